@@ -1,0 +1,48 @@
+// Dropped items and folder walks: everything a drop turns into rows.
+
+#ifndef QUILVARDEN_CORE_FILELIST_DROP_INTAKE_H_
+#define QUILVARDEN_CORE_FILELIST_DROP_INTAKE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+#include "core/filelist/file_list.h"
+
+namespace quilvarden {
+
+// What one drop did. Items left out are counted by reason, so the user can be
+// told; a left-out folder's contents are not counted on top of it.
+struct DropReport {
+  size_t added = 0;       // new rows
+  bool table_full = false;  // the drop ended early: the path table is full
+  size_t links = 0;       // symlinks, never followed
+  size_t special = 0;     // FIFOs, sockets, devices, never opened
+  size_t unreadable = 0;  // folders whose listing failed
+  size_t missing = 0;     // dropped items that could not be found
+
+  bool AnyLeftOut() const {
+    return links + special + unreadable + missing > 0;
+  }
+};
+
+// AcceptDrop: takes the dropped paths in order. A regular file becomes a row
+// (its size from GetInfo, never by opening it); a real folder is walked with
+// WalkFolder; everything else is counted as left out. Stops at a full path
+// table. Ends with one FlushInserted, so the view takes the drop as one
+// batch. Status texts are written in `language`.
+DropReport AcceptDrop(Env& env, FileList& list,
+                      const std::vector<std::string>& paths, uint8_t language);
+
+// WalkFolder: lists the whole tree below `folder` without recursion and
+// without ever following a symlink. Only "." and ".." are skipped. Order: a
+// new subfolder takes the lowest free slot of the folder queue, the walk
+// takes the lowest occupied slot next; the queue grows as needed. Returns
+// false when the path table is full (the walk then stops at once).
+bool WalkFolder(Env& env, FileList& list, const std::string& folder,
+                uint8_t language, DropReport* report);
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_FILELIST_DROP_INTAKE_H_

@@ -1,0 +1,109 @@
+// The rows of the file list and their totals.
+
+#ifndef QUILVARDEN_CORE_FILELIST_FILE_LIST_H_
+#define QUILVARDEN_CORE_FILELIST_FILE_LIST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/filelist/path_table.h"
+
+namespace quilvarden {
+
+// The state a row's status column shows.
+enum class RowStatus : uint8_t {
+  kQueued,        // slot 18
+  kProcessing,    // slot 9
+  kFilled,        // slot 6
+  kNotFound,      // slot 10
+  kBusy,          // slot 13, "Used by another process"
+  kReadOnly,      // slot 20
+  kAccessDenied,  // slot 15
+  kWriteError,    // slot 17
+};
+
+// The string slot whose text shows `status`.
+int StatusSlot(RowStatus status);
+
+struct FileRow {
+  std::string path;         // exact bytes, as listed or as renamed
+  uint64_t size = 0;        // what the row added to the total size
+  uint32_t attributes = 0;  // kAttr* bits read when the row was added
+  RowStatus status = RowStatus::kQueued;
+  uint8_t status_language = 0;  // the language the status was written in
+};
+
+struct ListTotals {
+  size_t row_count = 0;
+  size_t read_only_count = 0;  // rows with kAttrReadOnly
+  uint64_t total_size = 0;     // sum of the rows' sizes
+};
+
+// Told of every change to the rows, so a view can follow. Appends are told
+// in batches (FlushInserted); every other change first flushes pending
+// appends, so the indices an observer sees are always consistent.
+class FileListObserver {
+ public:
+  virtual ~FileListObserver() = default;
+  virtual void RowsInserted(size_t first, size_t count) = 0;
+  virtual void RowChanged(size_t index) = 0;
+  virtual void RowRemoved(size_t index) = 0;
+  virtual void RowsCleared() = 0;
+};
+
+enum class AddResult : uint8_t { kAdded, kAlreadyListed, kTableFull };
+
+class FileList {
+ public:
+  explicit FileList(size_t capacity = PathTable::kDefaultCapacity);
+  FileList(const FileList&) = delete;
+  FileList& operator=(const FileList&) = delete;
+
+  void SetObserver(FileListObserver* observer) { observer_ = observer; }
+
+  // AddFileRow: appends a row with status "queued" in `language` unless the
+  // same bytes are already listed (kAlreadyListed, nothing changes) or the
+  // path table is full (kTableFull, nothing changes). The observer hears of
+  // it at the next FlushInserted.
+  AddResult AddFileRow(std::string path, uint32_t attributes, uint64_t size,
+                       uint8_t language);
+
+  // Tells the observer, in one batch, of the rows added since the last flush.
+  void FlushInserted();
+
+  size_t size() const { return rows_.size(); }
+  const FileRow& row(size_t index) const { return rows_[index]; }
+  const ListTotals& totals() const { return totals_; }
+  bool IsListed(std::string_view path) const;
+  const PathTable& table() const { return table_; }
+
+  void SetStatus(size_t index, RowStatus status, uint8_t language);
+
+  // Shows a renamed file under its new path; the path table follows.
+  void SetPath(size_t index, std::string new_path);
+
+  // Removes one row; totals and path table follow. The row's own size and
+  // attributes are what is subtracted.
+  void RemoveRow(size_t index);
+
+  // Removes every row and empties the path table; totals become 0.
+  void Clear();
+
+  // When the list is empty: ResetHighWater of the path table and a
+  // read-only count of 0.
+  void ResetEmpty();
+
+ private:
+  std::vector<FileRow> rows_;
+  ListTotals totals_;
+  PathTable table_;
+  FileListObserver* observer_ = nullptr;
+  size_t flushed_rows_ = 0;
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_FILELIST_FILE_LIST_H_

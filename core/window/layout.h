@@ -1,0 +1,95 @@
+// Layout arithmetic of the main window: where each control goes for a client
+// size, and the smallest window the user may drag.
+
+#ifndef QUILVARDEN_CORE_WINDOW_LAYOUT_H_
+#define QUILVARDEN_CORE_WINDOW_LAYOUT_H_
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quilvarden {
+
+// Control identifiers of the main window.
+enum ControlId : int {
+  kIdClearList = 1117,
+  kIdKill = 1118,
+  kIdStatusBar = 1119,
+  kIdFileProgress = 1120,
+  kIdFileList = 1121,
+  kIdExit = 1122,
+  kIdStop = 1123,
+  kIdProcessReadOnly = 1124,
+  kIdReadOnlyLabel = 1126,
+  kIdHiddenLabel = 1127,
+  kIdReadOnlySwatch = 1128,
+  kIdHiddenSwatch = 1129,
+  kIdTotalProgress = 1130,
+  kIdDeleteFiles = 1131,
+};
+
+constexpr int kReferenceClientWidth = 662;
+constexpr int kReferenceClientHeight = 322;
+constexpr int kMinWindowWidth = 570;
+constexpr int kMinWindowHeight = 150;
+
+struct LayoutRecord {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Dialog units of the main window's font at 96 dpi to pixels, rounded as
+// MulDiv rounds (half away from zero): x * 6 / 4 and y * 13 / 8.
+int DialogUnitsToPixelsX(int units);
+int DialogUnitsToPixelsY(int units);
+
+// One control's new place from ApplyLayout. A field not moved or not resized
+// keeps the control's current value.
+struct Placement {
+  int id = 0;
+  bool move = true;
+  int32_t x = 0, y = 0;
+  bool resize = true;
+  int32_t width = 0, height = 0;
+};
+
+// The snapshot taken once after the controls are built, and the placements
+// derived from it for every client size.
+class LayoutTable {
+ public:
+  // RecordLayout for one control, in client coordinates.
+  void Record(int id, const LayoutRecord& record);
+  bool Has(int id) const;
+  const LayoutRecord& Get(int id) const;
+
+  // ApplyLayout: the placements of every recorded control for a client area
+  // of `width` x `height` (read as the unsigned 16-bit values of the size
+  // message), in the fixed order of the layout table. `current_x_1124` is
+  // the check box's current x, which it keeps. Empty when nothing was
+  // recorded yet.
+  std::vector<Placement> ApplyLayout(int width, int height,
+                                     int32_t current_x_1124) const;
+
+ private:
+  std::array<LayoutRecord, 15> records_{};
+  std::array<bool, 15> recorded_{};
+};
+
+// LimitSizing: keeps a proposed window rectangle at 570 x 150 or more.
+struct WindowRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+class SizeLimit {
+ public:
+  void SetLastSize(int32_t width, int32_t height);
+  // Returns false, leaving `rect` alone, when its size equals the last
+  // accepted size; otherwise raises it to the minimum (right and bottom edges
+  // move), records it and returns true.
+  bool LimitSizing(WindowRect* rect);
+
+ private:
+  int32_t last_width_ = 0, last_height_ = 0;
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_WINDOW_LAYOUT_H_
