@@ -3,7 +3,8 @@
 # any of them is missing. Uses sudo unless it already runs as root.
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev fonts-dejavu-core
-          fonts-liberation2 xvfb xdotool x11-utils xauth appstream)
+          fonts-liberation2 xvfb xdotool x11-utils xauth imagemagick appstream
+          desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
