@@ -14,8 +14,8 @@ constexpr uint16_t kLangIdEnglish = 0x0409;
 
 // The identifier of a POSIX locale name such as "ru_RU.UTF-8", "ru_RU@euro",
 // "ru_UA.KOI8-U", "en_US.UTF-8", "C" or "": 0x0419 when language and
-// territory are ru_RU (any codeset and modifier), 0x0819 for another Russian
-// territory, 0x0409 for everything else.
+// territory are ru_RU (any codeset and modifier), 0x0819 for Russian of another
+// territory or of none ("ru"), 0x0409 for everything else.
 uint16_t LangIdFromLocaleName(std::string_view locale_name);
 
 // The `language` field of a new record: Russian (0) when either identifier

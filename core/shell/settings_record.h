@@ -25,23 +25,23 @@ extern const char kDefaultFunnyMessage[];
 // offset, integers little-endian; the reserved bytes go back exactly as they
 // were read.
 struct SettingsRecord {
-  uint8_t language = 0;                  // offset 0: 0 Russian, 40 English
-  std::array<uint8_t, 3> reserved1{};    // offset 1
-  int32_t windowLeft = 0;                // offset 4
-  int32_t windowTop = 0;                 // offset 8
-  int32_t windowWidth = 0;               // offset 12; <= 0: no placement
-  int32_t windowHeight = 0;              // offset 16; <= 0: no placement
-  uint8_t maximized = 0;                 // offset 20
-  uint8_t processReadOnly = 0;           // offset 21
-  uint8_t oneInstance = 1;               // offset 22; only 1 means on
-  uint8_t reserved23 = 0;                // offset 23
-  std::array<uint8_t, 12> reserved24{};  // offset 24
-  uint8_t deleteFiles = 0;               // offset 36
-  std::array<uint8_t, 3> reserved37{};   // offset 37
-  int32_t passes = 0;                    // offset 40
+  uint8_t language = 0;                   // offset 0: 0 Russian, 40 English
+  std::array<uint8_t, 3> reserved1{};     // offset 1
+  int32_t windowLeft = 0;                 // offset 4
+  int32_t windowTop = 0;                  // offset 8
+  int32_t windowWidth = 0;                // offset 12; <= 0: no placement
+  int32_t windowHeight = 0;               // offset 16; <= 0: no placement
+  uint8_t maximized = 0;                  // offset 20
+  uint8_t processReadOnly = 0;            // offset 21
+  uint8_t oneInstance = 1;                // offset 22; only 1 means on
+  uint8_t reserved23 = 0;                 // offset 23
+  std::array<uint8_t, 12> reserved24{};   // offset 24
+  uint8_t deleteFiles = 0;                // offset 36
+  std::array<uint8_t, 3> reserved37{};    // offset 37
+  int32_t passes = 0;                     // offset 40
   std::array<int32_t, 3> columnWidths{};  // offset 44
   std::array<char, kFunnyMessageField> funnyMessage{};  // offset 56
-  uint8_t funnyMessageLength = 0;        // offset 107; 0: no message
+  uint8_t funnyMessageLength = 0;  // offset 107; 0: no message
 };
 
 // The 108 bytes of `record`.

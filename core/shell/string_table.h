@@ -80,7 +80,7 @@ std::string_view SlotText(uint8_t language, int i);
 // Texts of our own that the string table does not hold, in both languages.
 enum class OwnText : int {
   kNotListedCaption,     // caption of the message after a drop
-  kNotListedIntro,       // first line: "Some dropped items were not listed."
+  kNotListedIntro,       // "Some of the dropped items were not listed."
   kNotListedLinks,       // "Symbolic links (never followed): " + count
   kNotListedSpecial,     // "Special files (FIFO, socket, device): " + count
   kNotListedUnreadable,  // "Folders that could not be read: " + count
@@ -91,15 +91,15 @@ std::string_view OwnTextOf(uint8_t language, OwnText id);
 
 // The menu of one language ("&" marks the access key).
 struct MenuTexts {
-  std::string_view options;       // popup
-  std::string_view language;      // popup in Options
-  std::string_view russian;       // 50002
-  std::string_view english;       // 50003
+  std::string_view options;        // popup
+  std::string_view language;       // popup in Options
+  std::string_view russian;        // 50002
+  std::string_view english;        // 50003
   std::string_view funny_message;  // 50005
-  std::string_view passes;        // 50006
-  std::string_view one_instance;  // 50004
-  std::string_view help;          // popup
-  std::string_view about;         // 50001
+  std::string_view passes;         // 50006
+  std::string_view one_instance;   // 50004
+  std::string_view help;           // popup
+  std::string_view about;          // 50001
 };
 const MenuTexts& MenuFor(uint8_t language);
 
