@@ -43,7 +43,8 @@ int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 
 // One control's new place from ApplyLayout. A field not moved or not resized
-// keeps the control's current value.
+// keeps the control's current value; such fields are zero here. Values are
+// passed on as computed, negative ones included: nothing is clamped.
 struct Placement {
   int id = 0;
   bool move = true;

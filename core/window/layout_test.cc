@@ -1,0 +1,379 @@
+#include "core/window/layout.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace quilvarden {
+namespace {
+
+// The main window's controls as they are built at the reference client size
+// of 662 x 322: the template's dialog units at 96 dpi, and the controls added
+// at run time in pixels. The status bar's place is that of a 22 px bar.
+LayoutTable ReferenceTable() {
+  struct Du {
+    int id, x, y, width, height;
+  };
+  const Du kTemplate[] = {
+      {kIdExit, 267, 164, 50, 14},
+      {kIdStop, 376, 161, 50, 20},
+      {kIdClearList, 103, 164, 70, 14},
+      {kIdKill, 185, 161, 70, 20},
+      {kIdProcessReadOnly, 8, 112, 200, 12},
+      {kIdReadOnlyLabel, 315, 124, 60, 8},
+      {kIdHiddenLabel, 400, 124, 60, 8},
+      {kIdDeleteFiles, 8, 124, 200, 12},
+  };
+  LayoutTable table;
+  for (const Du& d : kTemplate) {
+    table.Record(
+        d.id, {DialogUnitsToPixelsX(d.x), DialogUnitsToPixelsY(d.y),
+               DialogUnitsToPixelsX(d.width), DialogUnitsToPixelsY(d.height)});
+  }
+  table.Record(kIdFileList, {7, 7, 662 - 15, 322 - 147});
+  table.Record(kIdFileProgress, {7, 322 - 98, 662 - 15, 15});
+  table.Record(kIdTotalProgress, {7, 322 - 79, 662 - 15, 15});
+  table.Record(kIdReadOnlySwatch, {662 - 212, 322 - 121, 18, 15});
+  table.Record(kIdHiddenSwatch, {662 - 85, 322 - 121, 18, 15});
+  table.Record(kIdStatusBar, {0, 300, 662, 22});
+  return table;
+}
+
+const Placement* Find(const std::vector<Placement>& placements, int id) {
+  for (const Placement& p : placements) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+TEST(DialogUnitsTest, RoundHalfAwayFromZero) {
+  struct Case {
+    int units, x, y;
+  };
+  const Case kCases[] = {
+      {0, 0, 0},       {1, 2, 2},       {2, 3, 3},       {4, 6, 7},
+      {14, 21, 23},    {164, 246, 267}, {267, 401, 434}, {441, 662, 717},
+      {198, 297, 322}, {-1, -2, -2},    {-3, -5, -5},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(DialogUnitsToPixelsX(c.units), c.x) << c.units;
+    EXPECT_EQ(DialogUnitsToPixelsY(c.units), c.y) << c.units;
+  }
+}
+
+TEST(LayoutTableTest, RecordsOnlyKnownIdentifiers) {
+  LayoutTable table;
+  EXPECT_FALSE(table.Has(kIdKill));
+  table.Record(kIdKill, {1, 2, 3, 4});
+  table.Record(1116, {9, 9, 9, 9});
+  table.Record(1132, {9, 9, 9, 9});
+  EXPECT_TRUE(table.Has(kIdKill));
+  EXPECT_EQ(table.Get(kIdKill).x, 1);
+  EXPECT_EQ(table.Get(kIdKill).height, 4);
+  EXPECT_FALSE(table.Has(1116));
+  EXPECT_FALSE(table.Has(1132));
+  EXPECT_EQ(table.Get(1132).x, 0);
+  EXPECT_FALSE(table.Has(kIdStop));
+}
+
+TEST(LayoutTableTest, NothingRecordedMovesNothing) {
+  EXPECT_TRUE(LayoutTable().ApplyLayout(662, 322, 12).empty());
+  EXPECT_TRUE(LayoutTable().ApplyLayout(0, 0, 0).empty());
+}
+
+TEST(LayoutTableTest, PlacementsComeInTableOrderAndSkipMissingControls) {
+  LayoutTable table = ReferenceTable();
+  const std::vector<int> kOrder = {kIdProcessReadOnly,
+                                   kIdDeleteFiles,
+                                   kIdFileList,
+                                   kIdFileProgress,
+                                   kIdTotalProgress,
+                                   kIdStatusBar,
+                                   kIdKill,
+                                   kIdClearList,
+                                   kIdExit,
+                                   kIdReadOnlyLabel,
+                                   kIdHiddenLabel,
+                                   kIdReadOnlySwatch,
+                                   kIdHiddenSwatch,
+                                   kIdStop};
+  std::vector<int> ids;
+  for (const Placement& p : table.ApplyLayout(800, 400, 12))
+    ids.push_back(p.id);
+  EXPECT_EQ(ids, kOrder);
+
+  // An identifier without a control, 1125, never appears even if recorded.
+  table.Record(1125, {1, 1, 1, 1});
+  EXPECT_EQ(Find(table.ApplyLayout(800, 400, 12), 1125), nullptr);
+
+  LayoutTable partial;
+  partial.Record(kIdStop, {564, 262, 75, 33});
+  partial.Record(kIdFileList, {7, 7, 647, 175});
+  ids.clear();
+  for (const Placement& p : partial.ApplyLayout(800, 400, 0))
+    ids.push_back(p.id);
+  EXPECT_EQ(ids, (std::vector<int>{kIdFileList, kIdStop}));
+}
+
+// The expected placement of every control for a client size, written out
+// from the window's layout rules independently of the code under test.
+struct Expected {
+  int id;
+  bool move;
+  int32_t x, y;
+  bool resize;
+  int32_t width, height;
+};
+
+std::vector<Expected> ExpectedFor(int32_t w, int32_t h, int32_t x_1124) {
+  const LayoutTable t = ReferenceTable();
+  const int32_t dw = w - 662, dh = h - 322, c = w / 2 - 52;
+  auto r = [&](int id) { return t.Get(id); };
+  return {
+      {kIdProcessReadOnly, true, x_1124, r(kIdProcessReadOnly).y + dh, false, 0,
+       0},
+      {kIdDeleteFiles, true, 12, 202 + dh, true, 300, 20},
+      {kIdFileList, false, 0, 0, true, 647 + dw, 175 + dh},
+      {kIdFileProgress, true, 7, 224 + dh, true, 647 + dw, 15},
+      {kIdTotalProgress, true, 7, 243 + dh, true, 647 + dw, 15},
+      {kIdStatusBar, true, 0, 300 + dh, true, 662 + dw, 22},
+      {kIdKill, true, c, 262 + dh, false, 0, 0},
+      {kIdClearList, true, c - 126, 267 + dh, false, 0, 0},
+      {kIdExit, true, c + 125, 267 + dh, false, 0, 0},
+      {kIdReadOnlyLabel, true, 473 + dw, 202 + dh, false, 0, 0},
+      {kIdHiddenLabel, true, 600 + dw, 202 + dh, false, 0, 0},
+      {kIdReadOnlySwatch, true, w - 212, 201 + dh, false, 0, 0},
+      {kIdHiddenSwatch, true, w - 85, 201 + dh, false, 0, 0},
+      {kIdStop, true, 564 + dw, 262 + dh, false, 0, 0},
+  };
+}
+
+void ExpectPlacements(const std::vector<Placement>& got,
+                      const std::vector<Expected>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].id);
+    EXPECT_EQ(got[i].id, want[i].id);
+    EXPECT_EQ(got[i].move, want[i].move);
+    EXPECT_EQ(got[i].resize, want[i].resize);
+    if (want[i].move) {
+      EXPECT_EQ(got[i].x, want[i].x);
+      EXPECT_EQ(got[i].y, want[i].y);
+    }
+    if (want[i].resize) {
+      EXPECT_EQ(got[i].width, want[i].width);
+      EXPECT_EQ(got[i].height, want[i].height);
+    }
+  }
+}
+
+// Sizes in the order a user might produce them, applied to one table:
+// each result depends on the size alone, never on the sizes before it.
+TEST(LayoutTableTest, PlacesEveryControlForEachClientSize) {
+  const LayoutTable table = ReferenceTable();
+  struct Size {
+    int w, h;
+  };
+  const Size kSizes[] = {
+      {662, 322},   {663, 322}, {661, 323}, {0, 0},         {662, 322},
+      {1920, 1040}, {570, 150}, {1, 1},     {65535, 65535}, {662, 322},
+  };
+  for (const Size& s : kSizes) {
+    SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+    ExpectPlacements(table.ApplyLayout(s.w, s.h, 12),
+                     ExpectedFor(s.w, s.h, 12));
+  }
+}
+
+TEST(LayoutTableTest, ReferenceSizeRestoresTheRecordedPlaces) {
+  const LayoutTable table = ReferenceTable();
+  const std::vector<Placement> placements = table.ApplyLayout(662, 322, 12);
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.id);
+    const LayoutRecord& rec = table.Get(p.id);
+    if (p.move) {
+      // The centred buttons follow the middle of the client area rather than
+      // their recorded x; every other control is back at its record.
+      if (p.id != kIdKill && p.id != kIdClearList && p.id != kIdExit) {
+        EXPECT_EQ(p.x, rec.x);
+      }
+      EXPECT_EQ(p.y, rec.y);
+    }
+    if (p.resize) {
+      EXPECT_EQ(p.width, rec.width);
+      EXPECT_EQ(p.height, rec.height);
+    }
+  }
+  EXPECT_EQ(Find(placements, kIdKill)->x, 279);
+  EXPECT_EQ(Find(placements, kIdClearList)->x, 153);
+  EXPECT_EQ(Find(placements, kIdExit)->x, 404);
+}
+
+TEST(LayoutTableTest, KillButtonSitsAtHalfTheWidthMinus52) {
+  const LayoutTable table = ReferenceTable();
+  struct Case {
+    int width;
+    int32_t kill_x;
+  };
+  const Case kCases[] = {{662, 279}, {663, 279}, {664, 280}, {661, 278},
+                         {0, -52},   {1, -52},   {103, -1},  {105, 0}};
+  for (const Case& c : kCases) {
+    const std::vector<Placement> p = table.ApplyLayout(c.width, 322, 0);
+    EXPECT_EQ(Find(p, kIdKill)->x, c.kill_x) << c.width;
+    EXPECT_EQ(Find(p, kIdClearList)->x, c.kill_x - 126) << c.width;
+    EXPECT_EQ(Find(p, kIdExit)->x, c.kill_x + 125) << c.width;
+  }
+}
+
+TEST(LayoutTableTest, MinimisedSizeIsPassedOnUnclamped) {
+  const std::vector<Placement> p = ReferenceTable().ApplyLayout(0, 0, 12);
+  const Placement* list = Find(p, kIdFileList);
+  EXPECT_FALSE(list->move);
+  EXPECT_EQ(list->width, -15);
+  EXPECT_EQ(list->height, -147);
+  EXPECT_EQ(Find(p, kIdReadOnlySwatch)->x, -212);
+  EXPECT_EQ(Find(p, kIdHiddenSwatch)->x, -85);
+  EXPECT_EQ(Find(p, kIdStop)->y, 262 - 322);
+  EXPECT_EQ(Find(p, kIdStatusBar)->width, 0);
+}
+
+TEST(LayoutTableTest, CheckBoxKeepsItsCurrentX) {
+  const LayoutTable table = ReferenceTable();
+  for (int32_t x : {12, 0, -40, 500}) {
+    const std::vector<Placement> p = table.ApplyLayout(700, 300, x);
+    const Placement* box = Find(p, kIdProcessReadOnly);
+    EXPECT_EQ(box->x, x);
+    EXPECT_EQ(box->y, 182 - 22);
+    EXPECT_FALSE(box->resize);
+  }
+}
+
+// The size arrives as the two 16-bit halves of a message word.
+TEST(LayoutTableTest, SizeIsReadAsUnsigned16Bit) {
+  const LayoutTable table = ReferenceTable();
+  ExpectPlacements(table.ApplyLayout(65536 + 700, 65536 * 3 + 400, 12),
+                   ExpectedFor(700, 400, 12));
+  ExpectPlacements(table.ApplyLayout(-1, -1, 12),
+                   ExpectedFor(65535, 65535, 12));
+}
+
+struct SizingCase {
+  const char* name;
+  int32_t last_w, last_h;
+  WindowRect proposed;
+  bool result;
+  WindowRect after;
+  int32_t new_last_w, new_last_h;  // checked through a repeat proposal
+};
+
+TEST(SizeLimitTest, LimitSizing) {
+  const SizingCase kCases[] = {
+      {"both raised, left and top kept",
+       662,
+       322,
+       {10, 20, 410, 120},
+       true,
+       {10, 20, 580, 170},
+       570,
+       150},
+      {"equal to last is refused untouched",
+       400,
+       100,
+       {10, 20, 410, 120},
+       false,
+       {10, 20, 410, 120},
+       400,
+       100},
+      {"exact minimum is rewritten to itself",
+       0,
+       0,
+       {0, 0, 570, 150},
+       true,
+       {0, 0, 570, 150},
+       570,
+       150},
+      {"one past the minimum is kept",
+       0,
+       0,
+       {5, 5, 576, 156},
+       true,
+       {5, 5, 576, 156},
+       571,
+       151},
+      {"only the width raised",
+       0,
+       0,
+       {-100, -50, 0, 950},
+       true,
+       {-100, -50, 470, 950},
+       570,
+       1000},
+      {"only the height raised",
+       0,
+       0,
+       {0, 0, 800, 149},
+       true,
+       {0, 0, 800, 150},
+       800,
+       150},
+      {"left edge dragged inward: right edge follows",
+       662,
+       322,
+       {300, 100, 700, 422},
+       true,
+       {300, 100, 870, 422},
+       570,
+       322},
+      {"inverted rectangle is large as unsigned",
+       0,
+       0,
+       {100, 100, 50, 50},
+       true,
+       {100, 100, 50, 50},
+       -50,
+       -50},
+      {"near the coordinate limit",
+       0,
+       0,
+       {INT32_MAX - 100, 0, INT32_MAX, 10},
+       true,
+       {INT32_MAX - 100, 0, INT32_MIN + 469, 150},
+       570,
+       150},
+  };
+  for (const SizingCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SizeLimit limit;
+    limit.SetLastSize(c.last_w, c.last_h);
+    WindowRect rect = c.proposed;
+    EXPECT_EQ(limit.LimitSizing(&rect), c.result);
+    EXPECT_EQ(rect.left, c.after.left);
+    EXPECT_EQ(rect.top, c.after.top);
+    EXPECT_EQ(rect.right, c.after.right);
+    EXPECT_EQ(rect.bottom, c.after.bottom);
+    // The accepted size is now the last one: proposing it again is refused.
+    WindowRect again{0, 0, c.new_last_w, c.new_last_h};
+    const WindowRect before = again;
+    EXPECT_FALSE(limit.LimitSizing(&again));
+    EXPECT_EQ(again.right, before.right);
+    EXPECT_EQ(again.bottom, before.bottom);
+  }
+}
+
+TEST(SizeLimitTest, ShrinkingAgainPastTheMinimumIsRaisedAgain) {
+  SizeLimit limit;
+  limit.SetLastSize(662, 322);
+  WindowRect rect{0, 0, 400, 100};
+  EXPECT_TRUE(limit.LimitSizing(&rect));
+  WindowRect smaller{0, 0, 300, 90};
+  EXPECT_TRUE(limit.LimitSizing(&smaller));
+  EXPECT_EQ(smaller.right, 570);
+  EXPECT_EQ(smaller.bottom, 150);
+  WindowRect same{40, 40, 610, 190};
+  EXPECT_FALSE(limit.LimitSizing(&same));
+}
+
+}  // namespace
+}  // namespace quilvarden

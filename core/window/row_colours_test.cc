@@ -1,0 +1,52 @@
+#include "core/window/row_colours.h"
+
+#include "core/env.h"
+#include "gtest/gtest.h"
+
+namespace quilvarden {
+namespace {
+
+TEST(RowColoursTest, OutcomeByAttributeWord) {
+  struct Case {
+    uint32_t attributes;
+    bool has_text;
+    Rgb text;
+    bool has_background;
+    Rgb background;
+  };
+  const Case kCases[] = {
+      {0, false, {}, false, {}},
+      {kAttrReadOnly, true, kBlack, true, kReadOnlyColour},
+      {kAttrHidden, true, kBlack, true, kHiddenColour},
+      {kAttrReadOnly | kAttrHidden, true, kReadOnlyHiddenText, true,
+       kReadOnlyColour},
+      // Other bits alone leave the list's own colours; beside the two that
+      // matter they change nothing.
+      {0x20, false, {}, false, {}},
+      {kAttrDirectory, false, {}, false, {}},
+      {0x20 | kAttrReadOnly, true, kBlack, true, kReadOnlyColour},
+      {kAttrDirectory | kAttrHidden, true, kBlack, true, kHiddenColour},
+      {0xFFFFFFFFu, true, kReadOnlyHiddenText, true, kReadOnlyColour},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.attributes);
+    const RowColours got = RowColoursFor(c.attributes);
+    EXPECT_EQ(got.has_text, c.has_text);
+    EXPECT_EQ(got.has_background, c.has_background);
+    if (c.has_text) {
+      EXPECT_TRUE(got.text == c.text);
+    }
+    if (c.has_background) {
+      EXPECT_TRUE(got.background == c.background);
+    }
+  }
+}
+
+TEST(RowColoursTest, ColourValues) {
+  EXPECT_TRUE((kReadOnlyColour == Rgb{255, 176, 178}));
+  EXPECT_TRUE((kHiddenColour == Rgb{176, 222, 255}));
+  EXPECT_TRUE((kReadOnlyHiddenText == Rgb{0, 68, 255}));
+}
+
+}  // namespace
+}  // namespace quilvarden
