@@ -1,0 +1,90 @@
+// The Env of a POSIX (Linux) system: real files, the settings file under the
+// user's configuration folder, a lock file as the instance marker, the
+// monotonic clock and the locale of the system and the user.
+
+#ifndef QUILVARDEN_PLATFORM_POSIX_ENV_H_
+#define QUILVARDEN_PLATFORM_POSIX_ENV_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+
+namespace quilvarden {
+
+// Where a PosixEnv keeps its state and where it looks for the locale. Tests
+// point every field at a temporary folder.
+struct PosixEnvOptions {
+  // The folder that holds the settings file "Options". Created on the first
+  // write, missing parents included, each new folder with mode 0700.
+  std::string config_folder;
+
+  // The folder that holds the instance lock file. Empty: a per-user folder
+  // "quilvarden-<uid>" under `fallback_runtime_root`, created with mode 0700
+  // and used only when it is a real folder (not a symlink) that we own.
+  std::string runtime_folder;
+  std::string fallback_runtime_root = "/tmp";
+
+  // The files read, in this order, for the system's LANG setting; the first
+  // one that sets LANG decides.
+  std::vector<std::string> system_locale_files = {"/etc/default/locale",
+                                                  "/etc/locale.conf"};
+
+  // The user's locale variables (LC_ALL, LC_MESSAGES, LANG) as the process
+  // environment holds them; a variable that is absent or empty is unset.
+  std::map<std::string, std::string> environment;
+
+  // The options of this process: $XDG_CONFIG_HOME/quilvarden (default
+  // $HOME/.config/quilvarden), $XDG_RUNTIME_DIR, and the locale variables of
+  // the environment. A relative XDG path is ignored, as the XDG rules say.
+  static PosixEnvOptions FromProcessEnvironment();
+};
+
+class PosixEnv final : public Env {
+ public:
+  explicit PosixEnv(PosixEnvOptions options);
+  ~PosixEnv() override;
+
+  PosixEnv(const PosixEnv&) = delete;
+  PosixEnv& operator=(const PosixEnv&) = delete;
+
+  const PosixEnvOptions& options() const { return options_; }
+
+  // The full name of the settings file.
+  std::string OptionsPath() const;
+
+  bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
+  bool WriteOptions(const uint8_t* data, size_t size) override;
+
+  // The lock file lives as long as this object: destroying it ends the mark
+  // of this process. When the lock file cannot be made or opened, another
+  // instance counts as running.
+  bool CreateInstanceMarker() override;
+
+  uint32_t TickCount() override;
+  uint16_t SystemDefaultLangId() override;
+  uint16_t UserDefaultLangId() override;
+
+  FsStatus GetInfo(const std::string& path, FileInfo* info) override;
+  FsStatus ListFolder(const std::string& folder,
+                      std::vector<FolderEntry>* entries) override;
+  FsStatus ClearReadOnly(const std::string& path) override;
+  FsStatus OpenForOverwrite(const std::string& path,
+                            std::unique_ptr<OverwriteFile>* file) override;
+  FsStatus RenameNoReplace(const std::string& from,
+                           const std::string& to) override;
+  FsStatus DeleteFile(const std::string& path) override;
+
+ private:
+  PosixEnvOptions options_;
+  int instance_lock_fd_ = -1;
+};
+
+// The name of the instance lock file.
+extern const char kInstanceLockName[];
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_PLATFORM_POSIX_ENV_H_
