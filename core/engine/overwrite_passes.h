@@ -1,0 +1,57 @@
+// The file I/O of one kill step: open, overwrite passes, close.
+
+#ifndef QUILVARDEN_CORE_ENGINE_OVERWRITE_PASSES_H_
+#define QUILVARDEN_CORE_ENGINE_OVERWRITE_PASSES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/engine/fill_pool.h"
+#include "core/env.h"
+
+namespace quilvarden {
+
+// Where OverwritePasses stopped.
+enum class OverwriteStage : uint8_t {
+  kOpen,   // the open failed; the file is untouched
+  kWrite,  // a write failed; the file is partly overwritten
+  kSync,   // a pass did not reach the device
+  kClose,  // every pass was written and synced, but the close failed
+  kDone,   // every pass was written and synced and the file closed
+};
+
+struct OverwriteResult {
+  OverwriteStage stage = OverwriteStage::kOpen;
+  FsStatus status = FsStatus::kOk;  // the failed call's status; kOk at kDone
+  uint64_t size = 0;                // the file's size at the open
+};
+
+// Told, in bytes, how far the current pass has come: (0, size) when a pass
+// begins, then after every write. Never told more than `size`.
+using PassProgress = std::function<void(uint64_t done, uint64_t size)>;
+
+// Whole 64 KiB copies of the pass block handed to one WriteCopiesAt call;
+// progress is told between calls.
+constexpr size_t kCopiesPerWrite = 256;
+
+// Opens the regular file at `path` for exclusive overwriting and makes
+// `passes` passes over it (one when `passes` is below 1). Each pass first
+// refreshes the pass block of `fill`, then writes over bytes 0 to size - 1:
+// the first min(size, message.size()) bytes of `message`, then the pass
+// block from its start, repeated, the last copy cut at the file's end. The
+// file's length never changes. Every pass is synced before the next begins,
+// and the file is closed before the call returns.
+//
+// The call uses nothing but its arguments, so it may run off the UI thread
+// as long as nothing else uses `fill` meanwhile. `progress` may be empty.
+OverwriteResult OverwritePasses(Env& env, FillPool& fill,
+                                const std::string& path, int passes,
+                                std::string_view message,
+                                const PassProgress& progress);
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_ENGINE_OVERWRITE_PASSES_H_
