@@ -1,42 +1,265 @@
+// PosixEnv's settings store, instance marker, clock and language. The
+// file-system calls are in posix_file_system.cc.
+
 #include "platform/posix_env.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "core/shell/language.h"
+#include "platform/locale_conf.h"
+#include "platform/posix_paths.h"
+#include "platform/sys_error.h"
 
 namespace quilvarden {
 
 const char kInstanceLockName[] = "TessmarkQuilvardenIsAlreadyRunning";
 
-PosixEnvOptions PosixEnvOptions::FromProcessEnvironment() { return {}; }
+namespace {
+
+constexpr char kOptionsName[] = "Options";
+constexpr char kAppFolderName[] = "quilvarden";
+
+// The value of the environment variable `name` when it is set to an
+// absolute path.
+std::string AbsolutePathVariable(const char* name) {
+  const char* value = getenv(name);
+  if (value == nullptr || value[0] != '/') return std::string();
+  return value;
+}
+
+std::string HomeFolder() {
+  std::string home = AbsolutePathVariable("HOME");
+  if (!home.empty()) return home;
+  struct passwd entry;
+  struct passwd* result = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &result) == 0 &&
+      result != nullptr && result->pw_dir != nullptr &&
+      result->pw_dir[0] == '/') {
+    return result->pw_dir;
+  }
+  return std::string();
+}
+
+// Creates `folder` and its missing parents, each new one with mode 0700.
+// True when `folder` is a folder afterwards.
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty()) return false;
+  for (size_t end = 1; end <= folder.size(); ++end) {
+    if (end != folder.size() && folder[end] != '/') continue;
+    const std::string prefix = folder.substr(0, end);
+    if (mkdir(prefix.c_str(), 0700) != 0) {
+      const SysError error = LastSysError();
+      if (error.code != EEXIST) return false;
+    }
+  }
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (LastSysError().code == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Opens the folder for the lock file: the given runtime folder, or the
+// per-user fallback, which must be a real folder owned by this user and is
+// narrowed to mode 0700. Returns a descriptor of the folder, or -1.
+int OpenLockFolder(const PosixEnvOptions& options) {
+  if (!options.runtime_folder.empty()) {
+    return open(options.runtime_folder.c_str(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  const uid_t uid = geteuid();
+  const std::string folder = options.fallback_runtime_root + "/" +
+                             kAppFolderName + "-" + std::to_string(uid);
+  if (mkdir(folder.c_str(), 0700) != 0 && LastSysError().code != EEXIST) {
+    return -1;
+  }
+  const int fd =
+      open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
+      ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+PosixEnvOptions PosixEnvOptions::FromProcessEnvironment() {
+  PosixEnvOptions options;
+  std::string config_home = AbsolutePathVariable("XDG_CONFIG_HOME");
+  if (config_home.empty()) {
+    const std::string home = HomeFolder();
+    if (!home.empty()) config_home = home + "/.config";
+  }
+  if (!config_home.empty()) {
+    options.config_folder = config_home + "/" + kAppFolderName;
+  }
+  options.runtime_folder = AbsolutePathVariable("XDG_RUNTIME_DIR");
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = getenv(name);
+    if (value != nullptr && value[0] != '\0') {
+      options.environment[name] = value;
+    }
+  }
+  return options;
+}
 
 PosixEnv::PosixEnv(PosixEnvOptions options) : options_(std::move(options)) {}
-PosixEnv::~PosixEnv() = default;
+
+PosixEnv::~PosixEnv() {
+  if (instance_lock_fd_ >= 0) close(instance_lock_fd_);
+}
 
 std::string PosixEnv::OptionsPath() const {
-  return options_.config_folder + "/Options";
+  if (options_.config_folder.empty()) return std::string();
+  return options_.config_folder + "/" + kOptionsName;
 }
-bool PosixEnv::ReadOptions(size_t, std::vector<uint8_t>* value) {
+
+bool PosixEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
   value->clear();
-  return false;
+  const std::string path = OptionsPath();
+  if (path.empty()) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  // One byte more than the capacity tells a value that is too long.
+  std::vector<uint8_t> bytes(capacity + 1);
+  size_t filled = 0;
+  bool ok = true;
+  while (filled < bytes.size()) {
+    const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (LastSysError().code == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  close(fd);
+  if (!ok || filled > capacity) return false;
+  bytes.resize(filled);
+  *value = std::move(bytes);
+  return true;
 }
-bool PosixEnv::WriteOptions(const uint8_t*, size_t) { return false; }
-bool PosixEnv::CreateInstanceMarker() { return false; }
-uint32_t PosixEnv::TickCount() { return 0; }
-uint16_t PosixEnv::SystemDefaultLangId() { return 0x0409; }
-uint16_t PosixEnv::UserDefaultLangId() { return 0x0409; }
-FsStatus PosixEnv::GetInfo(const std::string&, FileInfo*) {
-  return FsStatus::kIoError;
+
+bool PosixEnv::WriteOptions(const uint8_t* data, size_t size) {
+  const std::string path = OptionsPath();
+  if (path.empty() || !MakeFolders(options_.config_folder)) return false;
+  std::string temp_name = options_.config_folder + "/." + kOptionsName + "-XXXXXX";
+  const int fd = mkostemp(&temp_name[0], O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, size);
+  if (ok) {
+    while (fsync(fd) != 0) {
+      if (LastSysError().code == EINTR) continue;
+      ok = false;
+      break;
+    }
+  }
+  if (close(fd) != 0) ok = false;
+  // Replacing the old file is the point here: the rename swaps the whole
+  // value in one step.
+  if (ok && rename(temp_name.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    unlink(temp_name.c_str());
+    return false;
+  }
+  return SyncFolder(options_.config_folder) == FsStatus::kOk;
 }
-FsStatus PosixEnv::ListFolder(const std::string&, std::vector<FolderEntry>*) {
-  return FsStatus::kIoError;
+
+bool PosixEnv::CreateInstanceMarker() {
+  if (instance_lock_fd_ >= 0) return other_instance_;
+  const int folder_fd = OpenLockFolder(options_);
+  if (folder_fd < 0) return true;
+  const int fd = openat(folder_fd, kInstanceLockName,
+                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
+                            O_NOCTTY | O_CLOEXEC,
+                        0600);
+  close(folder_fd);
+  if (fd < 0) return true;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return true;
+  }
+  // Only the first instance gets the exclusive lock; every instance then
+  // holds a shared one, which keeps later exclusive attempts failing while
+  // any instance lives.
+  bool other = flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (other) LastSysError();
+  // Another instance may hold the exclusive lock for the instant between its
+  // test and its shared lock; waiting a bounded time keeps a stuck lock
+  // holder from stopping start-up.
+  bool shared = false;
+  for (int attempt = 0; attempt < 2000 && !shared; ++attempt) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      shared = true;
+    } else {
+      LastSysError();
+      struct timespec pause = {0, 1000000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  if (!shared) {
+    close(fd);
+    return true;
+  }
+  instance_lock_fd_ = fd;
+  other_instance_ = other;
+  return other;
 }
-FsStatus PosixEnv::ClearReadOnly(const std::string&) {
-  return FsStatus::kIoError;
+
+uint32_t PosixEnv::TickCount() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
+                      static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
 }
-FsStatus PosixEnv::OpenForOverwrite(const std::string&,
-                                    std::unique_ptr<OverwriteFile>*) {
-  return FsStatus::kIoError;
+
+uint16_t PosixEnv::SystemDefaultLangId() {
+  for (const std::string& file : options_.system_locale_files) {
+    std::string text;
+    if (!ReadSmallTextFile(file, &text)) continue;
+    const std::optional<std::string> lang = LangOfLocaleConf(text);
+    if (lang) return LangIdFromLocaleName(*lang);
+  }
+  return LangIdFromLocaleName("");
 }
-FsStatus PosixEnv::RenameNoReplace(const std::string&, const std::string&) {
-  return FsStatus::kIoError;
+
+uint16_t PosixEnv::UserDefaultLangId() {
+  return LangIdFromLocaleName(UserLocaleName(options_.environment));
 }
-FsStatus PosixEnv::DeleteFile(const std::string&) { return FsStatus::kIoError; }
 
 }  // namespace quilvarden

@@ -80,6 +80,7 @@ class PosixEnv final : public Env {
  private:
   PosixEnvOptions options_;
   int instance_lock_fd_ = -1;
+  bool other_instance_ = false;
 };
 
 // The name of the instance lock file.
