@@ -15,16 +15,14 @@ namespace quilvarden {
 // What one drop did. Items left out are counted by reason, so the user can be
 // told; a left-out folder's contents are not counted on top of it.
 struct DropReport {
-  size_t added = 0;       // new rows
+  size_t added = 0;         // new rows
   bool table_full = false;  // the drop ended early: the path table is full
-  size_t links = 0;       // symlinks, never followed
-  size_t special = 0;     // FIFOs, sockets, devices, never opened
-  size_t unreadable = 0;  // folders whose listing failed
-  size_t missing = 0;     // dropped items that could not be found
+  size_t links = 0;         // symlinks, never followed
+  size_t special = 0;       // FIFOs, sockets, devices, never opened
+  size_t unreadable = 0;    // folders whose listing failed
+  size_t missing = 0;       // dropped items that could not be found
 
-  bool AnyLeftOut() const {
-    return links + special + unreadable + missing > 0;
-  }
+  bool AnyLeftOut() const { return links + special + unreadable + missing > 0; }
 };
 
 // AcceptDrop: takes the dropped paths in order. A regular file becomes a row

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,29 +76,41 @@ class FileList {
   void FlushInserted();
 
   size_t size() const { return rows_.size(); }
-  const FileRow& row(size_t index) const { return rows_[index]; }
+  const FileRow& row(size_t index) const { return *rows_[index]; }
   const ListTotals& totals() const { return totals_; }
+  // Whether a row shows exactly the bytes of `path`.
   bool IsListed(std::string_view path) const;
   const PathTable& table() const { return table_; }
 
+  // SetStatus, SetPath and RemoveRow do nothing when `index` is not below
+  // size(). Each first flushes pending appends, then tells the observer.
+
+  // Sets the status of row `index`, written in `language`.
   void SetStatus(size_t index, RowStatus status, uint8_t language);
 
-  // Shows a renamed file under its new path; the path table follows.
+  // Shows a renamed file under its new path; the path table follows. The
+  // new path is taken even when another row already shows the same bytes
+  // (the file on disk now has that name), and it is then listed twice.
   void SetPath(size_t index, std::string new_path);
 
   // Removes one row; totals and path table follow. The row's own size and
-  // attributes are what is subtracted.
+  // attributes are what is subtracted, so the totals always equal the sum
+  // of the remaining rows. The rows after `index` move up by one and keep
+  // their order; nothing else moves, so a caller that holds a position
+  // past `index` lowers it by one to stay on the same row.
   void RemoveRow(size_t index);
 
   // Removes every row and empties the path table; totals become 0.
   void Clear();
 
   // When the list is empty: ResetHighWater of the path table and a
-  // read-only count of 0.
+  // read-only count of 0. Does nothing while rows remain.
   void ResetEmpty();
 
  private:
-  std::vector<FileRow> rows_;
+  // Each row lives at a fixed address, so the path table can hold the
+  // row's own path instead of a copy.
+  std::vector<std::unique_ptr<FileRow>> rows_;
   ListTotals totals_;
   PathTable table_;
   FileListObserver* observer_ = nullptr;

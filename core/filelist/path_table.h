@@ -7,23 +7,83 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace quilvarden {
 
-// CRC-32 (zlib, IEEE 802.3) of the path's bytes: the table's hash.
+// CRC-32 (zlib, IEEE 802.3) of the path's bytes: the table's hash. No byte
+// is folded or changed; "123456789" gives 0xCBF43926.
 uint32_t HashPath(std::string_view path);
 
 // The 256 entries of the standard CRC-32 table (entry 1 is 0x77073096).
 extern const uint32_t kCrc32Table[256];
 
 // Refuses a path only when the same bytes are already held: paths whose
-// CRC-32 collide are both held. Lookups take constant time on average.
-// (Interface to be completed by the file list's implementation: FindHash,
-// InsertHash, RemoveHash, ReplaceHash, ClearTable, ResetHighWater, with
-// capacity() and the "full" result kept.)
+// CRC-32 collide are both held, and a CRC-32 of 0 is a hash like any other.
+// Lookups take constant time on average.
+//
+// The table does not copy the paths. It holds the caller's strings by
+// address: a string given to InsertHash must stay at that address, and keep
+// its bytes, until RemoveHash, ReplaceHash (which changes the bytes for the
+// caller), ClearTable or the table's end.
 class PathTable {
  public:
+  // Large enough for millions of rows; memory is taken as paths are held,
+  // not up front.
   static constexpr size_t kDefaultCapacity = 16u * 1024u * 1024u;
+
+  enum class InsertResult : uint8_t {
+    kInserted,     // the string is now held
+    kAlreadyHeld,  // a held string has the same bytes; nothing changed
+    kFull,         // `capacity()` strings are held; nothing changed
+  };
+
+  explicit PathTable(size_t capacity = kDefaultCapacity);
+  PathTable(const PathTable&) = delete;
+  PathTable& operator=(const PathTable&) = delete;
+
+  // Whether a held string has exactly the bytes of `path`.
+  bool FindHash(std::string_view path) const;
+
+  // Holds `*path` unless a held string has the same bytes or the table is
+  // full. Raises the high-water mark on success.
+  InsertResult InsertHash(const std::string* path);
+
+  // Forgets the string at `path`. Nothing changes when that string is not
+  // held. The high-water mark does not move.
+  void RemoveHash(const std::string* path);
+
+  // Gives the held string at `path` the bytes of `new_path` and files it
+  // under them. The new bytes are taken even when another held string has
+  // them already (a rename on disk has happened; the row must show it), so
+  // this never fails and never changes how many strings are held. When
+  // `*path` is not held it is still given the new bytes but stays unheld.
+  void ReplaceHash(std::string* path, std::string new_path);
+
+  // Forgets every string and returns the memory; the high-water mark
+  // becomes 0.
+  void ClearTable();
+
+  // Sets the high-water mark to the number of strings held, which is 0
+  // when the list is empty (the only time callers use it).
+  void ResetHighWater();
+
+  size_t size() const { return entries_.size(); }
+  size_t capacity() const { return capacity_; }
+
+  // How many strings were inserted since the last ClearTable or
+  // ResetHighWater, never more than the capacity. Removals do not lower it.
+  size_t high_water() const { return high_water_; }
+
+ private:
+  using Map = std::unordered_multimap<uint32_t, const std::string*>;
+
+  // The entry that holds `path` by address, or end().
+  Map::iterator FindHeld(const std::string* path);
+
+  Map entries_;  // CRC-32 of the bytes -> the held string
+  size_t capacity_;
+  size_t high_water_ = 0;
 };
 
 }  // namespace quilvarden
