@@ -1,65 +1,660 @@
 #include "testing/fake_env.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace quilvarden {
 
-struct FakeEnv::Node {};
+struct FakeEnv::Node {
+  EntryKind kind = EntryKind::kRegular;
+  bool read_only = false;
 
-FakeEnv::FakeEnv() = default;
+  // Regular files. A file made by AddSizedFile holds no content and only
+  // tracks its size.
+  bool has_content = true;
+  std::string content;
+  uint64_t size = 0;
+
+  std::string target;  // symlinks
+
+  // Folders, in listing order.
+  std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;
+
+  // Counts and faults that stay with the file through renames.
+  uint64_t bytes_written = 0;
+  uint64_t write_calls = 0;
+  uint64_t raw_write_calls = 0;
+  uint64_t syncs = 0;
+  int open_handles = 0;
+  std::optional<WriteFault> write_fault;
+  uint64_t fault_bytes = 0;
+  uint64_t fault_calls = 0;
+  size_t short_write_max = 0;
+  int interrupt_every = 0;
+
+  std::shared_ptr<Node> Child(const std::string& name) const {
+    for (const auto& child : children) {
+      if (child.first == name) return child.second;
+    }
+    return nullptr;
+  }
+
+  void RemoveChild(const std::string& name) {
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [&](const auto& child) {
+                                    return child.first == name;
+                                  }),
+                   children.end());
+  }
+
+  // Puts `node` under `name`, in place of an entry of that name if any.
+  void SetChild(const std::string& name, std::shared_ptr<Node> node) {
+    for (auto& child : children) {
+      if (child.first == name) {
+        child.second = std::move(node);
+        return;
+      }
+    }
+    children.emplace_back(name, std::move(node));
+  }
+
+  // Writes `count` bytes of the endless repetition of `block` (byte k of the
+  // stream is block[k % block_size]) at `offset`.
+  void Store(uint64_t offset, const uint8_t* block, size_t block_size,
+             uint64_t stream_start, uint64_t count) {
+    const uint64_t end = offset + count;
+    if (!has_content) {
+      size = std::max(size, end);
+      return;
+    }
+    if (end > content.size()) content.resize(static_cast<size_t>(end), '\0');
+    for (uint64_t i = 0; i < count; ++i) {
+      content[static_cast<size_t>(offset + i)] =
+          static_cast<char>(block[(stream_start + i) % block_size]);
+    }
+    size = content.size();
+  }
+};
+
+namespace {
+
+// The components of `path` with empty ones and "." dropped and ".." taken
+// back lexically.
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t begin = 0;
+  while (begin <= path.size()) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(begin, end - begin);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    begin = end + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+std::string Normalise(const std::string& path) { return Join(Split(path)); }
+
+constexpr int kMaxSymlinkHops = 40;
+
+}  // namespace
+
+// Where a path leads: the folder holding its last component, the name, and
+// the entry (null when the folder has no such name). `status` is kNotFound
+// when an inner component is missing, not a folder, or a symlink loop.
+struct Resolved {
+  FsStatus status = FsStatus::kOk;
+  std::shared_ptr<FakeEnv::Node> parent;
+  std::string name;
+  std::shared_ptr<FakeEnv::Node> node;
+};
+
+static Resolved Resolve(const std::shared_ptr<FakeEnv::Node>& root,
+                        const std::string& path) {
+  Resolved result;
+  std::vector<std::string> pending = Split(path);
+  if (pending.empty()) {
+    result.node = root;
+    return result;
+  }
+  std::vector<std::shared_ptr<FakeEnv::Node>> stack = {root};
+  int hops = 0;
+  size_t next = 0;
+  while (next < pending.size()) {
+    const std::string part = pending[next++];
+    const std::shared_ptr<FakeEnv::Node> folder = stack.back();
+    if (part == "..") {
+      if (stack.size() > 1) stack.pop_back();
+      continue;
+    }
+    if (folder->kind != EntryKind::kDirectory) {
+      result.status = FsStatus::kNotFound;
+      return result;
+    }
+    std::shared_ptr<FakeEnv::Node> child = folder->Child(part);
+    if (next == pending.size()) {
+      result.parent = folder;
+      result.name = part;
+      result.node = child;
+      return result;
+    }
+    if (child == nullptr) {
+      result.status = FsStatus::kNotFound;
+      return result;
+    }
+    if (child->kind == EntryKind::kSymlink) {
+      if (++hops > kMaxSymlinkHops) {
+        result.status = FsStatus::kNotFound;
+        return result;
+      }
+      std::vector<std::string> target;
+      // The target's components, ".." kept for the walk to take back.
+      size_t begin = 0;
+      const std::string& text = child->target;
+      while (begin <= text.size()) {
+        size_t end = text.find('/', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string piece = text.substr(begin, end - begin);
+        if (!piece.empty() && piece != ".") target.push_back(piece);
+        begin = end + 1;
+      }
+      if (!text.empty() && text[0] == '/') stack = {root};
+      pending.erase(pending.begin(), pending.begin() + static_cast<long>(next));
+      pending.insert(pending.begin(), target.begin(), target.end());
+      next = 0;
+      if (pending.empty()) {
+        result.node = stack.back();
+        return result;
+      }
+      continue;
+    }
+    stack.push_back(child);
+  }
+  // Only ".." components were left: the path names a folder on the stack.
+  result.node = stack.back();
+  if (stack.size() > 1) result.parent = stack[stack.size() - 2];
+  return result;
+}
+
+// The handle of a file opened by FakeEnv::OpenForOverwrite. Its FakeEnv must
+// outlive it.
+class FakeOverwriteFile final : public OverwriteFile {
+ public:
+  FakeOverwriteFile(FakeEnv* env, std::shared_ptr<FakeEnv::Node> node,
+                    std::string path)
+      : env_(env), node_(std::move(node)), path_(std::move(path)),
+        size_(node_->size) {
+    ++node_->open_handles;
+  }
+
+  ~FakeOverwriteFile() override {
+    if (open_) --node_->open_handles;
+  }
+
+  uint64_t size() const override { return size_; }
+
+  FsStatus WriteAt(uint64_t offset, const uint8_t* data,
+                   size_t count) override {
+    return Write(offset, data, count, count);
+  }
+
+  FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
+                         size_t block_size, size_t copies) override {
+    return Write(offset, block, block_size,
+                 static_cast<uint64_t>(block_size) * copies);
+  }
+
+  FsStatus Sync() override {
+    if (!open_) return FsStatus::kIoError;
+    FsStatus status = env_->Begin(FakeOp::kSync, path_);
+    if (status == FsStatus::kOk) ++node_->syncs;
+    env_->Record(FakeOp::kSync, path_, status);
+    return status;
+  }
+
+  FsStatus Close() override {
+    if (!open_) return FsStatus::kIoError;
+    const FsStatus status = env_->Begin(FakeOp::kClose, path_);
+    open_ = false;
+    --node_->open_handles;
+    env_->Record(FakeOp::kClose, path_, status);
+    return status;
+  }
+
+ private:
+  FsStatus Write(uint64_t offset, const uint8_t* block, size_t block_size,
+                 uint64_t total) {
+    if (!open_) return FsStatus::kIoError;
+    FsStatus status = env_->Begin(FakeOp::kWrite, path_);
+    FakeEvent event;
+    event.op = FakeOp::kWrite;
+    event.path = path_;
+    event.offset = offset;
+    event.bytes = total;
+    FakeEnv::Node& node = *node_;
+    ++node.write_calls;
+    uint64_t allowed = total;
+    if (status == FsStatus::kOk && node.write_fault) {
+      const WriteFault& fault = *node.write_fault;
+      ++node.fault_calls;
+      if (fault.at_call != 0 && node.fault_calls == fault.at_call) {
+        allowed = 0;
+        status = fault.status;
+      } else if (fault.after_bytes != UINT64_MAX &&
+                 total > fault.after_bytes - std::min(fault.after_bytes,
+                                                      node.fault_bytes)) {
+        allowed = fault.after_bytes - std::min(fault.after_bytes,
+                                               node.fault_bytes);
+        status = fault.status;
+      }
+    } else if (status != FsStatus::kOk) {
+      allowed = 0;
+    }
+    if (block_size == 0) allowed = 0;
+    // The bytes reach the file in attempts of at most short_write_max bytes;
+    // an interrupted attempt writes nothing and is made again.
+    uint64_t done = 0;
+    while (done < allowed) {
+      ++node.raw_write_calls;
+      if (node.interrupt_every > 0 &&
+          node.raw_write_calls % static_cast<uint64_t>(node.interrupt_every) ==
+              0) {
+        continue;
+      }
+      uint64_t piece = allowed - done;
+      if (node.short_write_max > 0) {
+        piece = std::min<uint64_t>(piece, node.short_write_max);
+      }
+      node.Store(offset + done, block, block_size, done, piece);
+      done += piece;
+    }
+    node.bytes_written += done;
+    node.fault_bytes += done;
+    event.status = status;
+    env_->events_.push_back(event);
+    return status;
+  }
+
+  FakeEnv* env_;
+  std::shared_ptr<FakeEnv::Node> node_;
+  std::string path_;
+  uint64_t size_;
+  bool open_ = true;
+};
+
+FakeEnv::FakeEnv() : root_(std::make_shared<Node>()) {
+  root_->kind = EntryKind::kDirectory;
+}
+
 FakeEnv::~FakeEnv() = default;
 
-void FakeEnv::AddFolder(const std::string&) {}
-void FakeEnv::AddFile(const std::string&, const std::string&) {}
-void FakeEnv::AddSizedFile(const std::string&, uint64_t) {}
-void FakeEnv::AddSymlink(const std::string&, const std::string&) {}
-void FakeEnv::AddSpecial(const std::string&) {}
-void FakeEnv::SetReadOnly(const std::string&, bool) {}
-void FakeEnv::Remove(const std::string&) {}
-bool FakeEnv::Exists(const std::string&) const { return false; }
-std::optional<std::string> FakeEnv::Content(const std::string&) const {
-  return std::nullopt;
+// --- Building and inspecting the tree. ---
+
+std::shared_ptr<FakeEnv::Node> FakeEnv::MakeParents(const std::string& path,
+                                                    std::string* name) {
+  std::vector<std::string> parts = Split(path);
+  if (parts.empty()) return nullptr;
+  *name = parts.back();
+  parts.pop_back();
+  std::shared_ptr<Node> folder = root_;
+  for (const std::string& part : parts) {
+    std::shared_ptr<Node> child = folder->Child(part);
+    if (child == nullptr || child->kind != EntryKind::kDirectory) {
+      child = std::make_shared<Node>();
+      child->kind = EntryKind::kDirectory;
+      folder->SetChild(part, child);
+    }
+    folder = child;
+  }
+  return folder;
 }
-std::optional<uint64_t> FakeEnv::Size(const std::string&) const {
-  return std::nullopt;
+
+void FakeEnv::Place(const std::string& path, std::shared_ptr<Node> node) {
+  std::string name;
+  const std::shared_ptr<Node> folder = MakeParents(path, &name);
+  if (folder != nullptr) folder->SetChild(name, std::move(node));
 }
-std::vector<std::string> FakeEnv::Names(const std::string&) const { return {}; }
-uint64_t FakeEnv::BytesWritten(const std::string&) const { return 0; }
-uint64_t FakeEnv::WriteCalls(const std::string&) const { return 0; }
-uint64_t FakeEnv::Syncs(const std::string&) const { return 0; }
-int FakeEnv::OpenHandles(const std::string&) const { return 0; }
-void FakeEnv::FailOp(FakeOp, const std::string&, FsStatus, int) {}
-void FakeEnv::FailWrites(const std::string&, WriteFault) {}
-void FakeEnv::SetShortWrites(const std::string&, size_t, int) {}
-uint64_t FakeEnv::RawWriteCalls(const std::string&) const { return 0; }
-void FakeEnv::ClearFaults() {}
-void FakeEnv::SetHook(std::function<void(FakeOp, const std::string&)> hook) {
+
+void FakeEnv::AddFolder(const std::string& path) {
+  const Resolved found = Resolve(root_, path);
+  if (found.node != nullptr && found.node->kind == EntryKind::kDirectory) {
+    return;
+  }
+  auto node = std::make_shared<Node>();
+  node->kind = EntryKind::kDirectory;
+  Place(path, std::move(node));
+}
+
+void FakeEnv::AddFile(const std::string& path, const std::string& content) {
+  auto node = std::make_shared<Node>();
+  node->content = content;
+  node->size = content.size();
+  Place(path, std::move(node));
+}
+
+void FakeEnv::AddSizedFile(const std::string& path, uint64_t size) {
+  auto node = std::make_shared<Node>();
+  node->has_content = false;
+  node->size = size;
+  Place(path, std::move(node));
+}
+
+void FakeEnv::AddSymlink(const std::string& path, const std::string& target) {
+  auto node = std::make_shared<Node>();
+  node->kind = EntryKind::kSymlink;
+  node->target = target;
+  Place(path, std::move(node));
+}
+
+void FakeEnv::AddSpecial(const std::string& path) {
+  auto node = std::make_shared<Node>();
+  node->kind = EntryKind::kOther;
+  Place(path, std::move(node));
+}
+
+void FakeEnv::SetReadOnly(const std::string& path, bool read_only) {
+  const std::shared_ptr<Node> node = Resolve(root_, path).node;
+  if (node != nullptr) node->read_only = read_only;
+}
+
+void FakeEnv::Remove(const std::string& path) {
+  const Resolved found = Resolve(root_, path);
+  if (found.parent != nullptr && found.node != nullptr) {
+    found.parent->RemoveChild(found.name);
+  }
+}
+
+std::shared_ptr<FakeEnv::Node> FakeEnv::Find(const std::string& path) const {
+  const Resolved found = Resolve(root_, path);
+  return found.status == FsStatus::kOk ? found.node : nullptr;
+}
+
+std::shared_ptr<FakeEnv::Node> FakeEnv::FindFile(
+    const std::string& path) const {
+  std::shared_ptr<Node> node = Find(path);
+  if (node == nullptr || node->kind != EntryKind::kRegular) return nullptr;
+  return node;
+}
+
+bool FakeEnv::Exists(const std::string& path) const {
+  return Find(path) != nullptr;
+}
+
+std::optional<std::string> FakeEnv::Content(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node == nullptr || !node->has_content) return std::nullopt;
+  return node->content;
+}
+
+std::optional<uint64_t> FakeEnv::Size(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node == nullptr) return std::nullopt;
+  return node->size;
+}
+
+std::vector<std::string> FakeEnv::Names(const std::string& path) const {
+  std::vector<std::string> names;
+  const std::shared_ptr<Node> node = Find(path);
+  if (node == nullptr) return names;
+  for (const auto& child : node->children) names.push_back(child.first);
+  return names;
+}
+
+uint64_t FakeEnv::BytesWritten(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  return node == nullptr ? 0 : node->bytes_written;
+}
+
+uint64_t FakeEnv::WriteCalls(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  return node == nullptr ? 0 : node->write_calls;
+}
+
+uint64_t FakeEnv::RawWriteCalls(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  return node == nullptr ? 0 : node->raw_write_calls;
+}
+
+uint64_t FakeEnv::Syncs(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  return node == nullptr ? 0 : node->syncs;
+}
+
+int FakeEnv::OpenHandles(const std::string& path) const {
+  const std::shared_ptr<Node> node = FindFile(path);
+  return node == nullptr ? 0 : node->open_handles;
+}
+
+// --- Faults. ---
+
+void FakeEnv::FailOp(FakeOp op, const std::string& path, FsStatus status,
+                     int times) {
+  if (times == 0) return;
+  faults_[{op, Normalise(path)}] = Fault{status, times};
+}
+
+void FakeEnv::FailWrites(const std::string& path, WriteFault fault) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node == nullptr) return;
+  node->write_fault = fault;
+  node->fault_bytes = 0;
+  node->fault_calls = 0;
+}
+
+void FakeEnv::SetShortWrites(const std::string& path, size_t max_bytes,
+                             int interrupt_every) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node == nullptr) return;
+  node->short_write_max = max_bytes;
+  node->interrupt_every = interrupt_every;
+}
+
+void FakeEnv::ClearFaults() {
+  faults_.clear();
+  std::vector<std::shared_ptr<Node>> pending = {root_};
+  while (!pending.empty()) {
+    const std::shared_ptr<Node> node = pending.back();
+    pending.pop_back();
+    node->write_fault.reset();
+    node->short_write_max = 0;
+    node->interrupt_every = 0;
+    for (const auto& child : node->children) pending.push_back(child.second);
+  }
+}
+
+void FakeEnv::SetHook(
+    std::function<void(FakeOp op, const std::string& path)> hook) {
   hook_ = std::move(hook);
 }
+
+FsStatus FakeEnv::Begin(FakeOp op, const std::string& path) {
+  if (hook_) hook_(op, path);
+  const auto it = faults_.find({op, path});
+  if (it == faults_.end()) return FsStatus::kOk;
+  const FsStatus status = it->second.status;
+  if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
+  return status;
+}
+
+FsStatus FakeEnv::Record(FakeOp op, const std::string& path, FsStatus status,
+                         const std::string& to) {
+  FakeEvent event;
+  event.op = op;
+  event.path = path;
+  event.to = to;
+  event.status = status;
+  events_.push_back(event);
+  return status;
+}
+
+// --- Clock, options store, instance marker. ---
+
 void FakeEnv::QueueTickCounts(std::vector<uint32_t> readings) {
   tick_queue_.insert(tick_queue_.end(), readings.begin(), readings.end());
 }
-bool FakeEnv::ReadOptions(size_t, std::vector<uint8_t>* value) {
+
+uint32_t FakeEnv::TickCount() {
+  ++tick_reads_;
+  if (tick_queue_.empty()) return ticks_;
+  const uint32_t reading = tick_queue_.front();
+  tick_queue_.pop_front();
+  return reading;
+}
+
+bool FakeEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
+  ++options_reads_;
   value->clear();
-  return false;
+  if (!options_ || options_->size() > capacity) return false;
+  *value = *options_;
+  return true;
 }
-bool FakeEnv::WriteOptions(const uint8_t*, size_t) { return false; }
-bool FakeEnv::CreateInstanceMarker() { return other_instance_; }
-uint32_t FakeEnv::TickCount() { return ticks_; }
-FsStatus FakeEnv::GetInfo(const std::string&, FileInfo*) {
-  return FsStatus::kIoError;
+
+bool FakeEnv::WriteOptions(const uint8_t* data, size_t size) {
+  ++options_writes_;
+  if (fail_options_writes_) return false;
+  options_ = std::vector<uint8_t>(data, data + size);
+  return true;
 }
-FsStatus FakeEnv::ListFolder(const std::string&, std::vector<FolderEntry>*) {
-  return FsStatus::kIoError;
+
+bool FakeEnv::CreateInstanceMarker() {
+  ++instance_marker_calls_;
+  return other_instance_;
 }
-FsStatus FakeEnv::ClearReadOnly(const std::string&) {
-  return FsStatus::kIoError;
+
+// --- File system. ---
+
+FsStatus FakeEnv::GetInfo(const std::string& path, FileInfo* info) {
+  const std::string key = Normalise(path);
+  FsStatus status = Begin(FakeOp::kGetInfo, key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kGetInfo, key, status);
+  const Resolved found = Resolve(root_, key);
+  if (found.status != FsStatus::kOk || found.node == nullptr) {
+    return Record(FakeOp::kGetInfo, key, FsStatus::kNotFound);
+  }
+  *info = Describe(*found.node, found.name);
+  return Record(FakeOp::kGetInfo, key, FsStatus::kOk);
 }
-FsStatus FakeEnv::OpenForOverwrite(const std::string&,
-                                   std::unique_ptr<OverwriteFile>*) {
-  return FsStatus::kIoError;
+
+FileInfo FakeEnv::Describe(const Node& node, const std::string& name) {
+  FileInfo info;
+  info.kind = node.kind;
+  if (node.read_only && node.kind != EntryKind::kSymlink) {
+    info.attributes |= kAttrReadOnly;
+  }
+  if (!name.empty() && name[0] == '.') info.attributes |= kAttrHidden;
+  if (node.kind == EntryKind::kDirectory) info.attributes |= kAttrDirectory;
+  if (node.kind == EntryKind::kRegular) info.size = node.size;
+  return info;
 }
-FsStatus FakeEnv::RenameNoReplace(const std::string&, const std::string&) {
-  return FsStatus::kIoError;
+
+FsStatus FakeEnv::ListFolder(const std::string& folder,
+                             std::vector<FolderEntry>* entries) {
+  entries->clear();
+  const std::string key = Normalise(folder);
+  FsStatus status = Begin(FakeOp::kListFolder, key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kListFolder, key, status);
+  const Resolved found = Resolve(root_, key);
+  if (found.status != FsStatus::kOk || found.node == nullptr ||
+      found.node->kind != EntryKind::kDirectory) {
+    return Record(FakeOp::kListFolder, key, FsStatus::kNotFound);
+  }
+  for (const auto& child : found.node->children) {
+    FolderEntry entry;
+    entry.name = child.first;
+    entry.info = Describe(*child.second, child.first);
+    entries->push_back(std::move(entry));
+  }
+  return Record(FakeOp::kListFolder, key, FsStatus::kOk);
 }
-FsStatus FakeEnv::DeleteFile(const std::string&) { return FsStatus::kIoError; }
+
+FsStatus FakeEnv::ClearReadOnly(const std::string& path) {
+  const std::string key = Normalise(path);
+  FsStatus status = Begin(FakeOp::kClearReadOnly, key);
+  if (status != FsStatus::kOk) {
+    return Record(FakeOp::kClearReadOnly, key, status);
+  }
+  const Resolved found = Resolve(root_, key);
+  if (found.status != FsStatus::kOk || found.node == nullptr ||
+      found.node->kind != EntryKind::kRegular) {
+    return Record(FakeOp::kClearReadOnly, key, FsStatus::kNotFound);
+  }
+  found.node->read_only = false;
+  return Record(FakeOp::kClearReadOnly, key, FsStatus::kOk);
+}
+
+FsStatus FakeEnv::OpenForOverwrite(const std::string& path,
+                                   std::unique_ptr<OverwriteFile>* file) {
+  file->reset();
+  const std::string key = Normalise(path);
+  FsStatus status = Begin(FakeOp::kOpen, key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kOpen, key, status);
+  const Resolved found = Resolve(root_, key);
+  if (found.status != FsStatus::kOk || found.node == nullptr ||
+      found.node->kind != EntryKind::kRegular) {
+    return Record(FakeOp::kOpen, key, FsStatus::kNotFound);
+  }
+  if (found.node->read_only) {
+    return Record(FakeOp::kOpen, key, FsStatus::kAccessDenied);
+  }
+  *file = std::make_unique<FakeOverwriteFile>(this, found.node, key);
+  return Record(FakeOp::kOpen, key, FsStatus::kOk);
+}
+
+FsStatus FakeEnv::RenameNoReplace(const std::string& from,
+                                  const std::string& to) {
+  const std::string key = Normalise(from);
+  const std::string target = Normalise(to);
+  FsStatus status = Begin(FakeOp::kRename, key);
+  if (status != FsStatus::kOk) {
+    return Record(FakeOp::kRename, key, status, target);
+  }
+  const Resolved source = Resolve(root_, key);
+  if (source.status != FsStatus::kOk || source.node == nullptr ||
+      source.parent == nullptr) {
+    return Record(FakeOp::kRename, key, FsStatus::kNotFound, target);
+  }
+  const Resolved place = Resolve(root_, target);
+  if (place.status != FsStatus::kOk || place.parent == nullptr ||
+      place.parent->kind != EntryKind::kDirectory) {
+    return Record(FakeOp::kRename, key, FsStatus::kNotFound, target);
+  }
+  if (place.node != nullptr) {
+    return Record(FakeOp::kRename, key, FsStatus::kExists, target);
+  }
+  if (source.parent->read_only || place.parent->read_only) {
+    return Record(FakeOp::kRename, key, FsStatus::kAccessDenied, target);
+  }
+  const std::shared_ptr<Node> node = source.node;
+  source.parent->RemoveChild(source.name);
+  place.parent->SetChild(place.name, node);
+  return Record(FakeOp::kRename, key, FsStatus::kOk, target);
+}
+
+FsStatus FakeEnv::DeleteFile(const std::string& path) {
+  const std::string key = Normalise(path);
+  FsStatus status = Begin(FakeOp::kDelete, key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kDelete, key, status);
+  const Resolved found = Resolve(root_, key);
+  if (found.status != FsStatus::kOk || found.node == nullptr ||
+      found.parent == nullptr ||
+      found.node->kind == EntryKind::kDirectory) {
+    return Record(FakeOp::kDelete, key, FsStatus::kNotFound);
+  }
+  if (found.parent->read_only) {
+    return Record(FakeOp::kDelete, key, FsStatus::kAccessDenied);
+  }
+  found.parent->RemoveChild(found.name);
+  return Record(FakeOp::kDelete, key, FsStatus::kOk);
+}
 
 }  // namespace quilvarden

@@ -188,6 +188,23 @@ class FakeEnv : public Env {
     int times;
   };
 
+  // The folder that will hold `path`, made with its parents as needed (an
+  // entry in the way is replaced by a folder); `name` gets the last
+  // component. Null for "/".
+  std::shared_ptr<Node> MakeParents(const std::string& path,
+                                    std::string* name);
+  void Place(const std::string& path, std::shared_ptr<Node> node);
+  // The entry at `path` (last component not followed), or null.
+  std::shared_ptr<Node> Find(const std::string& path) const;
+  std::shared_ptr<Node> FindFile(const std::string& path) const;
+  static FileInfo Describe(const Node& node, const std::string& name);
+  // Runs the hook and takes a pending fault of `op` on `path`: kOk, or the
+  // status the call must answer.
+  FsStatus Begin(FakeOp op, const std::string& path);
+  // Notes the call among the events and returns `status`.
+  FsStatus Record(FakeOp op, const std::string& path, FsStatus status,
+                  const std::string& to = std::string());
+
   std::shared_ptr<Node> root_;
   std::map<std::pair<FakeOp, std::string>, Fault> faults_;
   std::vector<FakeEvent> events_;
