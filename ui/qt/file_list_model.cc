@@ -1,0 +1,158 @@
+#include "ui/qt/file_list_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+#include "core/shell/group_digits.h"
+#include "core/window/row_colours.h"
+
+namespace quilvarden {
+
+namespace {
+
+constexpr int kColumnPath = 0;
+constexpr int kColumnSize = 1;
+constexpr int kColumnStatus = 2;
+
+QColor ToQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+Qt::Alignment ColumnAlignment(int column) {
+  switch (column) {
+    case kColumnSize:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case kColumnStatus:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+}  // namespace
+
+FileListModel::FileListModel(FileList& files, const Texts& texts,
+                             QObject* parent)
+    : QAbstractTableModel(parent),
+      files_(files),
+      texts_(texts),
+      shown_rows_(files.size()) {
+  files_.SetObserver(this);
+}
+
+FileListModel::~FileListModel() { files_.SetObserver(nullptr); }
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_rows_);
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 3;
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return QVariant();
+  const size_t r = static_cast<size_t>(index.row());
+  if (r >= shown_rows_ || r >= files_.size()) return QVariant();
+  const FileRow& row = files_.row(r);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      switch (index.column()) {
+        case kColumnPath:
+          return QString::fromUtf8(row.path.data(),
+                                   static_cast<qsizetype>(row.path.size()));
+        case kColumnSize:
+          return QString::fromStdString(FormatCount(row.size));
+        case kColumnStatus: {
+          const std::string_view text =
+              SlotText(row.status_language, StatusSlot(row.status));
+          return QString::fromUtf8(text.data(),
+                                   static_cast<qsizetype>(text.size()));
+        }
+      }
+      return QVariant();
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(ColumnAlignment(index.column()));
+    case Qt::ForegroundRole: {
+      const RowColours colours = RowColoursFor(row.attributes);
+      if (!colours.has_text) return QVariant();
+      return QBrush(ToQColor(colours.text));
+    }
+    case Qt::BackgroundRole: {
+      const RowColours colours = RowColoursFor(row.attributes);
+      if (!colours.has_background) return QVariant();
+      return QBrush(ToQColor(colours.background));
+    }
+  }
+  return QVariant();
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation,
+                                   int role) const {
+  if (orientation != Qt::Horizontal) return QVariant();
+  if (role == Qt::TextAlignmentRole) {
+    return QVariant::fromValue(ColumnAlignment(section));
+  }
+  if (role != Qt::DisplayRole) return QVariant();
+  switch (section) {
+    case kColumnPath:
+      return QString::fromStdString(texts_.slot(kSlotFilenameHeader));
+    case kColumnSize:
+      return QString::fromStdString(texts_.slot(kSlotSizeHeader));
+    case kColumnStatus:
+      return QString::fromStdString(texts_.slot(kSlotStatusHeader));
+  }
+  return QVariant();
+}
+
+void FileListModel::HeadersChanged() {
+  emit headerDataChanged(Qt::Horizontal, 0, 2);
+}
+
+void FileListModel::RowsInserted(size_t first, size_t count) {
+  if (count == 0) return;
+  beginInsertRows(QModelIndex(), static_cast<int>(first),
+                  static_cast<int>(first + count - 1));
+  shown_rows_ += count;
+  endInsertRows();
+}
+
+void FileListModel::RowChanged(size_t index) {
+  if (index >= shown_rows_) return;
+  const int r = static_cast<int>(index);
+  emit dataChanged(this->index(r, 0), this->index(r, 2));
+}
+
+void FileListModel::RowRemoved(size_t index) {
+  if (index >= shown_rows_) return;
+  const int r = static_cast<int>(index);
+  beginRemoveRows(QModelIndex(), r, r);
+  --shown_rows_;
+  endRemoveRows();
+}
+
+void FileListModel::RowsCleared() {
+  beginResetModel();
+  shown_rows_ = 0;
+  endResetModel();
+}
+
+void RowColourDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (!(option->state & QStyle::State_Selected)) return;
+  const QVariant background = index.data(Qt::BackgroundRole);
+  if (!background.canConvert<QBrush>()) return;
+  const QColor colour = background.value<QBrush>().color();
+  const QVariant foreground = index.data(Qt::ForegroundRole);
+  const QColor text = foreground.canConvert<QBrush>()
+                          ? foreground.value<QBrush>().color()
+                          : QColor(Qt::black);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    option->palette.setColor(group, QPalette::Highlight, colour.darker(135));
+    option->palette.setColor(group, QPalette::HighlightedText, text);
+  }
+}
+
+}  // namespace quilvarden

@@ -1,0 +1,68 @@
+// The file list as a Qt table model: three columns over the core's rows.
+
+#ifndef QUILVARDEN_UI_QT_FILE_LIST_MODEL_H_
+#define QUILVARDEN_UI_QT_FILE_LIST_MODEL_H_
+
+#include <cstddef>
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+#include "core/filelist/file_list.h"
+#include "core/shell/string_table.h"
+
+namespace quilvarden {
+
+// Adapts a FileList to a QTableView. The model holds no copy of the rows: it
+// reads them from the list on demand and follows its changes through
+// FileListObserver, so a drop of any size reaches the view as one insertion.
+// Columns: 0 the path (invalid UTF-8 shown as U+FFFD; the stored bytes are
+// untouched), 1 the grouped size, right-aligned, 2 the status in the
+// language it was written in, centred. The foreground and background roles
+// carry the row's colours from its attribute word.
+class FileListModel : public QAbstractTableModel, public FileListObserver {
+  Q_OBJECT
+ public:
+  // `files` and `texts` must outlive the model. The model registers itself
+  // as the list's observer and unregisters when destroyed.
+  FileListModel(FileList& files, const Texts& texts, QObject* parent = nullptr);
+  ~FileListModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role) const override;
+
+  // The header texts follow the current language of `texts`.
+  void HeadersChanged();
+
+  // FileListObserver.
+  void RowsInserted(size_t first, size_t count) override;
+  void RowChanged(size_t index) override;
+  void RowRemoved(size_t index) override;
+  void RowsCleared() override;
+
+ private:
+  FileList& files_;
+  const Texts& texts_;
+  // Rows the view knows of; lags behind the list until it is told.
+  size_t shown_rows_ = 0;
+};
+
+// Paints a selected row that has colours of its own in a darker shade of its
+// background, so read-only and hidden rows keep showing their kind while
+// selected.
+class RowColourDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option,
+                       const QModelIndex& index) const override;
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_UI_QT_FILE_LIST_MODEL_H_

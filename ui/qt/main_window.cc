@@ -1,0 +1,475 @@
+#include "ui/qt/main_window.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTableView>
+
+#include "core/window/row_colours.h"
+#include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/dialogs/option_dialogs.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/status_bar.h"
+
+namespace quilvarden {
+
+namespace {
+
+// The controls of the window template, in dialog units.
+struct TemplateControl {
+  int id;
+  int x, y, width, height;
+};
+constexpr TemplateControl kTemplateControls[] = {
+    {kIdExit, 267, 164, 50, 14},       {kIdStop, 376, 161, 50, 20},
+    {kIdClearList, 103, 164, 70, 14},  {kIdKill, 185, 161, 70, 20},
+    {kIdProcessReadOnly, 8, 112, 200, 12},
+    {kIdReadOnlyLabel, 315, 124, 60, 8},
+    {kIdHiddenLabel, 400, 124, 60, 8}, {kIdDeleteFiles, 8, 124, 200, 12},
+};
+
+// The template's client size in dialog units.
+constexpr int kTemplateWidthUnits = 441;
+constexpr int kTemplateHeightUnits = 198;
+
+constexpr int kDefaultColumnWidths[3] = {407, 118, 103};
+
+QRect TemplateRect(const TemplateControl& c) {
+  return QRect(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y),
+               DialogUnitsToPixelsX(c.width), DialogUnitsToPixelsY(c.height));
+}
+
+QColor ToQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+QProgressBar* MakeBar(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setTextVisible(false);
+  bar->setRange(0, 1);
+  bar->setValue(0);
+  QPalette palette = bar->palette();
+  for (QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Highlight, ToQColor(kBarColour));
+  }
+  bar->setPalette(palette);
+  return bar;
+}
+
+QFrame* MakeSwatch(QWidget* parent, const Rgb& colour) {
+  auto* swatch = new QFrame(parent);
+  swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
+  swatch->setLineWidth(1);
+  swatch->setAutoFillBackground(true);
+  QPalette palette = swatch->palette();
+  palette.setColor(QPalette::Window, ToQColor(colour));
+  swatch->setPalette(palette);
+  return swatch;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
+                       FileList& files, FillPool& fill)
+    : env_(env),
+      settings_(settings),
+      texts_(texts),
+      files_(files),
+      kill_run_(env, settings, files, fill, *this) {
+  setWindowTitle(QString::fromUtf8(kApplicationName));
+  setAcceptDrops(true);
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 256}) {
+    icon.addFile(QStringLiteral(":/icons/quilvarden-%1.png").arg(size),
+                 QSize(size, size));
+  }
+  setWindowIcon(icon);
+
+  timer1_.setSingleShot(true);
+  timer1_.setTimerType(Qt::PreciseTimer);
+  connect(&timer1_, &QTimer::timeout, this, [this] { kill_run_.KillTimerTick(); });
+
+  BuildControls();
+  // Status parts, texts and check boxes, in the order the window is set up.
+  status_->SetPartText(2, QString());
+  SetControlTexts();
+  ShowListTotals();
+  stop_->hide();
+  process_read_only_->setChecked(settings_.processReadOnly == 1);
+  delete_files_->setChecked(settings_.deleteFiles == 1);
+  RecordLayout();
+  BuildMenu();
+}
+
+MainWindow::~MainWindow() {
+  timer1_.stop();
+  // The About window is a child; it goes with the window.
+}
+
+void MainWindow::BuildControls() {
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  client_->installEventFilter(this);
+
+  for (const TemplateControl& c : kTemplateControls) {
+    QWidget* widget = nullptr;
+    switch (c.id) {
+      case kIdExit:
+        widget = exit_ = new QPushButton(client_);
+        break;
+      case kIdStop:
+        widget = stop_ = new QPushButton(client_);
+        break;
+      case kIdClearList:
+        widget = clear_ = new QPushButton(client_);
+        break;
+      case kIdKill:
+        widget = kill_ = new QPushButton(client_);
+        break;
+      case kIdProcessReadOnly:
+        widget = process_read_only_ = new QCheckBox(client_);
+        break;
+      case kIdReadOnlyLabel:
+        widget = read_only_label_ = new QLabel(client_);
+        break;
+      case kIdHiddenLabel:
+        widget = hidden_label_ = new QLabel(client_);
+        break;
+      case kIdDeleteFiles:
+        widget = delete_files_ = new QCheckBox(client_);
+        break;
+    }
+    widget->setGeometry(TemplateRect(c));
+    controls_[c.id] = widget;
+  }
+  for (QLabel* label : {read_only_label_, hidden_label_}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+  for (QPushButton* button : {exit_, stop_, clear_, kill_}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  connect(exit_, &QPushButton::clicked, this, [this] { Command(kIdExit); });
+  connect(stop_, &QPushButton::clicked, this, [this] { Command(kIdStop); });
+  connect(clear_, &QPushButton::clicked, this,
+          [this] { Command(kIdClearList); });
+  connect(kill_, &QPushButton::clicked, this, [this] { Command(kIdKill); });
+
+  // The controls made at run time, for the template's client rectangle.
+  const int right = DialogUnitsToPixelsX(kTemplateWidthUnits);
+  const int bottom = DialogUnitsToPixelsY(kTemplateHeightUnits);
+
+  list_ = new QTableView(client_);
+  model_ = new FileListModel(files_, texts_, this);
+  list_->setModel(model_);
+  list_->setItemDelegate(new RowColourDelegate(list_));
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setShowGrid(false);
+  list_->setWordWrap(false);
+  list_->setTextElideMode(Qt::ElideMiddle);
+  list_->setCornerButtonEnabled(false);
+  list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->verticalHeader()->hide();
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() +
+                                                 4);
+  QHeaderView* header = list_->horizontalHeader();
+  header->setSectionsClickable(false);
+  header->setSortIndicatorShown(false);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setHighlightSections(false);
+  for (int i = 0; i < 3; ++i) list_->setColumnWidth(i, kDefaultColumnWidths[i]);
+  list_->installEventFilter(this);
+  list_->setGeometry(7, 7, right - 15, bottom - 147);
+  controls_[kIdFileList] = list_;
+
+  file_bar_ = MakeBar(client_);
+  file_bar_->setGeometry(7, bottom - 98, right - 15, 15);
+  controls_[kIdFileProgress] = file_bar_;
+  total_bar_ = MakeBar(client_);
+  total_bar_->setGeometry(7, bottom - 79, right - 15, 15);
+  controls_[kIdTotalProgress] = total_bar_;
+
+  read_only_swatch_ = MakeSwatch(client_, kReadOnlyColour);
+  read_only_swatch_->setGeometry(right - 212, bottom - 121, 18, 15);
+  controls_[kIdReadOnlySwatch] = read_only_swatch_;
+  hidden_swatch_ = MakeSwatch(client_, kHiddenColour);
+  hidden_swatch_->setGeometry(right - 85, bottom - 121, 18, 15);
+  controls_[kIdHiddenSwatch] = hidden_swatch_;
+
+  status_ = new PartsStatusBar(client_);
+  const int status_height =
+      std::max(status_->sizeHint().height(), status_->minimumHeight());
+  status_->setGeometry(0, bottom - status_height, right, status_height);
+  controls_[kIdStatusBar] = status_;
+
+  client_->resize(right, bottom);
+}
+
+void MainWindow::RecordLayout() {
+  for (const auto& [id, widget] : controls_) {
+    const QRect g = widget->geometry();
+    layout_.Record(id, LayoutRecord{g.x(), g.y(), g.width(), g.height()});
+  }
+}
+
+void MainWindow::ApplyLayout(int width, int height) {
+  const std::vector<Placement> placements = layout_.ApplyLayout(
+      width, height, process_read_only_ ? process_read_only_->x() : 0);
+  if (placements.empty()) return;
+  client_->setUpdatesEnabled(false);
+  for (const Placement& p : placements) {
+    auto it = controls_.find(p.id);
+    if (it == controls_.end()) continue;
+    QWidget* widget = it->second;
+    const QRect g = widget->geometry();
+    widget->setGeometry(p.move ? p.x : g.x(), p.move ? p.y : g.y(),
+                        p.resize ? std::max(0, p.width) : g.width(),
+                        p.resize ? std::max(0, p.height) : g.height());
+  }
+  client_->setUpdatesEnabled(true);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    const QSize size = static_cast<QResizeEvent*>(event)->size();
+    ApplyLayout(size.width() & 0xFFFF, size.height() & 0xFFFF);
+  } else if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete) {
+      const QModelIndexList rows = list_->selectionModel()->selectedRows();
+      if (!rows.isEmpty()) {
+        kill_run_.RemoveSelectedRow(static_cast<size_t>(rows.first().row()));
+        ShowListTotals();
+      }
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+QString MainWindow::Slot(int slot) const {
+  return QString::fromStdString(texts_.slot(slot));
+}
+
+void MainWindow::SetControlTexts() {
+  kill_->setText(Slot(kSlotKill));
+  clear_->setText(Slot(kSlotClearList));
+  exit_->setText(Slot(kSlotExit));
+  stop_->setText(Slot(kSlotStop));
+  process_read_only_->setText(Slot(kSlotProcessReadOnly));
+  read_only_label_->setText(Slot(kSlotReadOnlyLegend));
+  hidden_label_->setText(Slot(kSlotHidden));
+  delete_files_->setText(Slot(kSlotDeleteFiles));
+}
+
+void MainWindow::BuildMenu() {
+  const MenuTexts& texts = MenuFor(settings_.language);
+  auto text = [](std::string_view t) {
+    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+  };
+  auto* bar = new QMenuBar(this);
+  actions_.clear();
+  auto add = [&](QMenu* menu, std::string_view label, int command,
+                 bool checkable) {
+    QAction* action = menu->addAction(text(label));
+    action->setCheckable(checkable);
+    connect(action, &QAction::triggered, this,
+            [this, command] { Command(command); });
+    actions_[command] = action;
+  };
+  QMenu* options = bar->addMenu(text(texts.options));
+  QMenu* language = options->addMenu(text(texts.language));
+  add(language, texts.russian, kCommandRussian, true);
+  add(language, texts.english, kCommandEnglish, true);
+  add(options, texts.funny_message, kCommandFunnyMessage, false);
+  add(options, texts.passes, kCommandPasses, false);
+  add(options, texts.one_instance, kCommandOneInstance, true);
+  QMenu* help = bar->addMenu(text(texts.help));
+  add(help, texts.about, kCommandAbout, false);
+  actions_[kCommandRussian]->setChecked(settings_.language == kLanguageRussian);
+  actions_[kCommandEnglish]->setChecked(settings_.language != kLanguageRussian);
+  actions_[kCommandOneInstance]->setChecked(settings_.oneInstance == 1);
+  // The old menu bar, if any, is deleted later by QMainWindow, so a command
+  // that rebuilds the menu from inside one of its actions is safe.
+  setMenuBar(bar);
+}
+
+QAction* MainWindow::MenuAction(int command) const {
+  auto it = actions_.find(command);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QWidget* MainWindow::Control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void MainWindow::Command(int id) {
+  switch (id) {
+    case kIdClearList:
+      kill_run_.ClearList();
+      break;
+    case kIdKill:
+      if (!kill_run_.running()) kill_run_.StartKillRun();
+      break;
+    case kIdExit:
+      kill_run_.ConfirmExit();
+      break;
+    case kIdStop:
+      kill_run_.StopKillRun();
+      break;
+    case kCommandAbout:
+      if (about_) {
+        about_->raise();
+        about_->activateWindow();
+      } else {
+        about_ = new AboutWindow(this, settings_.language);
+        about_->show();
+      }
+      break;
+    case kCommandRussian:
+    case kCommandEnglish: {
+      SwitchLanguage(id == kCommandRussian ? kLanguageRussian
+                                           : kLanguageEnglish);
+      // A checkable action toggles itself when chosen; the marks mirror the
+      // language, whatever the choice did.
+      if (QAction* ru = MenuAction(kCommandRussian)) {
+        ru->setChecked(settings_.language == kLanguageRussian);
+      }
+      if (QAction* en = MenuAction(kCommandEnglish)) {
+        en->setChecked(settings_.language != kLanguageRussian);
+      }
+      break;
+    }
+    case kCommandOneInstance: {
+      settings_.oneInstance = settings_.oneInstance == 1 ? 0 : 1;
+      if (QAction* action = MenuAction(kCommandOneInstance)) {
+        action->setChecked(settings_.oneInstance == 1);
+      }
+      StoreSettings(env_, settings_);
+      break;
+    }
+    case kCommandFunnyMessage:
+      RunMessageDialog(this, &settings_);
+      break;
+    case kCommandPasses:
+      RunPassesDialog(this, &settings_);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::SwitchLanguage(uint8_t language) {
+  if (settings_.language == language) return;
+  settings_.language = language;
+  texts_.Load(language);
+  setWindowTitle(QString::fromUtf8(kApplicationName));
+  SetControlTexts();
+  ShowListTotals();
+  model_->HeadersChanged();
+  BuildMenu();
+  StoreSettings(env_, settings_);
+}
+
+QMargins MainWindow::FrameMargins() const {
+  const QRect frame = frameGeometry();
+  const QRect inner = geometry();
+  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                  frame.right() - inner.right(),
+                  frame.bottom() - inner.bottom());
+}
+
+void MainWindow::UpdateMinimumSize() {
+  const QMargins m = FrameMargins();
+  setMinimumSize(std::max(0, kMinWindowWidth - m.left() - m.right()),
+                 std::max(0, kMinWindowHeight - m.top() - m.bottom()));
+}
+
+void MainWindow::ShowPlaced() {
+  SettingsRecord& s = settings_;
+  if (s.windowWidth > 0 && s.windowHeight > 0) {
+    s.windowWidth = std::max(s.windowWidth, kMinWindowWidth);
+    s.windowHeight = std::max(s.windowHeight, kMinWindowHeight);
+  } else {
+    s.windowWidth = DialogUnitsToPixelsX(kTemplateWidthUnits);
+    s.windowHeight = DialogUnitsToPixelsY(kTemplateHeightUnits);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen != nullptr ? screen->geometry() : QRect();
+    s.windowLeft = desktop.width() / 2 - s.windowWidth / 2;
+    s.windowTop = desktop.height() / 2 - s.windowHeight / 2;
+  }
+  wanted_outer_size_ = QSize(s.windowWidth, s.windowHeight);
+  UpdateMinimumSize();
+  const QMargins m = FrameMargins();
+  move(s.windowLeft, s.windowTop);
+  resize(s.windowWidth - m.left() - m.right(),
+         s.windowHeight - m.top() - m.bottom());
+  show();
+  if (s.maximized != 0) showMaximized();
+  for (int i = 0; i < 3; ++i) list_->setColumnWidth(i, s.columnWidths[i]);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  UpdateMinimumSize();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The window manager's frame is known only once the window is mapped: the
+  // outer size asked for is then applied once more, frame included.
+  const QMargins m = FrameMargins();
+  if (!frame_adjusted_ && !m.isNull()) {
+    frame_adjusted_ = true;
+    UpdateMinimumSize();
+    if (windowState() == Qt::WindowNoState && wanted_outer_size_.isValid()) {
+      resize(wanted_outer_size_.width() - m.left() - m.right(),
+             wanted_outer_size_.height() - m.top() - m.bottom());
+    }
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (closed_) return;
+  SettingsRecord& s = settings_;
+  const QMargins m = FrameMargins();
+  QRect normal = normalGeometry();
+  if (!normal.isValid()) normal = geometry();
+  s.windowLeft = normal.x() - m.left();
+  s.windowTop = normal.y() - m.top();
+  s.windowWidth = normal.width() + m.left() + m.right();
+  s.windowHeight = normal.height() + m.top() + m.bottom();
+  const Qt::WindowStates state = windowState();
+  s.maximized = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized)
+                    ? 1
+                    : 0;
+  s.processReadOnly = process_read_only_->isChecked() ? 1 : 0;
+  s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
+  for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
+  // A run in progress ends with the window, between two files.
+  timer1_.stop();
+  if (about_) about_->close();
+  closed_ = true;
+  emit Closed();
+}
+
+}  // namespace quilvarden

@@ -1,0 +1,178 @@
+// The program's one permanent window: the file list, its progress bars,
+// legend, buttons, check boxes, status bar and menu.
+
+#ifndef QUILVARDEN_UI_QT_MAIN_WINDOW_H_
+#define QUILVARDEN_UI_QT_MAIN_WINDOW_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QMargins>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/engine/fill_pool.h"
+#include "core/engine/kill_run.h"
+#include "core/engine/run_view.h"
+#include "core/env.h"
+#include "core/filelist/drop_intake.h"
+#include "core/filelist/file_list.h"
+#include "core/shell/settings_record.h"
+#include "core/shell/string_table.h"
+#include "core/window/layout.h"
+#include "ui/qt/dialogs/about_window.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace quilvarden {
+
+class FileListModel;
+class PartsStatusBar;
+
+// Menu commands.
+enum MenuCommand : int {
+  kCommandAbout = 50001,
+  kCommandRussian = 50002,
+  kCommandEnglish = 50003,
+  kCommandOneInstance = 50004,
+  kCommandFunnyMessage = 50005,
+  kCommandPasses = 50006,
+};
+
+// The main window. It holds references to the program-wide state that the
+// application owns (settings record, texts, file list, fill pool) and owns
+// the run control, for which it is the view. Closing it (close box, "Exit",
+// the window manager) copies its placement, check boxes and column widths
+// into the settings record and emits Closed(); it stores nothing itself
+// except where a command stores at once (language switch, single-instance
+// option).
+class MainWindow : public QMainWindow, public RunView {
+  Q_OBJECT
+ public:
+  MainWindow(Env& env, SettingsRecord& settings, Texts& texts, FileList& files,
+             FillPool& fill);
+  ~MainWindow() override;
+
+  // Places the window from the settings record (a stored placement raised to
+  // the 570 x 150 minimum, or centred with the reference client size as its
+  // outer size), writes the placement used back into the record, shows it,
+  // maximized when stored so, and sets the column widths from the record.
+  void ShowPlaced();
+
+  // Lists `paths` exactly as a drop of them: the rows, the table-full
+  // message, one message when anything was left out, then the totals.
+  void AcceptPaths(const std::vector<std::string>& paths);
+
+  // A menu command or button by its identifier; unknown ones do nothing.
+  void Command(int id);
+
+  // Puts every text of `language` on the window and its menu and stores the
+  // settings at once; the language already shown does nothing.
+  void SwitchLanguage(uint8_t language);
+
+  // Places every recorded control for a client area of `width` x `height`.
+  void ApplyLayout(int width, int height);
+
+  // What tests and the application look at.
+  QWidget* Control(int id) const;
+  QWidget* ClientArea() const { return client_; }
+  QTableView* List() const { return list_; }
+  FileListModel* Model() const { return model_; }
+  PartsStatusBar* StatusBarParts() const { return status_; }
+  QAction* MenuAction(int command) const;
+  const LayoutTable& Layout() const { return layout_; }
+  KillRun& Run() { return kill_run_; }
+  const QTimer& Timer1() const { return timer1_; }
+  AboutWindow* About() const { return about_; }
+  bool IsClosed() const { return closed_; }
+
+  // RunView.
+  bool ConfirmStart() override;
+  bool AskAllowReadOnly() override;
+  bool AskExit() override;
+  bool ProcessReadOnlyChecked() override;
+  void CheckProcessReadOnly() override;
+  bool DeleteFilesChecked() override;
+  void ShowActivity(Activity activity) override;
+  void ShowRunning(bool running) override;
+  void ShowListTotals() override;
+  void SetFileProgress(uint64_t done, uint64_t total) override;
+  void SetTotalProgress(uint64_t done, uint64_t total) override;
+  void ArmTimer(int interval_ms) override;
+  void KillTimer() override;
+  void CloseMainWindow() override;
+
+ signals:
+  // The window has closed and its state is in the settings record.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void RecordLayout();
+  void BuildMenu();
+  void SetControlTexts();
+  void UpdateMinimumSize();
+  QMargins FrameMargins() const;
+  QString Slot(int slot) const;
+  // A message box with `parent` as its owner (none when null); `buttons`
+  // are QMessageBox::StandardButtons. Returns the button pressed.
+  int ShowMessage(QWidget* parent, int icon, const QString& caption,
+                  const QString& text, int buttons);
+  void ShowNotListed(const DropReport& report);
+
+  Env& env_;
+  SettingsRecord& settings_;
+  Texts& texts_;
+  FileList& files_;
+  KillRun kill_run_;
+
+  QWidget* client_ = nullptr;
+  QTableView* list_ = nullptr;
+  FileListModel* model_ = nullptr;
+  QProgressBar* file_bar_ = nullptr;
+  QProgressBar* total_bar_ = nullptr;
+  QFrame* read_only_swatch_ = nullptr;
+  QFrame* hidden_swatch_ = nullptr;
+  QLabel* read_only_label_ = nullptr;
+  QLabel* hidden_label_ = nullptr;
+  QPushButton* exit_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QPushButton* clear_ = nullptr;
+  QPushButton* kill_ = nullptr;
+  QCheckBox* process_read_only_ = nullptr;
+  QCheckBox* delete_files_ = nullptr;
+  PartsStatusBar* status_ = nullptr;
+  std::map<int, QWidget*> controls_;
+  std::map<int, QAction*> actions_;
+
+  LayoutTable layout_;
+  QTimer timer1_;
+  QPointer<AboutWindow> about_;
+  // Outer size asked for by ShowPlaced, applied again once the window
+  // manager's frame is known.
+  QSize wanted_outer_size_;
+  bool frame_adjusted_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_UI_QT_MAIN_WINDOW_H_

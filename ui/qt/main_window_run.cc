@@ -1,0 +1,189 @@
+// The main window as the run's view, and what it does with drops.
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+
+#include "core/shell/group_digits.h"
+#include "platform/uri_list.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/progress_scale.h"
+#include "ui/qt/status_bar.h"
+
+namespace quilvarden {
+
+namespace {
+
+const char kUriListMime[] = "text/uri-list";
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int ActivitySlot(Activity activity) {
+  switch (activity) {
+    case Activity::kKillingFiles:
+      return kSlotKillingFiles;
+    case Activity::kPause:
+      return kSlotPause;
+    case Activity::kInterrupted:
+      return kSlotInterrupted;
+    case Activity::kDone:
+      return kSlotDone;
+  }
+  return kSlotDone;
+}
+
+void ShowOnBar(QProgressBar* bar, uint64_t done, uint64_t total) {
+  const BarRange range = ScaleProgress(done, total);
+  if (bar->maximum() != range.maximum) bar->setRange(0, range.maximum);
+  bar->setValue(range.value);
+}
+
+}  // namespace
+
+int MainWindow::ShowMessage(QWidget* parent, int icon, const QString& caption,
+                            const QString& text, int buttons) {
+  QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text,
+                  QMessageBox::StandardButtons(buttons), parent);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec();
+}
+
+bool MainWindow::ConfirmStart() {
+  return ShowMessage(nullptr, QMessageBox::Question, Slot(kSlotQuestion),
+                     QString::fromStdString(texts_.confirm()),
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MainWindow::AskAllowReadOnly() {
+  return ShowMessage(this, QMessageBox::Warning, Slot(kSlotReadOnlyCaption),
+                     Slot(kSlotReadOnlyQuestion),
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MainWindow::AskExit() {
+  return ShowMessage(nullptr, QMessageBox::Warning, Slot(kSlotExitCaption),
+                     Slot(kSlotExitQuestion),
+                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MainWindow::ProcessReadOnlyChecked() {
+  return process_read_only_->isChecked();
+}
+
+void MainWindow::CheckProcessReadOnly() {
+  process_read_only_->setChecked(true);
+}
+
+bool MainWindow::DeleteFilesChecked() { return delete_files_->isChecked(); }
+
+void MainWindow::ShowActivity(Activity activity) {
+  status_->SetPartText(2, Slot(ActivitySlot(activity)));
+}
+
+void MainWindow::ShowRunning(bool running) {
+  stop_->setVisible(running);
+  kill_->setEnabled(!running);
+  clear_->setEnabled(!running);
+}
+
+void MainWindow::ShowListTotals() {
+  const ListTotals& totals = files_.totals();
+  status_->SetPartText(0, Slot(kSlotFilesPrefix) +
+                              QString::fromStdString(
+                                  FormatCount(totals.row_count)));
+  status_->SetPartText(1, Slot(kSlotSizePrefix) +
+                              QString::fromStdString(
+                                  FormatCount(totals.total_size)));
+}
+
+void MainWindow::SetFileProgress(uint64_t done, uint64_t total) {
+  ShowOnBar(file_bar_, done, total);
+}
+
+void MainWindow::SetTotalProgress(uint64_t done, uint64_t total) {
+  ShowOnBar(total_bar_, done, total);
+}
+
+void MainWindow::ArmTimer(int interval_ms) {
+  if (closed_) return;
+  timer1_.start(std::max(0, interval_ms));
+}
+
+void MainWindow::KillTimer() { timer1_.stop(); }
+
+void MainWindow::CloseMainWindow() { close(); }
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasFormat(QString::fromLatin1(kUriListMime))) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasFormat(QString::fromLatin1(kUriListMime))) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (!mime->hasFormat(QString::fromLatin1(kUriListMime))) return;
+  // The raw bytes, percent-decoded by our own decoder: a name that is not
+  // valid UTF-8 keeps its exact bytes.
+  const QByteArray raw = mime->data(QString::fromLatin1(kUriListMime));
+  std::vector<std::string> paths =
+      DecodeUriList(std::string_view(raw.constData(), raw.size()));
+  event->acceptProposedAction();
+  // The drop is finished for its source before the walk and any message.
+  QMetaObject::invokeMethod(
+      this, [this, paths = std::move(paths)] { AcceptPaths(paths); },
+      Qt::QueuedConnection);
+}
+
+void MainWindow::AcceptPaths(const std::vector<std::string>& paths) {
+  if (closed_) return;
+  const DropReport report =
+      AcceptDrop(env_, files_, paths, settings_.language);
+  if (report.table_full) {
+    ShowMessage(this, QMessageBox::Critical, Slot(kSlotErrorCaption),
+                Slot(kSlotNoMemory), QMessageBox::Ok);
+  }
+  if (report.AnyLeftOut()) ShowNotListed(report);
+  ShowListTotals();
+}
+
+void MainWindow::ShowNotListed(const DropReport& report) {
+  const uint8_t language = settings_.language;
+  QStringList lines;
+  lines << FromView(OwnTextOf(language, OwnText::kNotListedIntro));
+  lines << QString();
+  const struct {
+    OwnText text;
+    size_t count;
+  } reasons[] = {
+      {OwnText::kNotListedLinks, report.links},
+      {OwnText::kNotListedSpecial, report.special},
+      {OwnText::kNotListedUnreadable, report.unreadable},
+      {OwnText::kNotListedMissing, report.missing},
+  };
+  for (const auto& reason : reasons) {
+    if (reason.count == 0) continue;
+    lines << FromView(OwnTextOf(language, reason.text)) +
+                 QString::fromStdString(FormatCount(reason.count));
+  }
+  ShowMessage(this, QMessageBox::Warning,
+              FromView(OwnTextOf(language, OwnText::kNotListedCaption)),
+              lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+}
+
+}  // namespace quilvarden

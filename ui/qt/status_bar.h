@@ -1,0 +1,42 @@
+// The main window's status bar: three parts with fixed right edges.
+
+#ifndef QUILVARDEN_UI_QT_STATUS_BAR_H_
+#define QUILVARDEN_UI_QT_STATUS_BAR_H_
+
+#include <array>
+
+#include <QStatusBar>
+#include <QString>
+
+class QLabel;
+
+namespace quilvarden {
+
+// Part 0 ends at x = 125, part 1 at x = 305 and part 2 at the bar's end (left
+// of the size grip). Each part shows one line of text; a text too long for
+// its part is elided at its end, never drawn over the next part.
+class PartsStatusBar : public QStatusBar {
+  Q_OBJECT
+ public:
+  static constexpr int kPartCount = 3;
+  static constexpr int kPartRightEdges[2] = {125, 305};
+
+  explicit PartsStatusBar(QWidget* parent = nullptr);
+
+  void SetPartText(int part, const QString& text);
+  QString PartText(int part) const;
+  // The part's place in the bar's coordinates.
+  QRect PartRect(int part) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void PlaceParts();
+
+  std::array<QLabel*, kPartCount> parts_{};
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_UI_QT_STATUS_BAR_H_
