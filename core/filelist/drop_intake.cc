@@ -34,14 +34,17 @@ class FolderQueue {
     occupied_.push(slot);
   }
 
-  // The lowest occupied slot; it stays occupied until Release.
-  size_t Lowest() const { return occupied_.top(); }
+  // Takes the lowest occupied slot for listing. It stays occupied (no new
+  // folder goes into it) until Release.
+  size_t TakeLowest() {
+    const size_t slot = occupied_.top();
+    occupied_.pop();
+    return slot;
+  }
   const std::string& path(size_t slot) const { return slots_[slot]; }
 
-  // Frees `slot`, which must be Lowest(): the walk lists one slot at a
-  // time and frees it before it takes the next.
+  // Frees a slot that TakeLowest gave.
   void Release(size_t slot) {
-    occupied_.pop();
     std::string().swap(slots_[slot]);
     free_.push(slot);
   }
@@ -119,7 +122,7 @@ bool WalkFolder(Env& env, FileList& list, const std::string& folder,
   FolderQueue queue(std::move(first));
   std::vector<FolderEntry> entries;
   while (!queue.empty()) {
-    const size_t slot = queue.Lowest();
+    const size_t slot = queue.TakeLowest();
     // A copy: Put may move the slots while this folder's entries are added.
     const std::string here = queue.path(slot);
     entries.clear();
