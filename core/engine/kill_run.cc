@@ -95,6 +95,8 @@ void KillRun::ContinueOrFinish() {
 }
 
 void KillRun::FinishKillRun() {
+  // A tick armed before the exit question was answered is no longer due.
+  view_.KillTimer();
   view_.SetFileProgress(0, file_bytes_);
   running_ = false;
   if (files_.size() == 0) files_.ResetEmpty();

@@ -1,0 +1,264 @@
+// The kill step's outcomes for failures that a real disk cannot be made to
+// show on demand, through the fault-injecting in-memory Env.
+
+#include <string>
+#include <vector>
+
+#include "core/engine/fake_run_view.h"
+#include "core/engine/kill_run.h"
+#include "core/engine/overwrite_passes.h"
+#include "gtest/gtest.h"
+#include "testing/fake_env.h"
+
+namespace quilvarden {
+namespace {
+
+class KillStepFaultsTest : public ::testing::Test {
+ protected:
+  KillStepFaultsTest() {
+    settings_.language = kLanguageEnglish;
+    settings_.passes = 2;
+    view_.delete_box = true;
+    fill_.BuildFillPool();
+  }
+
+  void List(const std::string& path, const std::string& content) {
+    env_.AddFile(path, content);
+    ASSERT_EQ(files_.AddFileRow(path, 0, content.size(), settings_.language),
+              AddResult::kAdded);
+  }
+
+  void Run() {
+    ASSERT_TRUE(run_.StartKillRun());
+    for (int guard = 0; view_.armed && guard < 1000; ++guard) {
+      run_.KillTimerTick();
+    }
+    ASSERT_EQ(view_.activity, Activity::kDone);
+  }
+
+  std::vector<std::string> RenameTargets() const {
+    std::vector<std::string> targets;
+    for (const FakeEvent& e : env_.events()) {
+      if (e.op == FakeOp::kRename) targets.push_back(e.to);
+    }
+    return targets;
+  }
+
+  FakeEnv env_;
+  SettingsRecord settings_;
+  FileList files_;
+  FillPool fill_{env_};
+  FakeRunView view_;
+  KillRun run_{env_, settings_, files_, fill_, view_};
+};
+
+TEST_F(KillStepFaultsTest, AFailedWriteSyncOrCloseIsAWriteError) {
+  struct {
+    const char* name;
+    FakeOp op;
+  } const cases[] = {{"write", FakeOp::kWrite},
+                     {"sync", FakeOp::kSync},
+                     {"close", FakeOp::kClose}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv env;
+    SettingsRecord settings;
+    settings.passes = 3;
+    FileList files;
+    FillPool fill(env);
+    FakeRunView view;
+    view.delete_box = true;
+    KillRun run(env, settings, files, fill, view);
+    env.AddFile("/d/bad", "sensitive");
+    env.AddFile("/d/good", "also sensitive");
+    files.AddFileRow("/d/bad", 0, 9, 0);
+    files.AddFileRow("/d/good", 0, 14, 0);
+    env.FailOp(c.op, "/d/bad", FsStatus::kIoError, 1);
+    ASSERT_TRUE(run.StartKillRun());
+    for (int guard = 0; view.armed && guard < 100; ++guard) {
+      run.KillTimerTick();
+    }
+    // The bad file keeps its name and row; the run went on and destroyed
+    // the next file.
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.row(0).path, "/d/bad");
+    EXPECT_EQ(files.row(0).status, RowStatus::kWriteError);
+    EXPECT_TRUE(env.Exists("/d/bad"));
+    EXPECT_FALSE(env.Exists("/d/good"));
+    EXPECT_EQ(env.OpenHandles("/d/bad"), 0);
+    for (const FakeEvent& e : env.events()) {
+      EXPECT_FALSE(e.op == FakeOp::kRename && e.path == "/d/bad");
+    }
+    // Only the bad file's bytes are missing from the total bar.
+    EXPECT_EQ(view.total_done, 14u);
+    EXPECT_EQ(view.activity, Activity::kDone);
+  }
+}
+
+TEST_F(KillStepFaultsTest, AWriteFailingMidwayStopsThePasses) {
+  List("/d/f", std::string(200000, 'x'));
+  env_.FailWrites("/d/f", WriteFault{100000, 0, FsStatus::kIoError});
+  Run();
+  EXPECT_EQ(files_.row(0).status, RowStatus::kWriteError);
+  EXPECT_EQ(env_.BytesWritten("/d/f"), 100000u);
+  EXPECT_EQ(env_.Syncs("/d/f"), 0u);
+}
+
+TEST_F(KillStepFaultsTest, OpenFailuresLeaveTheFileUntouched) {
+  struct {
+    FsStatus open;
+    RowStatus row;
+  } const cases[] = {
+      {FsStatus::kNotFound, RowStatus::kNotFound},
+      {FsStatus::kAccessDenied, RowStatus::kAccessDenied},
+      {FsStatus::kBusy, RowStatus::kBusy},
+      {FsStatus::kIoError, RowStatus::kWriteError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.open));
+    FakeEnv env;
+    SettingsRecord settings;
+    FileList files;
+    FillPool fill(env);
+    FakeRunView view;
+    view.delete_box = true;
+    KillRun run(env, settings, files, fill, view);
+    env.AddFile("/d/f", "keep me");
+    files.AddFileRow("/d/f", 0, 7, 0);
+    env.FailOp(FakeOp::kOpen, "/d/f", c.open);
+    ASSERT_TRUE(run.StartKillRun());
+    run.KillTimerTick();
+    EXPECT_EQ(files.row(0).status, c.row);
+    EXPECT_EQ(env.Content("/d/f"), "keep me");
+    EXPECT_EQ(view.total_done, 0u);
+    EXPECT_EQ(view.activity, Activity::kDone);
+  }
+}
+
+TEST_F(KillStepFaultsTest, AReadOnlyMarkThatCannotBeClearedFailsTheOpen) {
+  env_.AddFile("/d/ro", "guarded");
+  env_.SetReadOnly("/d/ro", true);
+  files_.AddFileRow("/d/ro", kAttrReadOnly, 7, 0);
+  env_.FailOp(FakeOp::kClearReadOnly, "/d/ro", FsStatus::kAccessDenied);
+  view_.process_read_only_box = true;
+  Run();
+  EXPECT_EQ(files_.row(0).status, RowStatus::kAccessDenied);
+  EXPECT_EQ(env_.Content("/d/ro"), "guarded");
+}
+
+TEST_F(KillStepFaultsTest, RenameOutcomes) {
+  struct {
+    const char* name;
+    FsStatus rename;
+    RowStatus row;
+  } const cases[] = {
+      // The file went away after it was overwritten.
+      {"gone", FsStatus::kNotFound, RowStatus::kNotFound},
+      // Any other refusal keeps the overwritten file under its own name.
+      {"refused", FsStatus::kAccessDenied, RowStatus::kFilled},
+      {"failed", FsStatus::kIoError, RowStatus::kFilled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv env;
+    SettingsRecord settings;
+    FileList files;
+    FillPool fill(env);
+    FakeRunView view;
+    view.delete_box = true;
+    KillRun run(env, settings, files, fill, view);
+    env.AddFile("/d/f", "content");
+    files.AddFileRow("/d/f", 0, 7, 0);
+    env.FailOp(FakeOp::kRename, "/d/f", c.rename);
+    ASSERT_TRUE(run.StartKillRun());
+    run.KillTimerTick();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.row(0).path, "/d/f");
+    EXPECT_EQ(files.row(0).status, c.row);
+    EXPECT_EQ(env.BytesWritten("/d/f"), 7u);
+    EXPECT_TRUE(env.Exists("/d/f"));  // never deleted under its own name
+    for (const FakeEvent& e : env.events()) EXPECT_NE(e.op, FakeOp::kDelete);
+    EXPECT_EQ(view.activity, Activity::kDone);
+  }
+}
+
+TEST_F(KillStepFaultsTest, TakenNamesAreSkippedAndTheCounterRestartsAfterADelete) {
+  env_.AddFile("/d/00000001", "not listed");
+  List("/d/a", "1");
+  List("/d/b", "2");
+  List("/e/c", "3");
+  env_.FailOp(FakeOp::kDelete, "/d/00000002", FsStatus::kIoError, 1);
+  Run();
+  // a: 1 is taken, 2 is free; its delete fails, so the counter goes on.
+  // b: 3, deleted; the counter starts over. c, in another folder: 1.
+  EXPECT_EQ(RenameTargets(),
+            (std::vector<std::string>{"/d/00000001", "/d/00000002",
+                                      "/d/00000003", "/e/00000001"}));
+  ASSERT_EQ(files_.size(), 1u);
+  EXPECT_EQ(files_.row(0).path, "/d/00000002");
+  EXPECT_EQ(files_.row(0).status, RowStatus::kFilled);
+  EXPECT_EQ(env_.Content("/d/00000001"), "not listed");
+  EXPECT_EQ(run_.rename_counter(), 0u);
+}
+
+TEST_F(KillStepFaultsTest, AFileShorterThanTheMessageGetsOnlyItsStart) {
+  const std::string text = "0123456789abcdefghij";
+  std::copy(text.begin(), text.end(), settings_.funnyMessage.begin());
+  settings_.funnyMessageLength = static_cast<uint8_t>(text.size());
+  view_.delete_box = false;
+  List("/d/short", "abcdefg");
+  Run();
+  EXPECT_EQ(env_.Content("/d/00000001"), "0123456");
+}
+
+TEST(RenameTargetTest, EightHexDigitsInTheSameFolder) {
+  struct {
+    const char* listed;
+    uint32_t counter;
+    const char* target;
+  } const cases[] = {
+      {"/d/a.txt", 1, "/d/00000001"},
+      {"/d/a.txt", 255, "/d/000000ff"},
+      {"/d/a.txt", 0xffffffffu, "/d/ffffffff"},
+      {"/d/a.txt", 0, "/d/00000000"},
+      {"/top", 0xabc, "/00000abc"},
+      {"bare", 16, "00000010"},
+      {"/odd\xff\n/x.bin", 2, "/odd\xff\n/00000002"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenameTarget(c.listed, c.counter), c.target) << c.listed;
+  }
+}
+
+// Opens and overwrites with a progress callback, as the run does it.
+TEST(OverwritePassesTest, ProgressIsToldPerPassAndNeverPastTheSize) {
+  FakeEnv env;
+  FillPool fill(env);
+  fill.BuildFillPool();
+  const uint64_t size = 40ull * 65536 * kCopiesPerWrite / 10 + 123;
+  env.AddSizedFile("/big", size);
+  std::vector<std::pair<uint64_t, uint64_t>> told;
+  const OverwriteResult result = OverwritePasses(
+      env, fill, "/big", 2, "hello",
+      [&](uint64_t done, uint64_t total) { told.emplace_back(done, total); });
+  EXPECT_EQ(result.stage, OverwriteStage::kDone);
+  EXPECT_EQ(result.size, size);
+  EXPECT_EQ(env.BytesWritten("/big"), 2 * size);
+  EXPECT_EQ(env.Syncs("/big"), 2u);
+  int pass_starts = 0;
+  uint64_t last = 0;
+  for (const auto& [done, total] : told) {
+    EXPECT_EQ(total, size);
+    if (done == 0) {
+      ++pass_starts;
+    } else {
+      EXPECT_GT(done, last);
+    }
+    last = done;
+  }
+  EXPECT_EQ(pass_starts, 2);
+  EXPECT_EQ(last, size);
+}
+
+}  // namespace
+}  // namespace quilvarden
