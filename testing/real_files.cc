@@ -1,0 +1,234 @@
+#include "testing/real_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace quilvarden {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+bool WriteByte(int fd, char byte) {
+  for (;;) {
+    const ssize_t n = write(fd, &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+bool ReadExact(int fd, void* data, size_t size) {
+  char* out = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, out, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+pid_t WaitFor(pid_t pid, int* status) {
+  for (;;) {
+    const pid_t result = waitpid(pid, status, 0);
+    if (result < 0 && errno == EINTR) continue;
+    return result;
+  }
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  const char* base = getenv("TMPDIR");
+  std::string name = std::string(base != nullptr && base[0] == '/' ? base
+                                                                   : "/tmp") +
+                     "/qvtest-XXXXXX";
+  if (mkdtemp(&name[0]) != nullptr) {
+    chmod(name.c_str(), 0755);
+    path_ = name;
+  }
+}
+
+TempFolder::~TempFolder() {
+  if (!path_.empty()) RemoveTree(path_);
+}
+
+std::string TempFolder::Sub(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+void RemoveTree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlink(path.c_str());
+    return;
+  }
+  chmod(path.c_str(), 0700);
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (const struct dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  for (const std::string& name : names) RemoveTree(path + "/" + name);
+  rmdir(path.c_str());
+}
+
+bool WriteTextFile(const std::string& path, const std::string& content,
+                   mode_t mode) {
+  unlink(path.c_str());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < content.size()) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fchmod(fd, mode) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK |
+                                        O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return content;
+}
+
+int ModeOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+  if (geteuid() != 0) return body();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    if (setgroups(0, nullptr) != 0 ||
+        setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0) {
+      _exit(2);
+    }
+    const int result = body();
+    const bool sent = write(fds[1], &result, sizeof result) ==
+                      static_cast<ssize_t>(sizeof result);
+    _exit(sent ? 0 : 3);
+  }
+  close(fds[1]);
+  int result = -1;
+  if (!ReadExact(fds[0], &result, sizeof result)) result = -1;
+  close(fds[0]);
+  int status = 0;
+  WaitFor(pid, &status);
+  return result;
+}
+
+FileHolder::FileHolder(const std::string& path, HoldKind kind) {
+  int ready[2];
+  int release[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return;
+  if (pipe2(release, O_CLOEXEC) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);
+    const int fd = open(path.c_str(),
+                        (kind == HoldKind::kPosixLock ? O_RDWR : O_RDONLY) |
+                            O_NOFOLLOW | O_NONBLOCK);
+    bool held = fd >= 0;
+    if (held && kind == HoldKind::kFlock) held = flock(fd, LOCK_EX) == 0;
+    if (held && kind == HoldKind::kPosixLock) {
+      struct flock lock = {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      held = fcntl(fd, F_SETLK, &lock) == 0;
+    }
+    WriteByte(ready[1], held ? 'y' : 'n');
+    char byte;
+    // Holds the file until the parent closes its end (or dies).
+    while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  if (pid_ < 0) {
+    close(ready[0]);
+    close(release[1]);
+    return;
+  }
+  release_fd_ = release[1];
+  char answer = 'n';
+  holding_ = ReadExact(ready[0], &answer, 1) && answer == 'y';
+  close(ready[0]);
+}
+
+FileHolder::~FileHolder() { Release(); }
+
+void FileHolder::Release() {
+  if (release_fd_ >= 0) {
+    close(release_fd_);
+    release_fd_ = -1;
+  }
+  if (pid_ > 0) {
+    int status = 0;
+    WaitFor(pid_, &status);
+    pid_ = -1;
+  }
+  holding_ = false;
+}
+
+}  // namespace quilvarden

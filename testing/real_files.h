@@ -1,0 +1,89 @@
+// Helpers for tests on real files: a fresh temporary folder, small file
+// utilities, an unprivileged child for cases that root would bypass, and a
+// child process that holds a file open or locked.
+
+#ifndef QUILVARDEN_TESTING_REAL_FILES_H_
+#define QUILVARDEN_TESTING_REAL_FILES_H_
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quilvarden {
+
+// A fresh folder under $TMPDIR (default /tmp), mode 0755 so that the
+// unprivileged child of RunUnprivileged can reach it. The destructor removes
+// it with everything in it, unreadable and read-only folders included, and
+// never follows a symlink.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string Sub(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Removes `path` and, for a folder, everything in it. Never follows a
+// symlink.
+void RemoveTree(const std::string& path);
+
+// Creates or replaces the file at `path` with `content` and mode `mode`.
+// Returns false on any failure.
+bool WriteTextFile(const std::string& path, const std::string& content,
+                   mode_t mode = 0644);
+
+// The content of the regular file at `path`, or nullopt.
+std::optional<std::string> ReadTextFile(const std::string& path);
+
+// The mode bits (07777) of `path` without following a symlink, or -1.
+int ModeOf(const std::string& path);
+
+// Runs `body` as the unprivileged user 65534 when this process is root (in a
+// forked child, whose exit the call waits for), or directly otherwise, and
+// returns what `body` returns; -1 when the child could not be run. `body`
+// must not use gtest assertions.
+int RunUnprivileged(const std::function<int()>& body);
+
+// How a FileHolder holds its file.
+enum class HoldKind {
+  kOpenForReading,  // open(O_RDONLY)
+  kFlock,           // open(O_RDONLY) and flock(LOCK_EX)
+  kPosixLock,       // open(O_RDWR) and fcntl(F_SETLK, F_WRLCK) on the file
+};
+
+// A child process that holds the file at `path` until the holder is
+// destroyed. The constructor returns once the child holds the file.
+class FileHolder {
+ public:
+  FileHolder(const std::string& path, HoldKind kind);
+  ~FileHolder();
+
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+
+  // Whether the child runs and holds the file.
+  bool holding() const { return holding_; }
+  pid_t pid() const { return pid_; }
+
+  // Ends the child and waits for it.
+  void Release();
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool holding_ = false;
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_TESTING_REAL_FILES_H_
