@@ -1,0 +1,447 @@
+// The same file-system cases against PosixEnv on real files and against
+// FakeEnv, so that the fake answers every call as the real thing does.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+#include "platform/posix_env.h"
+#include "testing/fake_env.h"
+#include "testing/real_files.h"
+
+namespace quilvarden {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+
+// What a case needs of either world: building entries, looking at them
+// afterwards, and running an Env call as an ordinary user.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual Env& env() = 0;
+  // The folder every case works in.
+  virtual std::string Base() const = 0;
+  virtual void File(const std::string& path, const std::string& content) = 0;
+  virtual void Folder(const std::string& path) = 0;
+  virtual void Symlink(const std::string& path, const std::string& target) = 0;
+  virtual void Special(const std::string& path) = 0;
+  virtual void ReadOnly(const std::string& path) = 0;  // file or folder
+  virtual void Unreadable(const std::string& folder) = 0;
+  virtual std::optional<std::string> Content(const std::string& path) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  // Runs `call` with the rights of an ordinary user who owns the entries.
+  virtual FsStatus AsUser(const std::function<FsStatus(Env&)>& call) = 0;
+};
+
+class PosixBackend final : public Backend {
+ public:
+  PosixBackend() : env_(PosixEnvOptions()) {
+    base_ = temp_.Sub("t");
+    mkdir(base_.c_str(), 0755);
+    Own(base_);
+  }
+  Env& env() override { return env_; }
+  std::string Base() const override { return base_; }
+  void File(const std::string& path, const std::string& content) override {
+    ASSERT_TRUE(WriteTextFile(path, content));
+    Own(path);
+  }
+  void Folder(const std::string& path) override {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    Own(path);
+  }
+  void Symlink(const std::string& path, const std::string& target) override {
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    Own(path);
+  }
+  void Special(const std::string& path) override {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    Own(path);
+  }
+  void ReadOnly(const std::string& path) override {
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    ASSERT_EQ(chmod(path.c_str(), st.st_mode & 0555), 0);
+  }
+  void Unreadable(const std::string& folder) override {
+    ASSERT_EQ(chmod(folder.c_str(), 0), 0);
+  }
+  std::optional<std::string> Content(const std::string& path) override {
+    return ReadTextFile(path);
+  }
+  bool Exists(const std::string& path) override {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+  }
+  FsStatus AsUser(const std::function<FsStatus(Env&)>& call) override {
+    const int result = RunUnprivileged([&] {
+      PosixEnv env{PosixEnvOptions()};
+      return static_cast<int>(call(env));
+    });
+    EXPECT_GE(result, 0) << "the unprivileged child did not run";
+    return static_cast<FsStatus>(result);
+  }
+
+ private:
+  // As root, hands the entry to the user the unprivileged child runs as.
+  static void Own(const std::string& path) {
+    if (geteuid() == 0) lchown(path.c_str(), 65534, 65534);
+  }
+
+  TempFolder temp_;
+  std::string base_;
+  PosixEnv env_;
+};
+
+class FakeBackend final : public Backend {
+ public:
+  FakeBackend() { fake_.AddFolder(Base()); }
+  Env& env() override { return fake_; }
+  std::string Base() const override { return "/home/u/t"; }
+  void File(const std::string& path, const std::string& content) override {
+    fake_.AddFile(path, content);
+  }
+  void Folder(const std::string& path) override { fake_.AddFolder(path); }
+  void Symlink(const std::string& path, const std::string& target) override {
+    fake_.AddSymlink(path, target);
+  }
+  void Special(const std::string& path) override { fake_.AddSpecial(path); }
+  void ReadOnly(const std::string& path) override {
+    fake_.SetReadOnly(path, true);
+  }
+  void Unreadable(const std::string& folder) override {
+    fake_.FailOp(FakeOp::kListFolder, folder, FsStatus::kAccessDenied);
+  }
+  std::optional<std::string> Content(const std::string& path) override {
+    return fake_.Content(path);
+  }
+  bool Exists(const std::string& path) override { return fake_.Exists(path); }
+  FsStatus AsUser(const std::function<FsStatus(Env&)>& call) override {
+    return call(fake_);
+  }
+
+ private:
+  FakeEnv fake_;
+};
+
+std::string Bytes(const FileInfo& info) {
+  return std::to_string(static_cast<int>(info.kind)) + "/" +
+         std::to_string(info.attributes) + "/" + std::to_string(info.size);
+}
+
+class EnvContract : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "posix") {
+      backend_ = std::make_unique<PosixBackend>();
+    } else {
+      backend_ = std::make_unique<FakeBackend>();
+    }
+    b_ = backend_.get();
+    base_ = b_->Base();
+  }
+
+  std::string P(const std::string& name) const { return base_ + "/" + name; }
+
+  FsStatus Info(const std::string& path, FileInfo* info) {
+    return b_->env().GetInfo(path, info);
+  }
+
+  std::unique_ptr<Backend> backend_;
+  Backend* b_ = nullptr;
+  std::string base_;
+};
+
+TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
+  b_->File(P("a.txt"), "12345");
+  b_->File(P(".env"), "");
+  b_->File(P("locked"), "xy");
+  b_->ReadOnly(P("locked"));
+  b_->Folder(P("d"));
+  b_->Folder(P(".hidden_dir"));
+  b_->Symlink(P("to_file"), P("a.txt"));
+  b_->Symlink(P("to_dir"), P("d"));
+  b_->Symlink(P("dangling"), P("nothing"));
+  b_->Special(P("fifo"));
+
+  struct Case {
+    std::string name;
+    EntryKind kind;
+    uint32_t attributes;
+    uint64_t size;
+  };
+  const std::vector<Case> cases = {
+      {"a.txt", EntryKind::kRegular, 0, 5},
+      {".env", EntryKind::kRegular, kAttrHidden, 0},
+      {"locked", EntryKind::kRegular, kAttrReadOnly, 2},
+      {"d", EntryKind::kDirectory, kAttrDirectory, 0},
+      {"d/", EntryKind::kDirectory, kAttrDirectory, 0},
+      {".hidden_dir", EntryKind::kDirectory, kAttrDirectory | kAttrHidden, 0},
+      {"to_file", EntryKind::kSymlink, 0, 0},
+      {"to_dir", EntryKind::kSymlink, 0, 0},
+      // A trailing '/' would make the kernel follow the link.
+      {"to_dir/", EntryKind::kSymlink, 0, 0},
+      {"dangling", EntryKind::kSymlink, 0, 0},
+      {"fifo", EntryKind::kOther, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FileInfo info;
+    ASSERT_EQ(Info(P(c.name), &info), FsStatus::kOk) << c.name;
+    FileInfo expected;
+    expected.kind = c.kind;
+    expected.attributes = c.attributes;
+    expected.size = c.size;
+    EXPECT_EQ(Bytes(info), Bytes(expected)) << c.name;
+  }
+  FileInfo info;
+  EXPECT_EQ(Info(P("missing"), &info), FsStatus::kNotFound);
+  EXPECT_EQ(Info(P("a.txt/inner"), &info), FsStatus::kNotFound);
+  EXPECT_EQ(Info(P("missing/inner"), &info), FsStatus::kNotFound);
+}
+
+TEST_P(EnvContract, ListFolderDescribesEntriesAsGetInfoDoes) {
+  b_->Folder(P("d"));
+  b_->File(P("d/one"), "1");
+  b_->File(P("d/.two"), "22");
+  b_->Folder(P("d/sub"));
+  b_->Symlink(P("d/link"), P("d/sub"));
+  b_->Special(P("d/fifo"));
+  b_->File(P("d/\xFF name\n"), "");
+
+  for (const std::string& folder : {P("d"), P("d/"), P("d//")}) {
+    std::vector<FolderEntry> entries;
+    ASSERT_EQ(b_->env().ListFolder(folder, &entries), FsStatus::kOk) << folder;
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : entries) {
+      names.push_back(entry.name);
+      FileInfo info;
+      ASSERT_EQ(Info(P("d/" + entry.name), &info), FsStatus::kOk);
+      EXPECT_EQ(Bytes(entry.info), Bytes(info)) << entry.name;
+    }
+    EXPECT_THAT(names, UnorderedElementsAre("one", ".two", "sub", "link",
+                                            "fifo", "\xFF name\n"));
+  }
+  std::vector<FolderEntry> entries;
+  b_->Folder(P("empty"));
+  EXPECT_EQ(b_->env().ListFolder(P("empty"), &entries), FsStatus::kOk);
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST_P(EnvContract, ListFolderRefusesWhatIsNoFolder) {
+  b_->Folder(P("d"));
+  b_->File(P("d/x"), "x");
+  b_->Symlink(P("link"), P("d"));
+  b_->File(P("file"), "");
+  for (const std::string& path :
+       {P("link"), P("link/"), P("file"), P("missing")}) {
+    std::vector<FolderEntry> entries = {FolderEntry()};
+    EXPECT_EQ(b_->env().ListFolder(path, &entries), FsStatus::kNotFound)
+        << path;
+    EXPECT_TRUE(entries.empty()) << path;
+  }
+}
+
+TEST_P(EnvContract, UnreadableFolderIsAccessDenied) {
+  b_->Folder(P("closed"));
+  b_->File(P("closed/secret"), "s");
+  b_->Unreadable(P("closed"));
+  const std::string folder = P("closed");
+  EXPECT_EQ(b_->AsUser([&](Env& env) {
+    std::vector<FolderEntry> entries;
+    return env.ListFolder(folder, &entries);
+  }),
+            FsStatus::kAccessDenied);
+}
+
+TEST_P(EnvContract, ClearReadOnlyActsOnRegularFilesOnly) {
+  b_->File(P("ro"), "r");
+  b_->ReadOnly(P("ro"));
+  b_->File(P("target"), "t");
+  b_->ReadOnly(P("target"));
+  b_->Symlink(P("link"), P("target"));
+  b_->Folder(P("d"));
+
+  EXPECT_EQ(b_->env().ClearReadOnly(P("ro")), FsStatus::kOk);
+  FileInfo info;
+  ASSERT_EQ(Info(P("ro"), &info), FsStatus::kOk);
+  EXPECT_EQ(info.attributes & kAttrReadOnly, 0u);
+  EXPECT_EQ(b_->env().ClearReadOnly(P("ro")), FsStatus::kOk);  // already clear
+
+  EXPECT_EQ(b_->env().ClearReadOnly(P("link")), FsStatus::kNotFound);
+  ASSERT_EQ(Info(P("target"), &info), FsStatus::kOk);
+  EXPECT_NE(info.attributes & kAttrReadOnly, 0u) << "changed through a link";
+  EXPECT_EQ(b_->env().ClearReadOnly(P("d")), FsStatus::kNotFound);
+  EXPECT_EQ(b_->env().ClearReadOnly(P("missing")), FsStatus::kNotFound);
+}
+
+TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
+  b_->File(P("f"), "abcdefghij");
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(b_->env().OpenForOverwrite(P("f"), &file), FsStatus::kOk);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->size(), 10u);
+  const uint8_t message[] = {'M', 'S', 'G'};
+  const uint8_t block[] = {'x', 'y'};
+  EXPECT_EQ(file->WriteAt(0, message, 3), FsStatus::kOk);
+  EXPECT_EQ(file->WriteCopiesAt(3, block, 2, 3), FsStatus::kOk);
+  EXPECT_EQ(file->Sync(), FsStatus::kOk);
+  EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyj");
+  // A write past the end grows the file, as the kernel does.
+  EXPECT_EQ(file->WriteCopiesAt(9, block, 2, 2), FsStatus::kOk);
+  EXPECT_EQ(file->Close(), FsStatus::kOk);
+  EXPECT_EQ(file->size(), 10u);
+  EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyxyxy");
+  EXPECT_EQ(file->WriteAt(0, message, 3), FsStatus::kIoError) << "after Close";
+  EXPECT_EQ(file->Sync(), FsStatus::kIoError);
+  EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyxyxy");
+}
+
+TEST_P(EnvContract, AnOpenFileFollowsItsRenameAndOutlivesItsName) {
+  b_->File(P("f"), "0000");
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(b_->env().OpenForOverwrite(P("f"), &file), FsStatus::kOk);
+  ASSERT_EQ(b_->env().RenameNoReplace(P("f"), P("00000001")), FsStatus::kOk);
+  const uint8_t data[] = {'1', '2'};
+  EXPECT_EQ(file->WriteAt(1, data, 2), FsStatus::kOk);
+  EXPECT_EQ(b_->Content(P("00000001")), "0120");
+  EXPECT_EQ(b_->env().DeleteFile(P("00000001")), FsStatus::kOk);
+  EXPECT_EQ(file->WriteAt(0, data, 2), FsStatus::kOk);
+  EXPECT_EQ(file->Close(), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(P("00000001")));
+}
+
+TEST_P(EnvContract, OpenForOverwriteRefusesEverythingButARegularFile) {
+  b_->File(P("target"), "keep");
+  b_->Symlink(P("link"), P("target"));
+  b_->Folder(P("d"));
+  b_->Special(P("fifo"));
+  for (const std::string& path :
+       {P("link"), P("link/"), P("d"), P("fifo"), P("missing"),
+        P("target/x")}) {
+    std::unique_ptr<OverwriteFile> file;
+    EXPECT_EQ(b_->env().OpenForOverwrite(path, &file), FsStatus::kNotFound)
+        << path;
+    EXPECT_EQ(file, nullptr) << path;
+  }
+  EXPECT_EQ(b_->Content(P("target")), "keep");
+}
+
+TEST_P(EnvContract, ReadOnlyFileCannotBeOpenedForWriting) {
+  b_->File(P("ro"), "keep");
+  b_->ReadOnly(P("ro"));
+  const std::string path = P("ro");
+  EXPECT_EQ(b_->AsUser([&](Env& env) {
+    std::unique_ptr<OverwriteFile> file;
+    return env.OpenForOverwrite(path, &file);
+  }),
+            FsStatus::kAccessDenied);
+  EXPECT_EQ(b_->Content(P("ro")), "keep");
+  // Once the owner clears the mark, the same user may write it.
+  EXPECT_EQ(b_->AsUser([&](Env& env) {
+    const FsStatus cleared = env.ClearReadOnly(path);
+    if (cleared != FsStatus::kOk) return cleared;
+    std::unique_ptr<OverwriteFile> file;
+    return env.OpenForOverwrite(path, &file);
+  }),
+            FsStatus::kOk);
+}
+
+TEST_P(EnvContract, RenameNeverReplacesAnExistingEntry) {
+  const std::string precious = std::string("precious\0bytes\xFF", 15);
+  b_->File(P("old"), "old content");
+  b_->File(P("00000001"), precious);
+  b_->Symlink(P("00000002"), P("nowhere"));
+  b_->Folder(P("00000003"));
+
+  for (const char* taken : {"00000001", "00000002", "00000003"}) {
+    EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P(taken)),
+              FsStatus::kExists)
+        << taken;
+  }
+  EXPECT_EQ(b_->Content(P("00000001")), precious);
+  EXPECT_EQ(b_->Content(P("old")), "old content");
+  EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P("old")), FsStatus::kExists);
+
+  EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P("00000004")), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(P("old")));
+  EXPECT_EQ(b_->Content(P("00000004")), "old content");
+  EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P("00000005")),
+            FsStatus::kNotFound);
+  EXPECT_EQ(b_->env().RenameNoReplace(P("00000004"), P("missing/x")),
+            FsStatus::kNotFound);
+}
+
+TEST_P(EnvContract, RenameAndDeleteActOnALinkNotItsTarget) {
+  b_->File(P("target"), "keep");
+  b_->Symlink(P("link"), P("target"));
+  b_->Symlink(P("link2"), P("target"));
+  EXPECT_EQ(b_->env().RenameNoReplace(P("link"), P("00000001")),
+            FsStatus::kOk);
+  FileInfo info;
+  ASSERT_EQ(Info(P("00000001"), &info), FsStatus::kOk);
+  EXPECT_EQ(info.kind, EntryKind::kSymlink);
+  EXPECT_EQ(b_->env().DeleteFile(P("link2")), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(P("link2")));
+  EXPECT_EQ(b_->Content(P("target")), "keep");
+}
+
+TEST_P(EnvContract, DeleteRemovesFilesOnly) {
+  b_->File(P("f"), "x");
+  b_->Folder(P("d"));
+  EXPECT_EQ(b_->env().DeleteFile(P("f")), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(P("f")));
+  EXPECT_EQ(b_->env().DeleteFile(P("f")), FsStatus::kNotFound);
+  EXPECT_EQ(b_->env().DeleteFile(P("d")), FsStatus::kNotFound);
+  EXPECT_TRUE(b_->Exists(P("d")));
+}
+
+TEST_P(EnvContract, ReadOnlyFolderRefusesRenameAndDelete) {
+  b_->Folder(P("d"));
+  b_->File(P("d/f"), "x");
+  b_->File(P("d/g"), "y");
+  b_->ReadOnly(P("d"));
+  const std::string f = P("d/f");
+  const std::string g = P("d/g");
+  const std::string renamed = P("d/00000001");
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
+            FsStatus::kAccessDenied);
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.DeleteFile(g); }),
+            FsStatus::kAccessDenied);
+  EXPECT_EQ(b_->Content(f), "x");
+  EXPECT_EQ(b_->Content(g), "y");
+  EXPECT_FALSE(b_->Exists(renamed));
+}
+
+TEST_P(EnvContract, OrdinaryUserMayRenameAndDeleteInOwnFolder) {
+  // The control for the read-only cases: the same calls succeed when only
+  // the folder's write bit differs.
+  b_->Folder(P("d"));
+  b_->File(P("d/f"), "x");
+  const std::string f = P("d/f");
+  const std::string renamed = P("d/00000001");
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
+            FsStatus::kOk);
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.DeleteFile(renamed); }),
+            FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(renamed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Envs, EnvContract,
+                         ::testing::Values("posix", "fake"),
+                         [](const auto& info) {
+                           return std::string(info.param);
+                         });
+
+}  // namespace
+}  // namespace quilvarden
