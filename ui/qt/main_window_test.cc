@@ -1,0 +1,485 @@
+// The main window as the user meets it: texts, placement, what closing
+// stores, the menu's commands, the language switch and the layout.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/shell/string_table.h"
+#include "core/window/layout.h"
+#include "ui/qt/application.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/status_bar.h"
+#include "ui/qt/ui_test_support.h"
+
+namespace quilvarden {
+namespace {
+
+using testing_ui::FirstStartRecord;
+using testing_ui::Qs;
+using testing_ui::TempHome;
+using testing_ui::WindowFixture;
+
+QString ButtonText(MainWindow& w, int id) {
+  return static_cast<QAbstractButton*>(w.Control(id))->text();
+}
+
+QString HeaderText(MainWindow& w, int column) {
+  return w.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+      .toString();
+}
+
+QStringList MenuTitles(MainWindow& w) {
+  QStringList titles;
+  for (QAction* action : w.menuBar()->actions()) titles << action->text();
+  return titles;
+}
+
+// The outer rectangle of a top-level window.
+QRect Outer(const QWidget& w) { return w.frameGeometry(); }
+
+// Resizes a top-level window to an outer size of `size`.
+void ResizeOuter(QWidget& w, QSize size) {
+  const QSize frame = w.frameGeometry().size() - w.geometry().size();
+  w.resize(size - frame);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void TextsOfEachLanguage_data();
+  void TextsOfEachLanguage();
+  void FirstStartIsCentredWithTheTemplateSize();
+  void StoredPlacementIsRaisedToTheMinimum_data();
+  void StoredPlacementIsRaisedToTheMinimum();
+  void StoredMaximizedReopensMaximized();
+  void CloseStoresTheWindowStateOnceAfterTheLoop();
+  void SingleInstanceRuleEndsASecondStart();
+  void OneInstanceToggleStoresAtOnce();
+  void SwitchLanguageChangesEverythingAtOnce();
+  void SwitchToTheSameLanguageDoesNothing();
+  void ControlsSitAtTheTemplatePlaces();
+  void LayoutFollowsTheClientSizeWithoutAccumulating();
+  void WindowCannotBeMadeSmallerThanTheMinimum();
+  void StatusBarPartsEndAtTheirEdges();
+  void EnterAndEscapePressNoButton();
+};
+
+void MainWindowTest::TextsOfEachLanguage_data() {
+  QTest::addColumn<int>("language");
+  QTest::addColumn<QString>("kill");
+  QTest::addColumn<QString>("files_part");
+  QTest::addColumn<QString>("first_header");
+  QTest::addColumn<QString>("options_menu");
+  QTest::newRow("English") << int{kLanguageEnglish} << "K I L L"
+                           << "Files: 0" << "Filename" << "&Options";
+  QTest::newRow("Russian") << int{kLanguageRussian} << "УНИЧТОЖИТЬ"
+                           << "Файлов: 0" << "Файл" << "&Опции";
+}
+
+void MainWindowTest::TextsOfEachLanguage() {
+  QFETCH(int, language);
+  QFETCH(QString, kill);
+  QFETCH(QString, files_part);
+  QFETCH(QString, first_header);
+  QFETCH(QString, options_menu);
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(static_cast<uint8_t>(language)));
+  MainWindow& w = *f.window;
+  const uint8_t lang = static_cast<uint8_t>(language);
+
+  QCOMPARE(w.windowTitle(), QStringLiteral("Quilvarden"));
+  QCOMPARE(ButtonText(w, kIdKill), kill);
+  const struct {
+    int id;
+    int slot;
+  } controls[] = {
+      {kIdKill, kSlotKill},           {kIdClearList, kSlotClearList},
+      {kIdExit, kSlotExit},           {kIdStop, kSlotStop},
+      {kIdProcessReadOnly, kSlotProcessReadOnly},
+      {kIdDeleteFiles, kSlotDeleteFiles},
+  };
+  for (const auto& c : controls) {
+    QCOMPARE(ButtonText(w, c.id), Qs(SlotText(lang, c.slot)));
+  }
+  QCOMPARE(static_cast<QLabel*>(w.Control(kIdReadOnlyLabel))->text(),
+           Qs(SlotText(lang, kSlotReadOnlyLegend)));
+  QCOMPARE(static_cast<QLabel*>(w.Control(kIdHiddenLabel))->text(),
+           Qs(SlotText(lang, kSlotHidden)));
+  QCOMPARE(HeaderText(w, 0), first_header);
+  QCOMPARE(HeaderText(w, 1), Qs(SlotText(lang, kSlotSizeHeader)));
+  QCOMPARE(HeaderText(w, 2), Qs(SlotText(lang, kSlotStatusHeader)));
+  QCOMPARE(w.StatusBarParts()->PartText(0), files_part);
+  QCOMPARE(w.StatusBarParts()->PartText(1),
+           Qs(SlotText(lang, kSlotSizePrefix)) + "0");
+  QCOMPARE(w.StatusBarParts()->PartText(2), QString());
+  QVERIFY(w.Control(kIdStop)->isHidden());
+
+  const MenuTexts& menu = MenuFor(lang);
+  QCOMPARE(MenuTitles(w), QStringList({options_menu, Qs(menu.help)}));
+  QCOMPARE(w.MenuAction(kCommandRussian)->isChecked(),
+           lang == kLanguageRussian);
+  QCOMPARE(w.MenuAction(kCommandEnglish)->isChecked(),
+           lang == kLanguageEnglish);
+  QVERIFY(w.MenuAction(kCommandOneInstance)->isChecked());
+  QCOMPARE(w.MenuAction(kCommandPasses)->text(), Qs(menu.passes));
+  QCOMPARE(w.MenuAction(kCommandAbout)->text(), Qs(menu.about));
+}
+
+void MainWindowTest::FirstStartIsCentredWithTheTemplateSize() {
+  TempHome home;
+  PosixEnv env(home.Options());
+  Application app(env);
+  QVERIFY(app.Start());
+  QVERIFY(!app.loaded_settings());
+  MainWindow& w = *app.window();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect expected(screen.width() / 2 - 662 / 2,
+                       screen.height() / 2 - 322 / 2, 662, 322);
+  QCOMPARE(Outer(w), expected);
+  // The placement used is what the record holds from then on.
+  QCOMPARE(app.settings().windowLeft, expected.x());
+  QCOMPARE(app.settings().windowWidth, 662);
+  QCOMPARE(w.List()->columnWidth(0), 407);
+  QCOMPARE(w.List()->columnWidth(1), 118);
+  QCOMPARE(w.List()->columnWidth(2), 103);
+  // English from LANG=en_US.UTF-8 on a first start.
+  QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("K I L L"));
+}
+
+void MainWindowTest::StoredPlacementIsRaisedToTheMinimum_data() {
+  QTest::addColumn<QRect>("stored");
+  QTest::addColumn<QRect>("expected");  // null: centred, 662 x 322
+  QTest::newRow("too small") << QRect(50, 60, 300, 100)
+                             << QRect(50, 60, 570, 150);
+  QTest::newRow("large enough") << QRect(20, 30, 700, 400)
+                                << QRect(20, 30, 700, 400);
+  QTest::newRow("height 0 is no placement") << QRect(50, 60, 800, 0)
+                                            << QRect();
+  QTest::newRow("negative width is no placement")
+      << QRect(50, 60, -5, 300) << QRect();
+}
+
+void MainWindowTest::StoredPlacementIsRaisedToTheMinimum() {
+  QFETCH(QRect, stored);
+  QFETCH(QRect, expected);
+  TempHome home;
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.windowLeft = stored.x();
+  record.windowTop = stored.y();
+  record.windowWidth = stored.width();
+  record.windowHeight = stored.height();
+  home.Store(record);
+  PosixEnv env(home.Options());
+  Application app(env);
+  QVERIFY(app.Start());
+  QVERIFY(app.loaded_settings());
+  MainWindow& w = *app.window();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  if (expected.isNull()) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    expected = QRect(screen.width() / 2 - 331, screen.height() / 2 - 161, 662,
+                     322);
+  }
+  QCOMPARE(Outer(w), expected);
+  QCOMPARE(app.settings().windowWidth, expected.width());
+  QCOMPARE(app.settings().windowHeight, expected.height());
+}
+
+void MainWindowTest::StoredMaximizedReopensMaximized() {
+  TempHome home;
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.windowLeft = 40;
+  record.windowTop = 50;
+  record.windowWidth = 600;
+  record.windowHeight = 300;
+  record.maximized = 7;  // any non-zero value
+  home.Store(record);
+  PosixEnv env(home.Options());
+  Application app(env);
+  QVERIFY(app.Start());
+  QTRY_VERIFY(app.window()->isMaximized());
+  QTimer::singleShot(0, app.window(), [&app] { app.window()->close(); });
+  QCOMPARE(app.Exec(), 1);
+  const auto stored = home.StoredRecord();
+  QVERIFY(stored.has_value());
+  QCOMPARE(stored->maximized, uint8_t{1});
+  // The normal rectangle, not the maximized one.
+  QCOMPARE(QRect(stored->windowLeft, stored->windowTop, stored->windowWidth,
+                 stored->windowHeight),
+           QRect(40, 50, 600, 300));
+}
+
+void MainWindowTest::CloseStoresTheWindowStateOnceAfterTheLoop() {
+  TempHome home;
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.windowLeft = 10;
+  record.windowTop = 20;
+  record.windowWidth = 640;
+  record.windowHeight = 360;
+  record.passes = 3;
+  record.reserved24 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  record.reserved1 = {0xAA, 0xBB, 0xCC};
+  home.Store(record);
+  PosixEnv env(home.Options());
+  Application app(env);
+  QVERIFY(app.Start());
+  MainWindow& w = *app.window();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  static_cast<QCheckBox*>(w.Control(kIdProcessReadOnly))->setChecked(true);
+  static_cast<QCheckBox*>(w.Control(kIdDeleteFiles))->setChecked(true);
+  w.List()->setColumnWidth(0, 300);
+  w.List()->setColumnWidth(2, 150);
+  w.move(70, 80);
+  ResizeOuter(w, QSize(700, 420));
+  QTRY_COMPARE(Outer(w), QRect(70, 80, 700, 420));
+  // Nothing reaches the store before the loop has ended.
+  const auto before = home.StoredBytes();
+
+  QTimer::singleShot(0, &w, [&w] { w.close(); });
+  QCOMPARE(app.Exec(), 1);
+  const auto bytes = home.StoredBytes();
+  QVERIFY(bytes.has_value());
+  QCOMPARE(bytes->size(), size_t{108});
+  QVERIFY(before != bytes);
+  const auto stored = home.StoredRecord();
+  QCOMPARE(QRect(stored->windowLeft, stored->windowTop, stored->windowWidth,
+                 stored->windowHeight),
+           QRect(70, 80, 700, 420));
+  QCOMPARE(stored->maximized, uint8_t{0});
+  QCOMPARE(stored->processReadOnly, uint8_t{1});
+  QCOMPARE(stored->deleteFiles, uint8_t{1});
+  QCOMPARE(stored->columnWidths[0], 300);
+  QCOMPARE(stored->columnWidths[1], 118);
+  QCOMPARE(stored->columnWidths[2], 150);
+  QCOMPARE(stored->passes, 3);
+  QCOMPARE(stored->reserved24, record.reserved24);
+  QCOMPARE(stored->reserved1, record.reserved1);
+}
+
+void MainWindowTest::SingleInstanceRuleEndsASecondStart() {
+  TempHome home;
+  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  PosixEnv first_env(home.Options());
+  Application first(first_env);
+  QVERIFY(first.Start());
+
+  const auto stored_before = home.StoredBytes();
+  PosixEnv second_env(home.Options());
+  Application second(second_env);
+  QVERIFY(!second.Start());  // exit code 0
+  QVERIFY(second.window() == nullptr);
+  QCOMPARE(home.StoredBytes(), stored_before);
+
+  // With the option off, instances run side by side.
+  SettingsRecord off = FirstStartRecord(kLanguageEnglish);
+  off.oneInstance = 0;
+  home.Store(off);
+  PosixEnv third_env(home.Options());
+  Application third(third_env);
+  QVERIFY(third.Start());
+  QVERIFY(third.other_instance());
+}
+
+void MainWindowTest::OneInstanceToggleStoresAtOnce() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  QAction* action = f.window->MenuAction(kCommandOneInstance);
+  QVERIFY(action->isChecked());
+  action->trigger();
+  QVERIFY(!action->isChecked());
+  QCOMPARE(f.settings.oneInstance, uint8_t{0});
+  QCOMPARE(home.StoredRecord()->oneInstance, uint8_t{0});
+  action->trigger();
+  QVERIFY(action->isChecked());
+  QCOMPARE(home.StoredRecord()->oneInstance, uint8_t{1});
+}
+
+void MainWindowTest::SwitchLanguageChangesEverythingAtOnce() {
+  TempHome home;
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.oneInstance = 0;
+  WindowFixture f(home, record);
+  MainWindow& w = *f.window;
+  for (int i = 0; i < 1234; ++i) {
+    f.files.AddFileRow("/x/" + std::to_string(i), 0, 1000, kLanguageEnglish);
+  }
+  f.files.FlushInserted();
+  w.ShowListTotals();
+  w.StatusBarParts()->SetPartText(2, QStringLiteral("Done."));
+
+  w.MenuAction(kCommandRussian)->trigger();
+  QCOMPARE(f.settings.language, kLanguageRussian);
+  QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("УНИЧТОЖИТЬ"));
+  QCOMPARE(ButtonText(w, kIdStop), QStringLiteral("СТОП"));
+  QCOMPARE(HeaderText(w, 2), QStringLiteral("Состояние"));
+  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Файлов: 1 234"));
+  QCOMPARE(w.StatusBarParts()->PartText(1),
+           QStringLiteral("Размер, байт: 1 234 000"));
+  // Status part 2 and the rows keep the language they were written in.
+  QCOMPARE(w.StatusBarParts()->PartText(2), QStringLiteral("Done."));
+  QCOMPARE(w.Model()->index(0, 2).data().toString(), QStringLiteral("queued"));
+  // The new menu, with its marks; the single-instance mark survives.
+  QCOMPARE(MenuTitles(w).first(), QStringLiteral("&Опции"));
+  QVERIFY(w.MenuAction(kCommandRussian)->isChecked());
+  QVERIFY(!w.MenuAction(kCommandEnglish)->isChecked());
+  QVERIFY(!w.MenuAction(kCommandOneInstance)->isChecked());
+  // Stored at once.
+  QCOMPARE(home.StoredRecord()->language, kLanguageRussian);
+
+  w.MenuAction(kCommandEnglish)->trigger();
+  QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("K I L L"));
+  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 1 234"));
+  QCOMPARE(home.StoredRecord()->language, kLanguageEnglish);
+}
+
+void MainWindowTest::SwitchToTheSameLanguageDoesNothing() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  f.window->MenuAction(kCommandEnglish)->trigger();
+  QVERIFY(!home.StoredBytes().has_value());
+  // The mark stays on the current language.
+  QVERIFY(f.window->MenuAction(kCommandEnglish)->isChecked());
+  QVERIFY(!f.window->MenuAction(kCommandRussian)->isChecked());
+}
+
+void MainWindowTest::ControlsSitAtTheTemplatePlaces() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  const int status_height = w.Layout().Get(kIdStatusBar).height;
+  QVERIFY(status_height >= w.StatusBarParts()->fontMetrics().height());
+  const struct {
+    int id;
+    QRect rect;
+  } expected[] = {
+      {kIdExit, {401, 267, 75, 23}},
+      {kIdStop, {564, 262, 75, 33}},
+      {kIdClearList, {155, 267, 105, 23}},
+      {kIdKill, {278, 262, 105, 33}},
+      {kIdProcessReadOnly, {12, 182, 300, 20}},
+      {kIdReadOnlyLabel, {473, 202, 90, 13}},
+      {kIdHiddenLabel, {600, 202, 90, 13}},
+      {kIdDeleteFiles, {12, 202, 300, 20}},
+      {kIdFileList, {7, 7, 647, 175}},
+      {kIdFileProgress, {7, 224, 647, 15}},
+      {kIdTotalProgress, {7, 243, 647, 15}},
+      {kIdReadOnlySwatch, {450, 201, 18, 15}},
+      {kIdHiddenSwatch, {577, 201, 18, 15}},
+      {kIdStatusBar, {0, 322 - status_height, 662, status_height}},
+  };
+  for (const auto& e : expected) {
+    const LayoutRecord& r = w.Layout().Get(e.id);
+    QCOMPARE(QRect(r.x, r.y, r.width, r.height), e.rect);
+  }
+  // At the reference size every control is at its recorded place, except
+  // that the three middle buttons are grouped around the middle by the
+  // layout rule: "K I L L" at 662 / 2 - 52, "Clear list" 126 pixels left of
+  // it, "Exit" 125 pixels right of it.
+  w.ApplyLayout(662, 322);
+  for (const auto& e : expected) {
+    QRect rect = e.rect;
+    if (e.id == kIdKill) rect.moveLeft(279);
+    if (e.id == kIdClearList) rect.moveLeft(279 - 126);
+    if (e.id == kIdExit) rect.moveLeft(279 + 125);
+    QCOMPARE(w.Control(e.id)->geometry(), rect);
+  }
+}
+
+void MainWindowTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  std::map<int, QRect> reference;
+  w.ApplyLayout(662, 322);
+  for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
+    if (w.Control(id)) reference[id] = w.Control(id)->geometry();
+  }
+
+  w.ApplyLayout(900, 500);  // dw 238, dh 178
+  QCOMPARE(w.Control(kIdFileList)->geometry(), QRect(7, 7, 885, 353));
+  QCOMPARE(w.Control(kIdKill)->pos(), QPoint(900 / 2 - 52, 262 + 178));
+  QCOMPARE(w.Control(kIdClearList)->pos(), QPoint(398 - 126, 267 + 178));
+  QCOMPARE(w.Control(kIdExit)->pos(), QPoint(398 + 125, 267 + 178));
+  QCOMPARE(w.Control(kIdHiddenSwatch)->pos(), QPoint(900 - 85, 201 + 178));
+  QCOMPARE(w.Control(kIdStop)->pos(), QPoint(564 + 238, 262 + 178));
+  QCOMPARE(w.Control(kIdStatusBar)->width(), 900);
+  QCOMPARE(w.Control(kIdStatusBar)->geometry().bottom(), 499);
+
+  w.ApplyLayout(663, 322);
+  QCOMPARE(w.Control(kIdKill)->x(), 279);
+  // Minimised, then restored: everything is back where it was recorded.
+  w.ApplyLayout(0, 0);
+  QCOMPARE(w.Control(kIdFileList)->size(), QSize(0, 0));
+  w.ApplyLayout(662, 322);
+  for (const auto& [id, rect] : reference) {
+    QCOMPARE(w.Control(id)->geometry(), rect);
+  }
+
+  // A real resize of the shown window lays the controls out.
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  w.resize(800, 450);
+  QTRY_COMPARE(w.Control(kIdKill)->x(), w.ClientArea()->width() / 2 - 52);
+  QCOMPARE(w.Control(kIdFileList)->width(), w.ClientArea()->width() - 15);
+}
+
+void MainWindowTest::WindowCannotBeMadeSmallerThanTheMinimum() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  ResizeOuter(w, QSize(200, 80));
+  QTRY_COMPARE(Outer(w).size(), QSize(570, 150));
+  ResizeOuter(w, QSize(580, 160));
+  QTRY_COMPARE(Outer(w).size(), QSize(580, 160));
+}
+
+void MainWindowTest::StatusBarPartsEndAtTheirEdges() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  PartsStatusBar* bar = f.window->StatusBarParts();
+  f.window->ApplyLayout(662, 322);
+  QCOMPARE(bar->PartRect(0).left(), 0);
+  QCOMPARE(bar->PartRect(0).right() + 1, 125);
+  QCOMPARE(bar->PartRect(1).left(), 125);
+  QCOMPARE(bar->PartRect(1).right() + 1, 305);
+  QCOMPARE(bar->PartRect(2).left(), 305);
+  QVERIFY(bar->PartRect(2).right() < bar->width());
+  QVERIFY(bar->PartRect(2).right() > bar->width() - 30);
+}
+
+void MainWindowTest::EnterAndEscapePressNoButton() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  auto* exit = static_cast<QPushButton*>(w.Control(kIdExit));
+  QSignalSpy clicks(exit, &QPushButton::clicked);
+  exit->setFocus();
+  QTest::keyClick(exit, Qt::Key_Return);
+  QTest::keyClick(exit, Qt::Key_Enter);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  QCOMPARE(clicks.count(), 0);
+  QVERIFY(!w.IsClosed());
+}
+
+}  // namespace quilvarden
+
+QTEST_MAIN(quilvarden::MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,233 @@
+// Helpers shared by the window tests: a fresh home for each test, the
+// program-wide state a window needs, message boxes answered as a user would,
+// and drops with raw text/uri-list bytes.
+
+#ifndef QUILVARDEN_UI_QT_UI_TEST_SUPPORT_H_
+#define QUILVARDEN_UI_QT_UI_TEST_SUPPORT_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "core/engine/fill_pool.h"
+#include "core/filelist/file_list.h"
+#include "core/shell/settings_record.h"
+#include "core/shell/string_table.h"
+#include "platform/posix_env.h"
+#include "ui/qt/main_window.h"
+
+namespace quilvarden {
+namespace testing_ui {
+
+// A fresh temporary folder that stands for the user's home: HOME,
+// XDG_CONFIG_HOME and XDG_RUNTIME_DIR (mode 0700) point into it while it
+// lives, and the locale is fixed so the first-start language is known.
+class TempHome {
+ public:
+  explicit TempHome(const char* lang = "en_US.UTF-8") {
+    root_ = dir_.path().toStdString();
+    ::mkdir((root_ + "/config").c_str(), 0700);
+    ::mkdir((root_ + "/run").c_str(), 0700);
+    ::mkdir((root_ + "/files").c_str(), 0700);
+    qputenv("HOME", QByteArray::fromStdString(root_));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root_ + "/config"));
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(root_ + "/run"));
+    qputenv("LC_ALL", lang);
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", lang);
+  }
+
+  const std::string& root() const { return root_; }
+  // A folder for the files a test lists.
+  std::string files() const { return root_ + "/files"; }
+  std::string options_path() const {
+    return root_ + "/config/quilvarden/Options";
+  }
+
+  // The options of this home, read as the program reads the process's, with
+  // no system locale file (the user's locale decides).
+  PosixEnvOptions Options() const {
+    PosixEnvOptions options = PosixEnvOptions::FromProcessEnvironment();
+    options.system_locale_files = {root_ + "/no-locale"};
+    return options;
+  }
+
+  // The stored settings file, or nullopt when there is none.
+  std::optional<std::vector<uint8_t>> StoredBytes() const {
+    std::ifstream in(options_path(), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  std::optional<SettingsRecord> StoredRecord() const {
+    const auto bytes = StoredBytes();
+    if (!bytes) return std::nullopt;
+    SettingsRecord record;
+    DecodeSettings(bytes->data(), bytes->size(), &record);
+    return record;
+  }
+  // Writes `record` as the stored settings.
+  void Store(const SettingsRecord& record) const {
+    PosixEnv env(Options());
+    StoreSettings(env, record);
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::string root_;
+};
+
+// A record as a first start makes it, in `language`.
+inline SettingsRecord FirstStartRecord(uint8_t language) {
+  SettingsRecord record;
+  record.language = language;
+  record.passes = 1;
+  record.columnWidths = {407, 118, 103};
+  return record;
+}
+
+// The state the application owns, built directly so a test can choose the
+// list's capacity or the record, with the window on top of it.
+struct WindowFixture {
+  explicit WindowFixture(const TempHome& home, SettingsRecord record,
+                         size_t capacity = PathTable::kDefaultCapacity)
+      : env(home.Options()),
+        settings(record),
+        texts(record.language),
+        files(capacity),
+        fill(env) {
+    fill.BuildFillPool();
+    window = std::make_unique<MainWindow>(env, settings, texts, files, fill);
+  }
+
+  PosixEnv env;
+  SettingsRecord settings;
+  Texts texts;
+  FileList files;
+  FillPool fill;
+  std::unique_ptr<MainWindow> window;
+};
+
+// A message box as the user saw it.
+struct SeenBox {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool owned = false;  // has an owner window
+  QMessageBox::StandardButtons buttons;
+};
+
+// Answers every modal message box that opens, with the scripted buttons in
+// order (then with `fallback`), and records what each one showed.
+class BoxAnswerer : public QObject {
+ public:
+  explicit BoxAnswerer(
+      std::deque<QMessageBox::StandardButton> answers = {},
+      QMessageBox::StandardButton fallback = QMessageBox::No)
+      : answers_(std::move(answers)), fallback_(fallback) {
+    connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+    poll_.start(2);
+  }
+
+  const std::vector<SeenBox>& seen() const { return seen_; }
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    SeenBox seen;
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.owned = box->parentWidget() != nullptr;
+    seen.buttons = box->standardButtons();
+    seen_.push_back(seen);
+    QMessageBox::StandardButton answer = fallback_;
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    }
+    QAbstractButton* button = box->button(answer);
+    if (button == nullptr) button = box->buttons().value(0);
+    button->click();
+  }
+
+  std::deque<QMessageBox::StandardButton> answers_;
+  QMessageBox::StandardButton fallback_;
+  std::vector<SeenBox> seen_;
+  QTimer poll_;
+};
+
+// The file: URL of `path`, its bytes percent-encoded as file managers do.
+inline std::string FileUrl(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 0xF];
+    }
+  }
+  return url;
+}
+
+// Sends a drag entering `target` and the drop of `paths` as text/uri-list
+// bytes. Returns whether the drag was accepted.
+inline bool DropPaths(QWidget* target, const std::vector<std::string>& paths) {
+  std::string list;
+  for (const std::string& path : paths) list += FileUrl(path) + "\r\n";
+  QMimeData mime;
+  mime.setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(list));
+  const QPoint where = target->rect().center();
+  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+// Writes a file of `content` at `path`.
+inline void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+inline std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline QString Qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace testing_ui
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_UI_QT_UI_TEST_SUPPORT_H_
