@@ -149,21 +149,6 @@ int RenameNoReplaceCall(const char* from, const char* to) {
 #endif
 }
 
-// Renames by making the new name a hard link and removing the old one: the
-// link fails with EEXIST rather than replace anything. When the old name
-// cannot be removed, the new link is taken back.
-FsStatus RenameByLink(const std::string& from, const std::string& to) {
-  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
-    return LastSysError().status;
-  }
-  if (unlink(from.c_str()) != 0) {
-    const SysError error = LastSysError();
-    unlink(to.c_str());
-    return error.status;
-  }
-  return FsStatus::kOk;
-}
-
 }  // namespace
 
 FsStatus PosixEnv::GetInfo(const std::string& path, FileInfo* info) {
@@ -317,7 +302,7 @@ FsStatus PosixEnv::RenameNoReplace(const std::string& from,
     const SysError error = LastSysError();
     if (error.code == EINVAL || error.code == ENOSYS ||
         error.code == EOPNOTSUPP) {
-      status = RenameByLink(source, target);
+      status = RenameByLinking(source, target);
     } else {
       status = error.status;
     }

@@ -32,6 +32,18 @@ std::string LastComponent(const std::string& path) {
   return stripped.substr(slash + 1);
 }
 
+FsStatus RenameByLinking(const std::string& from, const std::string& to) {
+  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+    return LastSysError().status;
+  }
+  if (unlink(from.c_str()) != 0) {
+    const SysError error = LastSysError();
+    unlink(to.c_str());
+    return error.status;
+  }
+  return FsStatus::kOk;
+}
+
 FsStatus SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FsStatus::kOk;

@@ -21,6 +21,12 @@ std::string ParentFolder(const std::string& path);
 // The last component of `path` (trailing '/' ignored).
 std::string LastComponent(const std::string& path);
 
+// Renames `from` to `to` by making `to` a hard link and removing `from`:
+// the link fails with kExists rather than replace anything. When `from`
+// cannot be removed, the new link is taken back and the failure returned.
+// For file systems that refuse an atomic no-replace rename.
+FsStatus RenameByLinking(const std::string& from, const std::string& to);
+
 // Makes the entries of `folder` reach the device (fsync of the folder).
 // kIoError when the sync reports an error; kOk when it succeeds, and also
 // where the folder cannot be opened for reading or its file system offers

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/env_printers.h"
+
 namespace quilvarden {
 namespace {
 

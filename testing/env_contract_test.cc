@@ -17,6 +17,7 @@
 #include "core/env.h"
 #include "platform/posix_env.h"
 #include "testing/fake_env.h"
+#include "testing/env_printers.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {

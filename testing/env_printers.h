@@ -1,0 +1,54 @@
+// Readable names of Env values in test failure messages.
+
+#ifndef QUILVARDEN_TESTING_ENV_PRINTERS_H_
+#define QUILVARDEN_TESTING_ENV_PRINTERS_H_
+
+#include <ostream>
+
+#include "core/env.h"
+
+namespace quilvarden {
+
+inline const char* FsStatusName(FsStatus status) {
+  switch (status) {
+    case FsStatus::kOk:
+      return "kOk";
+    case FsStatus::kNotFound:
+      return "kNotFound";
+    case FsStatus::kAccessDenied:
+      return "kAccessDenied";
+    case FsStatus::kBusy:
+      return "kBusy";
+    case FsStatus::kExists:
+      return "kExists";
+    case FsStatus::kIoError:
+      return "kIoError";
+  }
+  return "FsStatus(?)";
+}
+
+// Found by GoogleTest through argument-dependent lookup.
+inline void PrintTo(FsStatus status, std::ostream* out) {
+  *out << FsStatusName(status);
+}
+
+inline void PrintTo(EntryKind kind, std::ostream* out) {
+  switch (kind) {
+    case EntryKind::kRegular:
+      *out << "kRegular";
+      return;
+    case EntryKind::kDirectory:
+      *out << "kDirectory";
+      return;
+    case EntryKind::kSymlink:
+      *out << "kSymlink";
+      return;
+    case EntryKind::kOther:
+      *out << "kOther";
+      return;
+  }
+}
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_TESTING_ENV_PRINTERS_H_
