@@ -1,0 +1,97 @@
+// bench_kill_files: destroys the given files and folders with the real kill
+// run, as the window would after a drop and a confirmed "K I L L", but
+// without a window. Timer ticks are handled at once. Prints nothing.
+//
+//   bench_kill_files [-n PASSES] [-u] PATH...
+//
+// -n sets the number of overwrite passes (default 1); -u deletes the files
+// after renaming them. Exit status: 0 when every listed file was filled (and
+// deleted with -u), 1 when some file was not, 2 for a usage error.
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/engine/fill_pool.h"
+#include "core/engine/kill_run.h"
+#include "core/engine/run_view.h"
+#include "core/filelist/drop_intake.h"
+#include "core/filelist/file_list.h"
+#include "core/shell/settings_record.h"
+#include "platform/posix_env.h"
+
+namespace quilvarden {
+namespace {
+
+// Answers Yes to the start, keeps the boxes as the command line set them,
+// and remembers whether timer 1 is armed.
+class HeadlessRunView : public RunView {
+ public:
+  explicit HeadlessRunView(bool delete_files) : delete_files_(delete_files) {}
+
+  bool ConfirmStart() override { return true; }
+  bool AskAllowReadOnly() override { return false; }
+  bool AskExit() override { return false; }
+  bool ProcessReadOnlyChecked() override { return false; }
+  void CheckProcessReadOnly() override {}
+  bool DeleteFilesChecked() override { return delete_files_; }
+  void ShowActivity(Activity) override {}
+  void ShowRunning(bool) override {}
+  void ShowListTotals() override {}
+  void SetFileProgress(uint64_t, uint64_t) override {}
+  void SetTotalProgress(uint64_t, uint64_t) override {}
+  void ArmTimer(int) override { armed_ = true; }
+  void KillTimer() override { armed_ = false; }
+  void CloseMainWindow() override {}
+
+  bool armed() const { return armed_; }
+
+ private:
+  bool delete_files_;
+  bool armed_ = false;
+};
+
+int Main(int argc, char** argv) {
+  int passes = 1;
+  bool delete_files = false;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-u") == 0) {
+      delete_files = true;
+    } else if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
+      passes = std::atoi(argv[++i]);
+      if (passes < 1) return 2;
+    } else {
+      paths.emplace_back(argv[i]);
+    }
+  }
+  if (paths.empty()) return 2;
+
+  PosixEnv env(PosixEnvOptions::FromProcessEnvironment());
+  FillPool fill(env);
+  fill.SetOddWordMaskFromTickCount();
+  SettingsRecord settings;
+  settings.language = kLanguageEnglish;
+  settings.passes = passes;
+  fill.BuildFillPool();
+  FileList files;
+  AcceptDrop(env, files, paths, settings.language);
+  const size_t listed = files.size();
+
+  HeadlessRunView view(delete_files);
+  KillRun run(env, settings, files, fill, view);
+  if (!run.StartKillRun()) return listed == 0 ? 1 : 2;
+  while (view.armed()) run.KillTimerTick();
+
+  if (delete_files) return files.size() == 0 ? 0 : 1;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files.row(i).status != RowStatus::kFilled) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace quilvarden
+
+int main(int argc, char** argv) { return quilvarden::Main(argc, argv); }
