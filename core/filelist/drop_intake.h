@@ -25,19 +25,27 @@ struct DropReport {
   bool AnyLeftOut() const { return links + special + unreadable + missing > 0; }
 };
 
-// AcceptDrop: takes the dropped paths in order. A regular file becomes a row
-// (its size from GetInfo, never by opening it); a real folder is walked with
-// WalkFolder; everything else is counted as left out. Stops at a full path
-// table. Ends with one FlushInserted, so the view takes the drop as one
-// batch. Status texts are written in `language`.
+// AcceptDrop: takes the dropped paths in order. Each is described by its
+// own name, trailing slashes aside ("/" stays "/"), so a dropped symlink is
+// a symlink even when written "link/". A regular file becomes a row under
+// exactly the dropped bytes (its size from GetInfo, never by opening it); a
+// real folder is walked with WalkFolder; symlinks and special files are
+// counted as left out, and so is an item that cannot be described at all
+// (missing). Stops at a full path table; the rows added before stay. Ends
+// with one FlushInserted, so the view takes the drop as one batch. Status
+// texts are written in `language`.
 DropReport AcceptDrop(Env& env, FileList& list,
                       const std::vector<std::string>& paths, uint8_t language);
 
 // WalkFolder: lists the whole tree below `folder` without recursion and
-// without ever following a symlink. Only "." and ".." are skipped. Order: a
-// new subfolder takes the lowest free slot of the folder queue, the walk
-// takes the lowest occupied slot next; the queue grows as needed. Returns
-// false when the path table is full (the walk then stops at once).
+// without ever following a symlink. Only "." and ".." are skipped: hidden
+// names are listed. Rows are the folder path (ending with one "/") and the
+// entry's name, nothing shortened, with the size and attributes of the
+// listing. Order: a new subfolder takes the lowest free slot of the folder
+// queue, the walk takes the lowest occupied slot next; the queue grows as
+// needed, so no subfolder is ever left out. A folder whose listing fails is
+// counted as unreadable and the walk goes on. Returns false when the path
+// table is full (the walk then stops at once). Does not flush the list.
 bool WalkFolder(Env& env, FileList& list, const std::string& folder,
                 uint8_t language, DropReport* report);
 
