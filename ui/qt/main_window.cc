@@ -256,7 +256,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       const QModelIndexList rows = list_->selectionModel()->selectedRows();
       if (!rows.isEmpty()) {
         kill_run_.RemoveSelectedRow(static_cast<size_t>(rows.first().row()));
-        ShowListTotals();
       }
       return true;
     }

@@ -1,0 +1,329 @@
+// Drops onto the main window: real drop events with raw text/uri-list bytes
+// over real files, what the user is told, and removing rows.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/shell/string_table.h"
+#include "core/window/layout.h"
+#include "core/window/row_colours.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/status_bar.h"
+#include "ui/qt/ui_test_support.h"
+
+namespace quilvarden {
+namespace {
+
+using testing_ui::BoxAnswerer;
+using testing_ui::DropPaths;
+using testing_ui::FirstStartRecord;
+using testing_ui::Qs;
+using testing_ui::TempHome;
+using testing_ui::WindowFixture;
+using testing_ui::WriteFile;
+
+std::set<std::string> ListedPaths(const FileList& files) {
+  std::set<std::string> paths;
+  for (size_t i = 0; i < files.size(); ++i) paths.insert(files.row(i).path);
+  return paths;
+}
+
+QString Cell(MainWindow& w, int row, int column) {
+  return w.Model()->index(row, column).data().toString();
+}
+
+// Exposes the delegate's style option for one cell.
+class DelegateProbe : public RowColourDelegate {
+ public:
+  using RowColourDelegate::RowColourDelegate;
+  QStyleOptionViewItem OptionFor(const QModelIndex& index, bool selected) {
+    QStyleOptionViewItem option;
+    if (selected) option.state |= QStyle::State_Selected;
+    initStyleOption(&option, index);
+    return option;
+  }
+};
+
+QColor Qc(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+
+}  // namespace
+
+class DropTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes();
+  void ADropOverTheListReachesTheWindow();
+  void TheSameItemsDroppedAgainAddNothing();
+  void ItemsLeftOutAreToldInOneMessage_data();
+  void ItemsLeftOutAreToldInOneMessage();
+  void AFullTableIsToldOnceAndTheTotalsFollow();
+  void ADragWithoutFilesIsRefused();
+  void ReadOnlyAndHiddenRowsShowTheirColours();
+  void DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList();
+};
+
+void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
+  TempHome home;
+  const std::string dir = home.files();
+  const std::string plain = dir + "/plain.txt";
+  const std::string invalid = dir + "/bad\xFFname";
+  const std::string spaced = dir + "/with space %41.txt";
+  const std::string cyrillic = dir + "/файл";
+  ::mkdir((dir + "/sub").c_str(), 0700);
+  const std::string inner = dir + "/sub/inner.bin";
+  const std::string newline = dir + "/sub/two\nlines";
+  WriteFile(plain, "0123456789");
+  WriteFile(invalid, "x");
+  WriteFile(spaced, "");
+  WriteFile(cyrillic, "abc");
+  WriteFile(inner, std::string(5000, 'z'));
+  WriteFile(newline, "n");
+
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  BoxAnswerer boxes;
+  QVERIFY(DropPaths(&w, {plain, invalid, spaced, cyrillic, dir + "/sub"}));
+  QTRY_COMPARE(w.Model()->rowCount(), 6);
+
+  // Dropped files in drop order, then the folder's files.
+  QCOMPARE(f.files.row(0).path, plain);
+  QCOMPARE(f.files.row(1).path, invalid);
+  QCOMPARE(f.files.row(2).path, spaced);
+  QCOMPARE(f.files.row(3).path, cyrillic);
+  QCOMPARE(ListedPaths(f.files),
+           std::set<std::string>(
+               {plain, invalid, spaced, cyrillic, inner, newline}));
+  // The invalid byte shows visibly; what is stored keeps it.
+  QVERIFY(Cell(w, 1, 0).contains(QChar(0xFFFD)));
+  QVERIFY(Cell(w, 1, 0).endsWith(QStringLiteral("name")));
+  QCOMPARE(Cell(w, 3, 0), QString::fromStdString(cyrillic));
+  QCOMPARE(Cell(w, 0, 1), QStringLiteral("10"));
+  QCOMPARE(Cell(w, 2, 1), QStringLiteral("0"));
+  QCOMPARE(Cell(w, 0, 2), QStringLiteral("queued"));
+  const int inner_row = f.files.row(4).path == inner ? 4 : 5;
+  QCOMPARE(Cell(w, inner_row, 1), QStringLiteral("5 000"));
+  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 6"));
+  QCOMPARE(w.StatusBarParts()->PartText(1),
+           QStringLiteral("Size, bytes: 5 015"));
+  // The columns' alignments.
+  QCOMPARE(w.Model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+           int(Qt::AlignRight | Qt::AlignVCenter));
+  QCOMPARE(w.Model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(),
+           int(Qt::AlignHCenter | Qt::AlignVCenter));
+  // Nothing was left out, so nothing was said.
+  QTest::qWait(20);
+  QVERIFY(boxes.seen().empty());
+}
+
+void DropTest::ADropOverTheListReachesTheWindow() {
+  TempHome home;
+  const std::string file = home.files() + "/a";
+  WriteFile(file, "abc");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  f.window->ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(DropPaths(f.window->List()->viewport(), {file}));
+  QTRY_COMPARE(f.files.size(), size_t{1});
+  QCOMPARE(f.files.row(0).path, file);
+}
+
+void DropTest::TheSameItemsDroppedAgainAddNothing() {
+  TempHome home;
+  const std::string dir = home.files();
+  WriteFile(dir + "/one", "1");
+  WriteFile(dir + "/two", "22");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  BoxAnswerer boxes;
+  // A file and the folder that holds it: the file is listed once.
+  QVERIFY(DropPaths(f.window.get(), {dir + "/one", dir}));
+  QTRY_COMPARE(f.files.size(), size_t{2});
+  QVERIFY(DropPaths(f.window.get(), {dir}));
+  QTest::qWait(20);
+  QCOMPARE(f.files.size(), size_t{2});
+  QCOMPARE(f.window->StatusBarParts()->PartText(1),
+           QStringLiteral("Size, bytes: 3"));
+  QVERIFY(boxes.seen().empty());
+}
+
+void DropTest::ItemsLeftOutAreToldInOneMessage_data() {
+  QTest::addColumn<int>("language");
+  QTest::newRow("English") << int{kLanguageEnglish};
+  QTest::newRow("Russian") << int{kLanguageRussian};
+}
+
+void DropTest::ItemsLeftOutAreToldInOneMessage() {
+  QFETCH(int, language);
+  const uint8_t lang = static_cast<uint8_t>(language);
+  TempHome home;
+  const std::string dir = home.files();
+  const std::string outside = home.root() + "/outside";
+  WriteFile(outside, "secret");
+  WriteFile(dir + "/kept", "k");
+  QCOMPARE(::symlink(outside.c_str(), (dir + "/link").c_str()), 0);
+  QCOMPARE(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+
+  WindowFixture f(home, FirstStartRecord(lang));
+  BoxAnswerer boxes({QMessageBox::Ok});
+  QVERIFY(DropPaths(f.window.get(), {dir + "/kept", dir + "/link",
+                                     dir + "/fifo", dir + "/missing"}));
+  QTRY_COMPARE(boxes.seen().size(), size_t{1});
+  const testing_ui::SeenBox& box = boxes.seen()[0];
+  QCOMPARE(box.caption, Qs(OwnTextOf(lang, OwnText::kNotListedCaption)));
+  QCOMPARE(box.icon, QMessageBox::Warning);
+  QVERIFY(box.owned);
+  QVERIFY(box.text.startsWith(Qs(OwnTextOf(lang, OwnText::kNotListedIntro))));
+  QVERIFY(box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedLinks)) +
+                            "1"));
+  QVERIFY(box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedSpecial)) +
+                            "1"));
+  QVERIFY(box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMissing)) +
+                            "1"));
+  QVERIFY(!box.text.contains(
+      Qs(OwnTextOf(lang, OwnText::kNotListedUnreadable))));
+  // The regular file is listed and the totals follow after the message.
+  QCOMPARE(f.files.size(), size_t{1});
+  QTRY_COMPARE(f.window->StatusBarParts()->PartText(0),
+               Qs(SlotText(lang, kSlotFilesPrefix)) + "1");
+  QTest::qWait(20);
+  QCOMPARE(boxes.seen().size(), size_t{1});
+}
+
+void DropTest::AFullTableIsToldOnceAndTheTotalsFollow() {
+  TempHome home;
+  const std::string dir = home.files();
+  for (const char* name : {"/a", "/b", "/c", "/d"}) WriteFile(dir + name, "12");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish), /*capacity=*/2);
+  BoxAnswerer boxes({QMessageBox::Ok});
+  QVERIFY(DropPaths(f.window.get(),
+                    {dir + "/a", dir + "/b", dir + "/c", dir + "/d"}));
+  QTRY_COMPARE(boxes.seen().size(), size_t{1});
+  const testing_ui::SeenBox& box = boxes.seen()[0];
+  QCOMPARE(box.caption, QStringLiteral("Error"));
+  QCOMPARE(box.text, QStringLiteral("Not enough virtual memory is available."));
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(box.owned);
+  QTRY_COMPARE(f.window->StatusBarParts()->PartText(0),
+               QStringLiteral("Files: 2"));
+  QCOMPARE(f.window->Model()->rowCount(), 2);
+  QTest::qWait(20);
+  QCOMPARE(boxes.seen().size(), size_t{1});
+}
+
+void DropTest::ADragWithoutFilesIsRefused() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  QMimeData mime;
+  mime.setText(QStringLiteral("/etc/passwd"));
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+  enter.setAccepted(false);
+  QApplication::sendEvent(f.window.get(), &enter);
+  QVERIFY(!enter.isAccepted());
+}
+
+void DropTest::ReadOnlyAndHiddenRowsShowTheirColours() {
+  TempHome home;
+  const std::string dir = home.files();
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::optional<QColor> text;
+    std::optional<QColor> background;
+  };
+  const Case cases[] = {
+      {"plain", 0600, std::nullopt, std::nullopt},
+      {"readonly", 0400, Qc(kBlack), Qc(kReadOnlyColour)},
+      {".hidden", 0600, Qc(kBlack), Qc(kHiddenColour)},
+      {".both", 0400, Qc(kReadOnlyHiddenText), Qc(kReadOnlyColour)},
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    paths.push_back(dir + "/" + c.name);
+    WriteFile(paths.back(), "x");
+    QCOMPARE(::chmod(paths.back().c_str(), c.mode), 0);
+  }
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  QVERIFY(DropPaths(&w, paths));
+  QTRY_COMPARE(w.Model()->rowCount(), 4);
+  DelegateProbe probe;
+  for (int row = 0; row < 4; ++row) {
+    const Case& c = cases[row];
+    for (int column = 0; column < 3; ++column) {
+      const QModelIndex index = w.Model()->index(row, column);
+      const QVariant text = index.data(Qt::ForegroundRole);
+      const QVariant background = index.data(Qt::BackgroundRole);
+      QCOMPARE(text.isValid(), c.text.has_value());
+      QCOMPARE(background.isValid(), c.background.has_value());
+      if (c.text) QCOMPARE(text.value<QBrush>().color(), *c.text);
+      if (c.background) {
+        QCOMPARE(background.value<QBrush>().color(), *c.background);
+        // Selected, the row keeps a shade of its own colour.
+        const QStyleOptionViewItem option = probe.OptionFor(index, true);
+        const QColor highlight = option.palette.color(QPalette::Highlight);
+        QCOMPARE(highlight, c.background->darker(135));
+        QCOMPARE(option.palette.color(QPalette::HighlightedText), *c.text);
+      }
+    }
+  }
+  // The swatches show the two background colours.
+  QCOMPARE(w.Control(kIdReadOnlySwatch)->palette().color(QPalette::Window),
+           Qc(kReadOnlyColour));
+  QCOMPARE(w.Control(kIdHiddenSwatch)->palette().color(QPalette::Window),
+           Qc(kHiddenColour));
+}
+
+void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
+  TempHome home;
+  const std::string dir = home.files();
+  WriteFile(dir + "/a", "1");
+  WriteFile(dir + "/b", "22");
+  WriteFile(dir + "/c", std::string(1234567, 'c'));
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(DropPaths(&w, {dir + "/a", dir + "/b", dir + "/c"}));
+  QTRY_COMPARE(w.Model()->rowCount(), 3);
+
+  // No row selected: the key does nothing.
+  w.List()->setFocus();
+  QTest::keyClick(w.List(), Qt::Key_Delete);
+  QCOMPARE(f.files.size(), size_t{3});
+
+  w.List()->selectRow(2);
+  QTest::keyClick(w.List(), Qt::Key_Delete);
+  QCOMPARE(f.files.size(), size_t{2});
+  QCOMPARE(w.Model()->rowCount(), 2);
+  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 2"));
+  QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 3"));
+  // A removed path can be listed again.
+  QVERIFY(DropPaths(&w, {dir + "/c"}));
+  QTRY_COMPARE(w.Model()->rowCount(), 3);
+
+  QTest::mouseClick(static_cast<QPushButton*>(w.Control(kIdClearList)),
+                    Qt::LeftButton);
+  QCOMPARE(f.files.size(), size_t{0});
+  QCOMPARE(w.Model()->rowCount(), 0);
+  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 0"));
+  QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 0"));
+  QCOMPARE(static_cast<QProgressBar*>(w.Control(kIdTotalProgress))->value(),
+           0);
+}
+
+}  // namespace quilvarden
+
+QTEST_MAIN(quilvarden::DropTest)
+#include "drop_test.moc"
