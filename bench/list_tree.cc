@@ -63,7 +63,8 @@ int MakeTree(const std::string& tree, long files) {
       std::perror(path.c_str());
       return 1;
     }
-    const long in_leaf = (files - made + (kLeaves - leaf) - 1) / (kLeaves - leaf);
+    const long in_leaf =
+        (files - made + (kLeaves - leaf) - 1) / (kLeaves - leaf);
     for (long i = 0; i < in_leaf; ++i, ++made) {
       char name[64];
       std::snprintf(name, sizeof name, "/document_%06ld.txt", made);
@@ -98,9 +99,9 @@ int ListTree(const std::string& tree) {
 
   const size_t rows = list.size();
   if (rows == 0 || report.AnyLeftOut()) {
-    std::fprintf(stderr, "unexpected drop: %zu rows, %zu left out\n", rows,
-                 report.links + report.special + report.unreadable +
-                     report.missing);
+    std::fprintf(
+        stderr, "unexpected drop: %zu rows, %zu left out\n", rows,
+        report.links + report.special + report.unreadable + report.missing);
     return 1;
   }
   uint64_t path_bytes = 0;
