@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -147,6 +148,9 @@ class BoxAnswerer : public QObject {
 
   const std::vector<SeenBox>& seen() const { return seen_; }
 
+  // Runs `hook` while each box is open, before it is answered.
+  void SetOnBox(std::function<void()> hook) { on_box_ = std::move(hook); }
+
  private:
   void Poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -158,6 +162,7 @@ class BoxAnswerer : public QObject {
     seen.owned = box->parentWidget() != nullptr;
     seen.buttons = box->standardButtons();
     seen_.push_back(seen);
+    if (on_box_) on_box_();
     QMessageBox::StandardButton answer = fallback_;
     if (!answers_.empty()) {
       answer = answers_.front();
@@ -171,6 +176,7 @@ class BoxAnswerer : public QObject {
   std::deque<QMessageBox::StandardButton> answers_;
   QMessageBox::StandardButton fallback_;
   std::vector<SeenBox> seen_;
+  std::function<void()> on_box_;
   QTimer poll_;
 };
 

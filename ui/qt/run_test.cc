@@ -1,0 +1,358 @@
+// Kill runs from the window: "K I L L" to "Done." on real files, the
+// questions, STOP and Exit, a language switch during a run, and the bars.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/shell/string_table.h"
+#include "core/window/layout.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/progress_scale.h"
+#include "ui/qt/status_bar.h"
+#include "ui/qt/ui_test_support.h"
+
+namespace quilvarden {
+namespace {
+
+using testing_ui::BoxAnswerer;
+using testing_ui::DropPaths;
+using testing_ui::FirstStartRecord;
+using testing_ui::Qs;
+using testing_ui::ReadFile;
+using testing_ui::SeenBox;
+using testing_ui::TempHome;
+using testing_ui::WindowFixture;
+using testing_ui::WriteFile;
+
+QPushButton* Button(MainWindow& w, int id) {
+  return static_cast<QPushButton*>(w.Control(id));
+}
+QCheckBox* Box(MainWindow& w, int id) {
+  return static_cast<QCheckBox*>(w.Control(id));
+}
+QProgressBar* Bar(MainWindow& w, int id) {
+  return static_cast<QProgressBar*>(w.Control(id));
+}
+QString Part(MainWindow& w, int part) {
+  return w.StatusBarParts()->PartText(part);
+}
+QString Status(MainWindow& w, int row) {
+  return w.Model()->index(row, 2).data().toString();
+}
+
+// A shown window with `paths` dropped on it.
+void ShowWithRows(WindowFixture& f, const std::vector<std::string>& paths) {
+  f.window->ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(DropPaths(f.window.get(), paths));
+  QTRY_COMPARE(f.files.size(), paths.size());
+}
+
+}  // namespace
+
+class RunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void AWholeRunDestroysEveryListedFile_data();
+  void AWholeRunDestroysEveryListedFile();
+  void ARunNotConfirmedChangesNothing();
+  void TheReadOnlyQuestionDecidesForReadOnlyFiles_data();
+  void TheReadOnlyQuestionDecidesForReadOnlyFiles();
+  void StopInterruptsBetweenFiles();
+  void ExitDuringARunPausesAndAsks_data();
+  void ExitDuringARunPausesAndAsks();
+  void ASwitchDuringARunKeepsWhatWasWritten();
+  void ProgressBarsScaleLargeCounts_data();
+  void ProgressBarsScaleLargeCounts();
+};
+
+void RunTest::AWholeRunDestroysEveryListedFile_data() {
+  QTest::addColumn<bool>("delete_files");
+  QTest::newRow("renamed and kept") << false;
+  QTest::newRow("deleted") << true;
+}
+
+void RunTest::AWholeRunDestroysEveryListedFile() {
+  QFETCH(bool, delete_files);
+  TempHome home;
+  const std::string dir = home.files();
+  const std::string small = dir + "/small.txt";
+  const std::string large = dir + "/large.bin";
+  const std::string empty = dir + "/empty";
+  WriteFile(small, "0123456789");
+  WriteFile(large, std::string(100000, 'L'));
+  WriteFile(empty, "");
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.passes = 2;
+  std::copy_n(kDefaultFunnyMessage, kFunnyMessageMax,
+              record.funnyMessage.begin());
+  record.funnyMessageLength = kFunnyMessageMax;
+  WindowFixture f(home, record);
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {small, large, empty});
+  Box(w, kIdDeleteFiles)->setChecked(delete_files);
+
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QCOMPARE(boxes.seen().size(), size_t{1});
+  const SeenBox& confirm = boxes.seen()[0];
+  QCOMPARE(confirm.caption, QStringLiteral("Question"));
+  QCOMPARE(confirm.text, QString::fromStdString(f.texts.confirm()));
+  QVERIFY(confirm.text.endsWith(
+      QStringLiteral("\n\nAre you sure you want to kill them all?")));
+  QCOMPARE(confirm.icon, QMessageBox::Question);
+  QVERIFY(!confirm.owned);
+  QCOMPARE(confirm.buttons, QMessageBox::Yes | QMessageBox::No);
+  // Running: STOP shown, K I L L and Clear list disabled.
+  QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
+  QVERIFY(Button(w, kIdStop)->isVisible());
+  QVERIFY(!Button(w, kIdKill)->isEnabled());
+  QVERIFY(!Button(w, kIdClearList)->isEnabled());
+  QCOMPARE(f.settings.deleteFiles, static_cast<uint8_t>(delete_files ? 1 : 0));
+
+  QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
+  QVERIFY(!Button(w, kIdStop)->isVisible());
+  QVERIFY(Button(w, kIdKill)->isEnabled());
+  QVERIFY(Button(w, kIdClearList)->isEnabled());
+  QCOMPARE(Bar(w, kIdFileProgress)->value(), 0);
+  QCOMPARE(Bar(w, kIdTotalProgress)->value(),
+           Bar(w, kIdTotalProgress)->maximum());
+  for (const std::string& path : {small, large, empty}) {
+    QVERIFY(!ReadFile(path).has_value());
+  }
+  if (delete_files) {
+    QCOMPARE(w.Model()->rowCount(), 0);
+    QCOMPARE(Part(w, 0), QStringLiteral("Files: 0"));
+    QCOMPARE(Part(w, 1), QStringLiteral("Size, bytes: 0"));
+    for (const char* name : {"/00000001", "/00000002", "/00000003"}) {
+      QVERIFY(!ReadFile(dir + name).has_value());
+    }
+  } else {
+    QCOMPARE(w.Model()->rowCount(), 3);
+    QCOMPARE(Part(w, 0), QStringLiteral("Files: 3"));
+    const std::string names[] = {dir + "/00000001", dir + "/00000002",
+                                 dir + "/00000003"};
+    for (int row = 0; row < 3; ++row) {
+      QCOMPARE(Status(w, row), QStringLiteral("Filled"));
+      QCOMPARE(f.files.row(row).path, names[row]);
+      QCOMPARE(w.Model()->index(row, 0).data().toString(),
+               QString::fromStdString(names[row]));
+    }
+    const std::string message(kDefaultFunnyMessage, kFunnyMessageMax);
+    QCOMPARE(ReadFile(names[0]), std::optional(message.substr(0, 10)));
+    const std::optional<std::string> overwritten = ReadFile(names[1]);
+    QCOMPARE(overwritten->size(), size_t{100000});
+    QCOMPARE(overwritten->substr(0, 50), message);
+    QVERIFY(overwritten->find(std::string(64, 'L')) == std::string::npos);
+    QCOMPARE(ReadFile(names[2]), std::optional(std::string()));
+  }
+}
+
+void RunTest::ARunNotConfirmedChangesNothing() {
+  TempHome home;
+  const std::string file = home.files() + "/keep";
+  WriteFile(file, "content");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {file});
+  Box(w, kIdDeleteFiles)->setChecked(true);
+  BoxAnswerer boxes({QMessageBox::No});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QCOMPARE(boxes.seen().size(), size_t{1});
+  QVERIFY(!w.Run().running());
+  QCOMPARE(Part(w, 2), QString());
+  // The check boxes were not read.
+  QCOMPARE(f.settings.deleteFiles, uint8_t{0});
+  QTest::qWait(60);
+  QCOMPARE(ReadFile(file), std::optional<std::string>("content"));
+  QCOMPARE(Status(w, 0), QStringLiteral("queued"));
+}
+
+void RunTest::TheReadOnlyQuestionDecidesForReadOnlyFiles_data() {
+  QTest::addColumn<bool>("allow");
+  QTest::newRow("allowed") << true;
+  QTest::newRow("refused") << false;
+}
+
+void RunTest::TheReadOnlyQuestionDecidesForReadOnlyFiles() {
+  QFETCH(bool, allow);
+  TempHome home;
+  const std::string file = home.files() + "/locked";
+  WriteFile(file, "read only content");
+  QCOMPARE(::chmod(file.c_str(), 0444), 0);
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {file});
+  BoxAnswerer boxes(
+      {QMessageBox::Yes, allow ? QMessageBox::Yes : QMessageBox::No});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QCOMPARE(boxes.seen().size(), size_t{2});
+  const SeenBox& question = boxes.seen()[1];
+  QCOMPARE(question.caption, QStringLiteral("QUESTION"));
+  QCOMPARE(question.text,
+           QStringLiteral("There are read-only files in the list.\n"
+                          "Allow these files to be killed?"));
+  QCOMPARE(question.icon, QMessageBox::Warning);
+  QVERIFY(question.owned);
+  QCOMPARE(Box(w, kIdProcessReadOnly)->isChecked(), allow);
+  QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
+  if (allow) {
+    QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+    QVERIFY(!ReadFile(file).has_value());
+  } else {
+    QCOMPARE(Status(w, 0), QStringLiteral("read-only"));
+    QCOMPARE(ReadFile(file), std::optional<std::string>("read only content"));
+  }
+}
+
+void RunTest::StopInterruptsBetweenFiles() {
+  TempHome home;
+  const std::string file = home.files() + "/f";
+  WriteFile(file, "untouched");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {file});
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QVERIFY(w.Run().running());
+  // The first file waits for the first tick; STOP comes before it.
+  QTest::mouseClick(Button(w, kIdStop), Qt::LeftButton);
+  QCOMPARE(Part(w, 2), QStringLiteral("Files killing interrupted by user !"));
+  QVERIFY(!Button(w, kIdStop)->isVisible());
+  QVERIFY(Button(w, kIdKill)->isEnabled());
+  QVERIFY(!w.Timer1().isActive());
+  QTest::qWait(60);
+  QCOMPARE(ReadFile(file), std::optional<std::string>("untouched"));
+  QCOMPARE(Status(w, 0), QStringLiteral("queued"));
+}
+
+void RunTest::ExitDuringARunPausesAndAsks_data() {
+  QTest::addColumn<bool>("exit");
+  QTest::newRow("stop and exit") << true;
+  QTest::newRow("go on") << false;
+}
+
+void RunTest::ExitDuringARunPausesAndAsks() {
+  QFETCH(bool, exit);
+  TempHome home;
+  const std::string a = home.files() + "/a";
+  const std::string b = home.files() + "/b";
+  WriteFile(a, "aaaa");
+  WriteFile(b, "bbbb");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {a, b});
+  QSignalSpy closed(&w, &MainWindow::Closed);
+  BoxAnswerer boxes({QMessageBox::Yes, exit ? QMessageBox::Yes
+                                            : QMessageBox::No});
+  QString part_while_asked;
+  boxes.SetOnBox([&] { part_while_asked = Part(w, 2); });
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(Button(w, kIdExit), Qt::LeftButton);
+  QCOMPARE(boxes.seen().size(), size_t{2});
+  const SeenBox& question = boxes.seen()[1];
+  QCOMPARE(question.caption,
+           QStringLiteral("Files killing is not completed !"));
+  QCOMPARE(question.text, QStringLiteral(
+                              "Do you really want to stop and exit right now ?"));
+  QCOMPARE(question.icon, QMessageBox::Warning);
+  QVERIFY(!question.owned);
+  QCOMPARE(part_while_asked, QStringLiteral("Pause"));
+  if (exit) {
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(w.IsClosed());
+    QVERIFY(!w.Timer1().isActive());
+    QTest::qWait(60);
+    QCOMPARE(ReadFile(a), std::optional<std::string>("aaaa"));
+    QCOMPARE(ReadFile(b), std::optional<std::string>("bbbb"));
+  } else {
+    // The run goes on at once, showing that it runs again.
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+    QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
+    QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
+    QCOMPARE(Status(w, 1), QStringLiteral("Filled"));
+  }
+}
+
+void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
+  TempHome home;
+  std::vector<std::string> paths;
+  for (const char* name : {"/a", "/b", "/c"}) {
+    paths.push_back(home.files() + name);
+    WriteFile(paths.back(), "data");
+  }
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, paths);
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  // One step, then the switch before the window handles anything else.
+  w.Run().KillTimerTick();
+  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  w.MenuAction(kCommandRussian)->trigger();
+
+  QCOMPARE(Button(w, kIdKill)->text(), QStringLiteral("УНИЧТОЖИТЬ"));
+  QCOMPARE(Button(w, kIdStop)->text(), QStringLiteral("СТОП"));
+  QCOMPARE(w.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+           QStringLiteral("Файл"));
+  QCOMPARE(Part(w, 0), QStringLiteral("Файлов: 3"));
+  QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
+  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  QCOMPARE(Status(w, 1), QStringLiteral("queued"));
+  QCOMPARE(home.StoredRecord()->language, kLanguageRussian);
+
+  QTRY_COMPARE(Part(w, 2), QStringLiteral("Работа завершена."));
+  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  QCOMPARE(Status(w, 1), QStringLiteral("Затерт"));
+  QCOMPARE(Status(w, 2), QStringLiteral("Затерт"));
+}
+
+void RunTest::ProgressBarsScaleLargeCounts_data() {
+  QTest::addColumn<quint64>("done");
+  QTest::addColumn<quint64>("total");
+  QTest::addColumn<int>("maximum");
+  QTest::addColumn<int>("value");
+  constexpr quint64 kGiB = 1ull << 30;
+  QTest::newRow("nothing to do") << quint64{0} << quint64{0} << 1 << 0;
+  QTest::newRow("small") << quint64{50} << quint64{100} << 100 << 50;
+  QTest::newRow("int max") << quint64{INT_MAX} << quint64{INT_MAX} << INT_MAX
+                           << INT_MAX;
+  QTest::newRow("2 GiB half") << kGiB << 2 * kGiB << int(kGiB) << int(kGiB / 2);
+  QTest::newRow("5 GiB done") << 5 * kGiB + 7 << 5 * kGiB + 7
+                              << int((5 * kGiB + 7) >> 2)
+                              << int((5 * kGiB + 7) >> 2);
+  QTest::newRow("past the end") << quint64{300} << quint64{200} << 200 << 200;
+  QTest::newRow("largest") << quint64{UINT64_MAX} << quint64{UINT64_MAX} << INT_MAX
+                           << INT_MAX;
+}
+
+void RunTest::ProgressBarsScaleLargeCounts() {
+  QFETCH(quint64, done);
+  QFETCH(quint64, total);
+  QFETCH(int, maximum);
+  QFETCH(int, value);
+  const BarRange range = ScaleProgress(done, total);
+  QCOMPARE(range.maximum, maximum);
+  QCOMPARE(range.value, value);
+
+  // The window's bars show exactly that.
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  f.window->SetTotalProgress(done, total);
+  QCOMPARE(Bar(*f.window, kIdTotalProgress)->maximum(), maximum);
+  QCOMPARE(Bar(*f.window, kIdTotalProgress)->value(), value);
+  QCOMPARE(Bar(*f.window, kIdTotalProgress)->minimum(), 0);
+}
+
+}  // namespace quilvarden
+
+QTEST_MAIN(quilvarden::RunTest)
+#include "run_test.moc"
