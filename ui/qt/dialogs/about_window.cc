@@ -173,6 +173,11 @@ void AboutWindow::Tick() {
   update(target);
 }
 
+void AboutWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitToFrame();
+}
+
 void AboutWindow::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.drawPixmap(event->rect(), back_buffer_, event->rect());
