@@ -1,5 +1,6 @@
 // A RunView for the engine's tests: scripted answers, the screen's state as
-// the run left it, and a pending timer that the test fires itself.
+// the run left it, and timer 1 as the interval of its pending tick, which the
+// test delivers itself.
 
 #ifndef QUILVARDEN_CORE_ENGINE_FAKE_RUN_VIEW_H_
 #define QUILVARDEN_CORE_ENGINE_FAKE_RUN_VIEW_H_
@@ -7,8 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "core/engine/run_view.h"
 
@@ -37,7 +36,6 @@ class FakeRunView : public RunView {
   uint64_t total_done = 0, total_total = 0;
   int totals_shown = 0;
   int confirmations = 0, read_only_questions = 0, exit_questions = 0;
-  std::vector<int> arm_intervals;  // every ArmTimer, in order
   // The largest `done` ever shown beyond its `total` (0 when never).
   uint64_t file_overshoot = 0, total_overshoot = 0;
 
@@ -76,20 +74,9 @@ class FakeRunView : public RunView {
       total_overshoot = done - total;
     }
   }
-  void ArmTimer(int interval_ms) override {
-    armed = interval_ms;
-    arm_intervals.push_back(interval_ms);
-  }
+  void ArmTimer(int interval_ms) override { armed = interval_ms; }
   void KillTimer() override { armed.reset(); }
   void CloseMainWindow() override { window_closed = true; }
-
-  // Fires the pending tick, if any, through `tick`. True when one fired.
-  template <typename Tick>
-  bool FireTimer(Tick&& tick) {
-    if (!armed) return false;
-    tick();
-    return true;
-  }
 };
 
 }  // namespace quilvarden

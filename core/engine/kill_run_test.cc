@@ -310,16 +310,19 @@ TEST_F(KillRunTest, KillDuringItsOwnConfirmationIsIgnored) {
   EXPECT_EQ(view_.confirmations, 1);
 }
 
-TEST_F(KillRunTest, EveryRowIsProcessedOnceWhatEverIsRemovedOrAdded) {
-  settings_.deleteFiles = 1;
+TEST_F(KillRunTest, EveryRowIsProcessedOnceWhateverIsRemovedOrAdded) {
   view_.delete_box = true;
+  List("/d/ro", "skipped, stays listed", /*read_only=*/true);
   for (const char* name : {"/d/a", "/d/b", "/d/c", "/d/d", "/d/e"}) {
     List(name, "data");
   }
-  ASSERT_TRUE(run_.StartKillRun());
+  ASSERT_TRUE(run_.StartKillRun());  // read-only files refused
+  run_.KillTimerTick();  // ro: skipped
   run_.KillTimerTick();  // a: deleted, its row gone
   run_.KillTimerTick();  // b
-  ASSERT_EQ(files_.size(), 3u);
+  ASSERT_EQ(files_.size(), 4u);
+  ASSERT_EQ(run_.position(), 1u);
+  run_.RemoveSelectedRow(0);                  // ro, behind the run
   run_.RemoveSelectedRow(files_.size() - 1);  // e, still ahead: never done
   List("/d/f", "dropped");                    // joins the run
   run_.RemoveSelectedRow(0);                  // c, next in line
