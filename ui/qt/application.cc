@@ -1,7 +1,13 @@
 #include "ui/qt/application.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "platform/posix_env.h"
 #include "ui/qt/main_window.h"
@@ -12,7 +18,7 @@ Application::Application(Env& env) : env_(env), fill_(env) {}
 
 Application::~Application() = default;
 
-bool Application::Start() {
+bool Application::Start(const std::vector<std::string>& paths) {
   other_instance_ = env_.CreateInstanceMarker();
   fill_.SetOddWordMaskFromTickCount();
   loaded_ = LoadSettings(env_, &settings_);
@@ -23,6 +29,13 @@ bool Application::Start() {
   window_ = std::make_unique<MainWindow>(env_, settings_, *texts_, *files_,
                                          fill_);
   window_->ShowPlaced();
+  if (!paths.empty()) {
+    // Listed from the event loop, once the window is up.
+    QTimer::singleShot(0, window_.get(),
+                       [window = window_.get(), paths] {
+                         window->AcceptPaths(paths);
+                       });
+  }
   return true;
 }
 
@@ -37,13 +50,29 @@ int Application::Exec() {
   return 1;
 }
 
+std::string AbsoluteArgument(const std::string& argument) {
+  if (argument.empty() || argument[0] == '/') return argument;
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return argument;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + argument;
+}
+
 int RunApplication(int argc, char** argv) {
+  // QApplication takes its own options out of argv; what is left after the
+  // program's name are files and folders, as raw bytes.
   QApplication qt(argc, argv);
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) paths.push_back(AbsoluteArgument(argv[i]));
   // The main window's close ends the program, not the last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
   PosixEnv env(PosixEnvOptions::FromProcessEnvironment());
   Application application(env);
-  if (!application.Start()) return 0;
+  if (!application.Start(paths)) return 0;
   return application.Exec();
 }
 

@@ -32,10 +32,11 @@ class Application {
 
   // Start-up, in this order: the instance marker, the odd-word mask from the
   // tick count, the settings, the single-instance rule, the texts, the file
-  // list, the fill pool, the main window (shown). Returns false when start-up
-  // ends early under the single-instance rule: nothing is shown and nothing
-  // stored; the exit code is then 0.
-  bool Start();
+  // list, the fill pool, the main window (shown), then `paths` listed exactly
+  // as a drop of them. Returns false when start-up ends early under the
+  // single-instance rule: nothing is shown and nothing stored; the exit code
+  // is then 0.
+  bool Start(const std::vector<std::string>& paths = {});
 
   // Pumps events until the main window has closed, stores the settings once
   // and returns the exit code 1. Only after a successful Start.
@@ -60,9 +61,15 @@ class Application {
   std::unique_ptr<MainWindow> window_;
 };
 
+// `argument` as an absolute path: a relative one is taken from the current
+// folder, by plain joining (nothing is resolved, no symlink is followed, the
+// bytes stay as they are).
+std::string AbsoluteArgument(const std::string& argument);
+
 // The process entry: makes the QApplication and the POSIX Env of this
-// process, runs the application and returns the exit code: 1 after a normal
-// end, 0 when start-up ended early.
+// process, runs the application with the files and folders named on the
+// command line and returns the exit code: 1 after a normal end, 0 when
+// start-up ended early.
 int RunApplication(int argc, char** argv);
 
 }  // namespace quilvarden

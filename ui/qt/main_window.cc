@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -88,6 +89,13 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       texts_(texts),
       files_(files),
       kill_run_(env, settings, files, fill, *this) {
+  // The controls' places are fixed in pixels for a dialog font whose
+  // average character is 6 x 13 pixels; a sans-serif face of 11 pixels (8
+  // points at 96 dpi) with those metrics makes every text fit them.
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  setFont(font);
   setWindowTitle(QString::fromUtf8(kApplicationName));
   setAcceptDrops(true);
   QIcon icon;
