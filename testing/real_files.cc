@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -141,6 +142,20 @@ int ModeOf(const std::string& path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
+void CloseOtherDescriptors(std::initializer_list<int> keep) {
+  std::vector<int> kept(keep.begin(), keep.end());
+  std::sort(kept.begin(), kept.end());
+  unsigned int from = 3;
+  for (const int fd : kept) {
+    if (fd < 3) continue;
+    if (static_cast<unsigned int>(fd) > from) {
+      close_range(from, static_cast<unsigned int>(fd) - 1, 0);
+    }
+    from = static_cast<unsigned int>(fd) + 1;
+  }
+  close_range(from, ~0u, 0);
+}
+
 int RunUnprivileged(const std::function<int()>& body) {
   if (geteuid() != 0) return body();
   int fds[2];
@@ -183,8 +198,7 @@ FileHolder::FileHolder(const std::string& path, HoldKind kind) {
   }
   pid_ = fork();
   if (pid_ == 0) {
-    close(ready[0]);
-    close(release[1]);
+    CloseOtherDescriptors({ready[1], release[0]});
     const int fd = open(path.c_str(),
                         (kind == HoldKind::kPosixLock ? O_RDWR : O_RDONLY) |
                             O_NOFOLLOW | O_NONBLOCK);

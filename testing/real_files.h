@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,10 @@ int ModeOf(const std::string& path);
 // returns what `body` returns; -1 when the child could not be run. `body`
 // must not use gtest assertions.
 int RunUnprivileged(const std::function<int()>& body);
+
+// In a freshly forked child: closes every descriptor from 3 up except those
+// in `keep`, so the child holds no file, lock or pipe end of its parent.
+void CloseOtherDescriptors(std::initializer_list<int> keep);
 
 // How a FileHolder holds its file.
 enum class HoldKind {
