@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/env.h"
+#include "testing/fake_env.h"
 
 namespace quilvarden {
 
@@ -48,6 +49,32 @@ inline void PrintTo(EntryKind kind, std::ostream* out) {
       return;
   }
 }
+
+inline const char* FakeOpName(FakeOp op) {
+  switch (op) {
+    case FakeOp::kGetInfo:
+      return "info";
+    case FakeOp::kListFolder:
+      return "list";
+    case FakeOp::kClearReadOnly:
+      return "clear-ro";
+    case FakeOp::kOpen:
+      return "open";
+    case FakeOp::kWrite:
+      return "write";
+    case FakeOp::kSync:
+      return "sync";
+    case FakeOp::kClose:
+      return "close";
+    case FakeOp::kRename:
+      return "rename";
+    case FakeOp::kDelete:
+      return "delete";
+  }
+  return "?";
+}
+
+inline void PrintTo(FakeOp op, std::ostream* out) { *out << FakeOpName(op); }
 
 }  // namespace quilvarden
 
