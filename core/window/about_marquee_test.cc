@@ -1,8 +1,8 @@
 #include "core/window/about_marquee.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "core/window/about_scene.h"
 
@@ -24,12 +24,12 @@ TEST(AboutMarquee, EntersFillsScrollsOutAndStartsAgain) {
     int tick;  // 1-based
     int32_t source_x, width, screen_x;
   } cases[] = {
-      {1, 0, 0, cw},           // a block of width 0 at the right edge
-      {2, 0, 1, cw - 1},       // the first column shows on the second tick
+      {1, 0, 0, cw},      // a block of width 0 at the right edge
+      {2, 0, 1, cw - 1},  // the first column shows on the second tick
       {3, 0, 2, cw - 2},
-      {cw + 1, 0, cw, 0},      // the whole width at x = 0
-      {cw + 2, 1, cw, 0},      // then it scrolls
-      {cw + 586, 585, cw, 0},  // the last block starts at column 585
+      {cw + 1, 0, cw, 0},         // the whole width at x = 0
+      {cw + 2, 1, cw, 0},         // then it scrolls
+      {cw + 586, 585, cw, 0},     // the last block starts at column 585
       {cycle + 1, 0, 0, cw - 1},  // and it starts again at the right
       {cycle + 2, 0, 1, cw - 2},
       {cycle + cw + 1, 0, cw, 0},

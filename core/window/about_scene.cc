@@ -80,8 +80,9 @@ Rgb BandRowColour(int y) {
   if (y < 133) return kBlack;
   if (y <= 152) return BandColour(UpperBandValue(152 - y));
   if (y < 171) return BandColour(LowerBandValue(y - 152));
-  if (y < 180) return Rgb{GreyLineValue(y - 170), GreyLineValue(y - 170),
-                          GreyLineValue(y - 170)};
+  if (y < 180)
+    return Rgb{GreyLineValue(y - 170), GreyLineValue(y - 170),
+               GreyLineValue(y - 170)};
   return kGreyBand;
 }
 
@@ -109,9 +110,9 @@ AboutScene BuildAboutScene(int client_width, int client_height,
     s.top = Trunc(static_cast<double>(cy) - i);
     s.right = Trunc(static_cast<double>(cx) + i);
     s.bottom = Trunc((static_cast<double>(cy) + i) * kSixtyFive);
-    s.colour = Rgb{0, 0,
-                   static_cast<uint8_t>(
-                       Trunc((1 - i / static_cast<double>(r)) * 225))};
+    s.colour = Rgb{
+        0, 0,
+        static_cast<uint8_t>(Trunc((1 - i / static_cast<double>(r)) * 225))};
     s.pen_width = 2;
     steps.push_back(std::move(s));
   }
@@ -144,18 +145,18 @@ AboutScene BuildAboutScene(int client_width, int client_height,
   }
   for (int n = 10; n >= 0; --n) {
     const int v = RampValue(n);
-    steps.push_back(Text(title, Rgb{0, static_cast<uint8_t>(v), 0},
-                         95 + n / 2, 94 + n / 2, "2.1"));
+    steps.push_back(Text(title, Rgb{0, static_cast<uint8_t>(v), 0}, 95 + n / 2,
+                         94 + n / 2, "2.1"));
   }
 
   const AboutFont big_title{AboutFace::kTimesNewRoman, 60, 28, 500};
   for (int n = 10; n >= 0; --n) {
     const int v = RampValue(n);
-    steps.push_back(Text(big_title,
-                         Rgb{static_cast<uint8_t>(v),
-                             static_cast<uint8_t>(v / 2),
-                             static_cast<uint8_t>(v / 3)},
-                         12 + n, 40 + n, "VARDEN"));
+    steps.push_back(
+        Text(big_title,
+             Rgb{static_cast<uint8_t>(v), static_cast<uint8_t>(v / 2),
+                 static_cast<uint8_t>(v / 3)},
+             12 + n, 40 + n, "VARDEN"));
   }
 
   // The marquee's background comes from the band as drawn so far, before

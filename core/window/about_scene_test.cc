@@ -1,10 +1,10 @@
 #include "core/window/about_scene.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/shell/settings_record.h"
 
@@ -111,8 +111,7 @@ TEST(AboutScene, GreyLinesAndBandCoverWhatTheyMust) {
 TEST(AboutScene, EllipsesUseSinglePrecisionCentreAndConstant) {
   // cx = 132, cy = 108.5, R = 152.
   const AboutScene scene = BuildAboutScene(264, 217, kLanguageEnglish);
-  const std::vector<const AboutStep*> ellipses =
-      StepsOf(scene, Kind::kEllipse);
+  const std::vector<const AboutStep*> ellipses = StepsOf(scene, Kind::kEllipse);
   ASSERT_EQ(ellipses.size(), 153u);  // i = 0 .. 152
   struct Case {
     int i, left, top, right, bottom, blue;

@@ -66,8 +66,8 @@ struct MessageDialogState {
   // its old text): the bytes of the field up to its first NUL, cut to the
   // 50-byte limit at a character boundary.
   std::string text;
-  bool no_message = false;             // "No message" checked: length is 0
-  bool text_controls_enabled = true;   // label, edit box, "Default text"
+  bool no_message = false;            // "No message" checked: length is 0
+  bool text_controls_enabled = true;  // label, edit box, "Default text"
 };
 MessageDialogState InitialMessageState(const SettingsRecord& settings);
 

@@ -1,10 +1,10 @@
 #include "core/window/option_rules.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace quilvarden {
 namespace {
@@ -65,7 +65,7 @@ TEST(PassesRules, SetAcceptsOnlyWholeCountsThatMakePasses) {
       {"1e3", false, 0},
       {"0x10", false, 0},
       {"3.0", false, 0},
-      {"\xd9\xa3", false, 0},  // ARABIC-INDIC DIGIT THREE
+      {"\xd9\xa3", false, 0},      // ARABIC-INDIC DIGIT THREE
       {"\xef\xbc\x95", false, 0},  // FULLWIDTH DIGIT FIVE
   };
   for (const Case& c : cases) {
@@ -100,8 +100,9 @@ TEST(MessageRules, TruncateUtf8EndsOnCharacterBoundary) {
       {a49 + "\xe2\x82\xac", 50, a49},                  // 3-byte euro sign
       {"a" + a49 + "\xf0\x9f\x98\x80", 50, "a" + a49},  // 50 + 4 bytes
       {std::string(47, 'a') + "\xf0\x9f\x98\x80", 50, std::string(47, 'a')},
-      {std::string(46, 'a') + "\xf0\x9f\x98\x80" "b", 50,
-       std::string(46, 'a') + "\xf0\x9f\x98\x80"},
+      {std::string(46, 'a') + "\xf0\x9f\x98\x80"
+                              "b",
+       50, std::string(46, 'a') + "\xf0\x9f\x98\x80"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TruncateUtf8(c.text, c.limit), c.kept) << c.text;
@@ -122,27 +123,32 @@ TEST(MessageRules, FitEditKeepsWhatFitsOfTheInsertedRun) {
   } cases[] = {
       {"fits unchanged", "ab", "abc", 3, 4, "abc", 3},
       {"typed past the limit is refused", "abcd", "abcde", 5, 4, "abcd", 4},
-      {"typed in the middle past the limit", "abcd", "abXcd", 3, 4, "abcd",
-       2},
-      {"paste in the middle keeps both sides", "ab", "aXYZb", 4, 4, "aXYb",
-       3},
+      {"typed in the middle past the limit", "abcd", "abXcd", 3, 4, "abcd", 2},
+      {"paste in the middle keeps both sides", "ab", "aXYZb", 4, 4, "aXYb", 3},
       {"paste over a selection", "abcd", "aWXYZd", 5, 4, "aWXd", 3},
       // The cursor tells where the paste ended even when the pasted text
       // repeats the text around it.
       {"repeated text", "xy", "xyxqy", 4, 4, "xyxy", 3},
       {"two-byte letter that does not fit whole", "abc",
-       "a\xd0\xb4\xd0\xb6" "bc", 5, 4, "abc", 1},
-      {"one of two letters fits", "ab", "a\xd0\xb4\xd0\xb6" "b", 5, 4,
-       "a\xd0\xb4" "b", 3},
-      {"four-byte character needs four bytes", "a",
-       "a\xf0\x9f\x98\x80", 5, 4, "a", 1},
+       "a\xd0\xb4\xd0\xb6"
+       "bc",
+       5, 4, "abc", 1},
+      {"one of two letters fits", "ab",
+       "a\xd0\xb4\xd0\xb6"
+       "b",
+       5, 4,
+       "a\xd0\xb4"
+       "b",
+       3},
+      {"four-byte character needs four bytes", "a", "a\xf0\x9f\x98\x80", 5, 4,
+       "a", 1},
       // A replaced letter shares its lead byte with the new one.
-      {"shared lead byte", "\xd0\xb4x", "\xd0\xb5\xd1\x8ex", 4, 3,
-       "\xd0\xb5x", 2},
+      {"shared lead byte", "\xd0\xb4x", "\xd0\xb5\xd1\x8ex", 4, 3, "\xd0\xb5x",
+       2},
       // Not an insertion (the text was replaced whole): cut at the end.
       {"whole text replaced", "", "abcdef", 0, 4, "abcd", 0},
-      {"text replaced by a longer one", "zz", "\xd0\xb4\xd0\xb6\xd0\xb7",
-       6, 5, "\xd0\xb4\xd0\xb6", 4},
+      {"text replaced by a longer one", "zz", "\xd0\xb4\xd0\xb6\xd0\xb7", 6, 5,
+       "\xd0\xb4\xd0\xb6", 4},
   };
   for (const Case& c : cases) {
     const FittedEdit fitted =
@@ -159,8 +165,8 @@ TEST(MessageRules, FitEditKeepsWhatFitsOfTheInsertedRun) {
 TEST(MessageRules, FitEditMatchesModelForEveryInsertion) {
   const std::vector<std::string> chars = {"a", "\xd0\xb4", "\xe2\x82\xac",
                                           "\xf0\x9f\x98\x80", "b"};
-  const std::vector<std::string> insert = {"\xd0\xb6", "x", "\xf0\x9f\x98\x81",
-                                           "\xe2\x82\xac", "y", "\xd0\xb4"};
+  const std::vector<std::string> insert = {
+      "\xd0\xb6", "x", "\xf0\x9f\x98\x81", "\xe2\x82\xac", "y", "\xd0\xb4"};
   for (size_t limit = 1; limit <= 14; ++limit) {
     for (size_t count = 0; count <= chars.size(); ++count) {
       std::string previous;
@@ -171,8 +177,8 @@ TEST(MessageRules, FitEditMatchesModelForEveryInsertion) {
       }
       if (previous.size() > limit) continue;
       for (size_t at = 0; at < bounds.size(); ++at) {
-        for (size_t selected = 0; selected <= 1 && at + selected < bounds.size();
-             ++selected) {
+        for (size_t selected = 0;
+             selected <= 1 && at + selected < bounds.size(); ++selected) {
           const std::string head = previous.substr(0, bounds[at]);
           const std::string tail = previous.substr(bounds[at + selected]);
           std::string all;
@@ -185,8 +191,8 @@ TEST(MessageRules, FitEditMatchesModelForEveryInsertion) {
             }
             kept += s;
           }
-          const FittedEdit fitted = FitMessageEdit(
-              previous, edited, head.size() + all.size(), limit);
+          const FittedEdit fitted =
+              FitMessageEdit(previous, edited, head.size() + all.size(), limit);
           ASSERT_EQ(fitted.text, head + kept + tail)
               << "limit " << limit << " previous " << previous << " at " << at;
           ASSERT_EQ(fitted.cursor, head.size() + kept.size());

@@ -1,15 +1,14 @@
 #include "ui/qt/dialogs/about_window.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "core/shell/string_table.h"
 
@@ -41,10 +40,10 @@ void DrawStep(const AboutStep& s, QPainter* p) {
     case Kind::kText:
       p->setFont(AboutQtFont(s.font));
       p->setPen(ToQColor(s.colour));
-      p->drawText(QRect(s.left, s.top, 4096, 4096),
-                  Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine |
-                      Qt::TextDontClip,
-                  ToQString(s.text));
+      p->drawText(
+          QRect(s.left, s.top, 4096, 4096),
+          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+          ToQString(s.text));
       break;
     case Kind::kCentredText:
       p->setFont(AboutQtFont(s.font));
@@ -157,10 +156,10 @@ void AboutWindow::Tick() {
     p.setClipRect(0, 0, kMarqueeStripWidth, kMarqueeStripHeight);
     p.setFont(marquee_font_);
     p.setPen(ToQColor(frame.text_colour));
-    p.drawText(QRect(1, 1, kMarqueeStripWidth, kMarqueeStripHeight * 2),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine |
-                   Qt::TextDontClip,
-               ToQString(scene_.marquee_text));
+    p.drawText(
+        QRect(1, 1, kMarqueeStripWidth, kMarqueeStripHeight * 2),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+        ToQString(scene_.marquee_text));
   }
   if (frame.width <= 0) return;
   const QRect target(frame.screen_x, kMarqueeY, frame.width,

@@ -3,12 +3,11 @@
 #ifndef QUILVARDEN_UI_QT_DIALOGS_ABOUT_WINDOW_H_
 #define QUILVARDEN_UI_QT_DIALOGS_ABOUT_WINDOW_H_
 
-#include <cstdint>
-
 #include <QFont>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 
 #include "core/window/about_marquee.h"
 #include "core/window/about_scene.h"

@@ -157,8 +157,8 @@ void AboutWindowTest::marqueeEntersScrollsAndShowsBandPastTheStrip() {
     }
   }
   // A repaint copies the back buffer: what the window shows is exactly it.
-  QCOMPARE(full, about.back_buffer().toImage().convertToFormat(
-                     QImage::Format_RGB32));
+  QCOMPARE(full,
+           about.back_buffer().toImage().convertToFormat(QImage::Format_RGB32));
 
   // The last tick of the cycle copies a block that starts at column 585,
   // wholly past the strip: the band behind the marquee shows, row by row.

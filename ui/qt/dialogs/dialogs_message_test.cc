@@ -1,8 +1,5 @@
 // The funny message dialog, driven through its real widgets offscreen.
 
-#include <cstring>
-#include <string>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <cstring>
+#include <string>
 
 #include "core/shell/settings_record.h"
 #include "ui/qt/dialogs/dialogs_test_util.h"
@@ -230,7 +229,8 @@ void MessageDialogTest::pasteKeepsWhatFitsBetweenCharacters() {
   edit->setText(QString(46, 'a'));
   edit->end(false);
   edit->paste();
-  QCOMPARE(edit->text(), QString(46, 'a') + QString::fromUtf8("\xf0\x9f\x98\x80"));
+  QCOMPARE(edit->text(),
+           QString(46, 'a') + QString::fromUtf8("\xf0\x9f\x98\x80"));
 
   // Over a selection: the selection goes, the paste fills up to the limit.
   edit->setText(QString(50, 'c'));
@@ -271,11 +271,12 @@ void MessageDialogTest::templatePlacesAndTexts_data() {
   QTest::addColumn<QString>("default_text");
   QTest::addColumn<QString>("no_message");
   QTest::addColumn<QString>("set");
-  QTest::newRow("Russian")
-      << 0 << QString::fromUtf8("Веселая надпись")
-      << QString::fromUtf8("Текст (максимум 50 символов):")
-      << QRect(6, 13, 168, 13) << QString::fromUtf8("По умолчанию")
-      << QString::fromUtf8("Без надписи") << QString::fromUtf8("Установить");
+  QTest::newRow("Russian") << 0 << QString::fromUtf8("Веселая надпись")
+                           << QString::fromUtf8("Текст (максимум 50 символов):")
+                           << QRect(6, 13, 168, 13)
+                           << QString::fromUtf8("По умолчанию")
+                           << QString::fromUtf8("Без надписи")
+                           << QString::fromUtf8("Установить");
   QTest::newRow("English") << 40 << "Funny message"
                            << "Text (50 characters max.):"
                            << QRect(6, 13, 132, 13) << "Default text"
@@ -291,8 +292,7 @@ void MessageDialogTest::templatePlacesAndTexts() {
   QFETCH(QString, default_text);
   QFETCH(QString, no_message);
   QFETCH(QString, set);
-  SettingsRecord settings =
-      WithMessage("m", 1, static_cast<uint8_t>(language));
+  SettingsRecord settings = WithMessage("m", 1, static_cast<uint8_t>(language));
   MessageDialog dialog(nullptr, &settings);
   QCOMPARE(dialog.windowTitle(), caption);
   QCOMPARE(dialog.size(), QSize(321, 106));

@@ -120,10 +120,9 @@ void PassesDialogTest::enterAndEscapeDoNothing() {
   dialog.edit()->clear();
   QTest::keyClicks(dialog.edit(), "9");
   // From the edit box, from the focused "Set" button and from the dialog.
-  for (QWidget* target :
-       {static_cast<QWidget*>(dialog.edit()),
-        static_cast<QWidget*>(dialog.set_button()),
-        static_cast<QWidget*>(&dialog)}) {
+  for (QWidget* target : {static_cast<QWidget*>(dialog.edit()),
+                          static_cast<QWidget*>(dialog.set_button()),
+                          static_cast<QWidget*>(&dialog)}) {
     target->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
       QTest::keyClick(target, key);
@@ -223,7 +222,8 @@ void PassesDialogTest::runIsModalAndTimersGoOn() {
   failsafe.start(5000);
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<PassesDialog*>(QApplication::activeModalWidget());
+    auto* dialog =
+        qobject_cast<PassesDialog*>(QApplication::activeModalWidget());
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->parentWidget(), &owner);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);

@@ -36,8 +36,9 @@ inline QString TextOverflow(QWidget* dialog) {
           QFontMetrics(l->font()).horizontalAdvance(l->text()) + margins);
   }
   for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-    const int margins = b->style()->pixelMetric(QStyle::PM_ButtonMargin) +
-                        2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int margins =
+        b->style()->pixelMetric(QStyle::PM_ButtonMargin) +
+        2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     check(b, b->text(),
           QFontMetrics(b->font()).horizontalAdvance(b->text()) + margins);
   }

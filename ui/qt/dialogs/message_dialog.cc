@@ -9,8 +9,7 @@
 
 namespace quilvarden {
 
-MessageEditValidator::MessageEditValidator(QLineEdit* edit)
-    : QValidator(edit) {
+MessageEditValidator::MessageEditValidator(QLineEdit* edit) : QValidator(edit) {
   connect(edit, &QLineEdit::textChanged, this,
           [this](const QString& text) { accepted_ = text.toStdString(); });
 }

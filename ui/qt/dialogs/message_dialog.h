@@ -3,9 +3,8 @@
 #ifndef QUILVARDEN_UI_QT_DIALOGS_MESSAGE_DIALOG_H_
 #define QUILVARDEN_UI_QT_DIALOGS_MESSAGE_DIALOG_H_
 
-#include <string>
-
 #include <QValidator>
+#include <string>
 
 #include "core/shell/settings_record.h"
 #include "ui/qt/dialogs/option_dialog.h"

@@ -20,8 +20,8 @@ QRect PixelRect(int x, int y, int width, int height) {
 }
 
 QWidget* MakeControl(const OptionControl& c, QWidget* parent) {
-  const QString text = QString::fromUtf8(c.text.data(),
-                                         static_cast<int>(c.text.size()));
+  const QString text =
+      QString::fromUtf8(c.text.data(), static_cast<int>(c.text.size()));
   switch (c.kind) {
     case OptionControlKind::kLabel: {
       auto* label = new QLabel(text, parent);
@@ -72,8 +72,8 @@ OptionDialog::OptionDialog(QWidget* owner, const OptionDialogTemplate& layout)
     controls_[c.id] = widget;
   }
   // Centred in the work area of the owner's screen.
-  QScreen* screen = owner != nullptr ? owner->screen()
-                                     : QGuiApplication::primaryScreen();
+  QScreen* screen =
+      owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
     move(area.x() + (area.width() - client.width()) / 2,

@@ -3,10 +3,9 @@
 #ifndef QUILVARDEN_UI_QT_DIALOGS_OPTION_DIALOG_H_
 #define QUILVARDEN_UI_QT_DIALOGS_OPTION_DIALOG_H_
 
-#include <map>
-
 #include <QDialog>
 #include <QFont>
+#include <map>
 
 #include "core/window/option_templates.h"
 
