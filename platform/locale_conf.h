@@ -20,7 +20,8 @@ std::optional<std::string> LangOfLocaleConf(std::string_view text);
 // The locale that decides the language of messages for a user whose
 // environment holds `environment`: the first of LC_ALL, LC_MESSAGES and
 // LANG that is set and not empty, else "".
-std::string UserLocaleName(const std::map<std::string, std::string>& environment);
+std::string UserLocaleName(
+    const std::map<std::string, std::string>& environment);
 
 // Reads the regular file at `path` if it holds at most 64 KiB. False when it
 // is missing, unreadable, not a regular file or larger.

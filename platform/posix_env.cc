@@ -145,7 +145,8 @@ bool PosixEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
   value->clear();
   const std::string path = OptionsPath();
   if (path.empty()) return false;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -176,7 +177,8 @@ bool PosixEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
 bool PosixEnv::WriteOptions(const uint8_t* data, size_t size) {
   const std::string path = OptionsPath();
   if (path.empty() || !MakeFolders(options_.config_folder)) return false;
-  std::string temp_name = options_.config_folder + "/." + kOptionsName + "-XXXXXX";
+  std::string temp_name =
+      options_.config_folder + "/." + kOptionsName + "-XXXXXX";
   const int fd = mkostemp(&temp_name[0], O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data, size);
@@ -202,10 +204,10 @@ bool PosixEnv::CreateInstanceMarker() {
   if (instance_lock_fd_ >= 0) return other_instance_;
   const int folder_fd = OpenLockFolder(options_);
   if (folder_fd < 0) return true;
-  const int fd = openat(folder_fd, kInstanceLockName,
-                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
-                            O_NOCTTY | O_CLOEXEC,
-                        0600);
+  const int fd = openat(
+      folder_fd, kInstanceLockName,
+      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+      0600);
   close(folder_fd);
   if (fd < 0) return true;
   struct stat st;

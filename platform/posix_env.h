@@ -71,6 +71,11 @@ class PosixEnv final : public Env {
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;
   FsStatus ClearReadOnly(const std::string& path) override;
+  // Busy means: a write lease is refused because another descriptor has the
+  // file open (the lease is released at once), another process holds a
+  // flock or a POSIX lock on it, or it is a running program. Where no lease
+  // can be taken (a file of another owner, leases off), only the lock checks
+  // apply. An opened file keeps an exclusive flock until it is closed.
   FsStatus OpenForOverwrite(const std::string& path,
                             std::unique_ptr<OverwriteFile>* file) override;
   FsStatus RenameNoReplace(const std::string& from,

@@ -163,8 +163,8 @@ FsStatus PosixEnv::ListFolder(const std::string& folder,
                               std::vector<FolderEntry>* entries) {
   entries->clear();
   const std::string stripped = StripTrailingSlashes(folder);
-  const int fd = open(stripped.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      open(stripped.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return LastSysError().status;
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
@@ -288,8 +288,8 @@ FsStatus PosixEnv::OpenForOverwrite(const std::string& path,
     close(fd);
     return error.status;
   }
-  *file = std::make_unique<PosixOverwriteFile>(fd,
-                                               static_cast<uint64_t>(st.st_size));
+  *file = std::make_unique<PosixOverwriteFile>(
+      fd, static_cast<uint64_t>(st.st_size));
   return FsStatus::kOk;
 }
 

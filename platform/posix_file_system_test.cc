@@ -4,12 +4,11 @@
 // testing/env_contract_test.cc.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -39,8 +38,8 @@ class PosixFileSystem : public ::testing::Test {
 TEST_F(PosixFileSystem, FileHeldByAnotherProcessIsBusyAndUntouched) {
   const std::string path = temp_.Sub("held");
   ASSERT_TRUE(WriteTextFile(path, "content"));
-  for (HoldKind kind : {HoldKind::kOpenForReading, HoldKind::kFlock,
-                        HoldKind::kPosixLock}) {
+  for (HoldKind kind :
+       {HoldKind::kOpenForReading, HoldKind::kFlock, HoldKind::kPosixLock}) {
     SCOPED_TRACE(static_cast<int>(kind));
     FileHolder holder(path, kind);
     ASSERT_TRUE(holder.holding());
@@ -65,10 +64,10 @@ TEST_F(PosixFileSystem, LockChecksStandInWhereNoLeaseCanBeTaken) {
     FileHolder holder(path, kind);
     ASSERT_TRUE(holder.holding());
     EXPECT_EQ(RunUnprivileged([&] {
-      PosixEnv env{PosixEnvOptions()};
-      std::unique_ptr<OverwriteFile> file;
-      return static_cast<int>(env.OpenForOverwrite(path, &file));
-    }),
+                PosixEnv env{PosixEnvOptions()};
+                std::unique_ptr<OverwriteFile> file;
+                return static_cast<int>(env.OpenForOverwrite(path, &file));
+              }),
               static_cast<int>(FsStatus::kBusy));
   }
   EXPECT_EQ(ReadTextFile(path), "content");
@@ -165,9 +164,10 @@ TEST_F(PosixFileSystem, ManyCopiesReachTheFileExactly) {
   const size_t copies = 3000;  // more than one batch of IOV_MAX pieces
   ASSERT_EQ(file->WriteAt(0, reinterpret_cast<const uint8_t*>("M"), 1),
             FsStatus::kOk);
-  ASSERT_EQ(file->WriteCopiesAt(1, reinterpret_cast<const uint8_t*>(block.data()),
-                                block.size(), copies),
-            FsStatus::kOk);
+  ASSERT_EQ(
+      file->WriteCopiesAt(1, reinterpret_cast<const uint8_t*>(block.data()),
+                          block.size(), copies),
+      FsStatus::kOk);
   ASSERT_EQ(file->Sync(), FsStatus::kOk);
   ASSERT_EQ(file->Close(), FsStatus::kOk);
   std::string expected = "M";
@@ -221,10 +221,10 @@ TEST(PosixPaths, ParentAndLastComponent) {
     const char* parent;
     const char* last;
   };
-  for (const Case& c : {Case{"/a/b/c", "/a/b", "c"}, Case{"/a/b/", "/a", "b"},
-                        Case{"/a", "/", "a"}, Case{"//a", "/", "a"},
-                        Case{"/a//b", "/a", "b"}, Case{"name", ".", "name"},
-                        Case{"/", "/", ""}}) {
+  for (const Case& c :
+       {Case{"/a/b/c", "/a/b", "c"}, Case{"/a/b/", "/a", "b"},
+        Case{"/a", "/", "a"}, Case{"//a", "/", "a"}, Case{"/a//b", "/a", "b"},
+        Case{"name", ".", "name"}, Case{"/", "/", ""}}) {
     EXPECT_EQ(ParentFolder(c.path), c.parent) << c.path;
     EXPECT_EQ(LastComponent(c.path), c.last) << c.path;
   }

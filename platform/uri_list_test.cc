@@ -34,12 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"newline", "file:///tmp/a%0Ab", {"/tmp/a\nb"}},
         DecodeCase{"spaces", "file:///tmp/my%20file%20", {"/tmp/my file "}},
         DecodeCase{"percent", "file:///tmp/100%25", {"/tmp/100%"}},
-        DecodeCase{"double escape stays", "file:///tmp/%2541",
-                   {"/tmp/%41"}},
+        DecodeCase{"double escape stays", "file:///tmp/%2541", {"/tmp/%41"}},
         DecodeCase{"cyrillic",
                    "file:///tmp/%D1%84%D0%B0%D0%B9%D0%BB",
                    {"/tmp/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB"}},
-        DecodeCase{"raw utf-8 bytes", "file:///tmp/\xD1\x84", {"/tmp/\xD1\x84"}},
+        DecodeCase{
+            "raw utf-8 bytes", "file:///tmp/\xD1\x84", {"/tmp/\xD1\x84"}},
         DecodeCase{"localhost", "file://localhost/etc/x", {"/etc/x"}},
         DecodeCase{"LOCALHOST", "file://LocalHost/etc/x", {"/etc/x"}},
         DecodeCase{"no authority", "file:/etc/x", {"/etc/x"}},
@@ -79,10 +79,12 @@ TEST(DecodeUriList, CarriageReturnInsideANameIsEncodedNotALineEnd) {
 
 TEST(EncodeFileUri, RoundTripsEveryByte) {
   std::string every_byte = "/";
-  for (int byte = 1; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  for (int byte = 1; byte < 256; ++byte)
+    every_byte.push_back(static_cast<char>(byte));
   const std::vector<std::string> paths = {
-      "/plain/path.txt", "/with space/and%percent", "/\xFF\xFE",
-      "/line\nbreak\r", "/#?&=+;", every_byte};
+      "/plain/path.txt", "/with space/and%percent",
+      "/\xFF\xFE",       "/line\nbreak\r",
+      "/#?&=+;",         every_byte};
   for (const std::string& path : paths) {
     const std::string uri = EncodeFileUri(path);
     EXPECT_EQ(uri.find_first_of(" \r\n#?"), std::string::npos) << uri;

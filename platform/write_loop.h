@@ -17,8 +17,8 @@ namespace quilvarden {
 // The vectored positional write the loops call: pwritev, or a stand-in that
 // tests use to return short counts and interruptions. Returns the bytes
 // written, or -1 with errno set.
-using PwritevFunction = ssize_t (*)(int fd, const struct iovec* iov,
-                                    int iovcnt, off_t offset);
+using PwritevFunction = ssize_t (*)(int fd, const struct iovec* iov, int iovcnt,
+                                    off_t offset);
 
 // Writes `copies` back-to-back copies of the `block_size` bytes at `block`
 // to `fd`, the first at `offset`, handing the kernel up to IOV_MAX pieces

@@ -66,9 +66,9 @@ TEST_F(WriteLoop, ResumesShortWritesInsideABlockAndRetriesInterrupts) {
   const std::string block = "0123456789";
   disk_.max_bytes = 7;  // every call stops in the middle of a block
   disk_.script = {{2, EINTR}, {5, EINTR}};
-  const FsStatus status = WriteCopiesFully(
-      -1, 3, reinterpret_cast<const uint8_t*>(block.data()), block.size(), 9,
-      ScriptedPwritev);
+  const FsStatus status =
+      WriteCopiesFully(-1, 3, reinterpret_cast<const uint8_t*>(block.data()),
+                       block.size(), 9, ScriptedPwritev);
   EXPECT_EQ(status, FsStatus::kOk);
   EXPECT_EQ(disk_.disk, std::string(3, '\0') + Repeat(block, 9));
 }
@@ -76,10 +76,10 @@ TEST_F(WriteLoop, ResumesShortWritesInsideABlockAndRetriesInterrupts) {
 TEST_F(WriteLoop, HandsAtMostIovMaxPiecesPerCall) {
   const std::string block = "ab";
   const size_t copies = IOV_MAX * 2 + 5;
-  EXPECT_EQ(WriteCopiesFully(-1, 0,
-                             reinterpret_cast<const uint8_t*>(block.data()),
-                             block.size(), copies, ScriptedPwritev),
-            FsStatus::kOk);
+  EXPECT_EQ(
+      WriteCopiesFully(-1, 0, reinterpret_cast<const uint8_t*>(block.data()),
+                       block.size(), copies, ScriptedPwritev),
+      FsStatus::kOk);
   EXPECT_EQ(disk_.disk, Repeat(block, copies));
   EXPECT_EQ(disk_.most_pieces, IOV_MAX);
   EXPECT_EQ(disk_.calls, 3);
@@ -91,15 +91,14 @@ TEST_F(WriteLoop, ReportsErrorsAndCallsThatWriteNothing) {
     int error;
     FsStatus expected;
   };
-  for (const Case& c : {Case{ENOSPC, FsStatus::kIoError},
-                        Case{EIO, FsStatus::kIoError},
-                        Case{EDQUOT, FsStatus::kIoError},
-                        Case{EROFS, FsStatus::kAccessDenied}}) {
+  for (const Case& c :
+       {Case{ENOSPC, FsStatus::kIoError}, Case{EIO, FsStatus::kIoError},
+        Case{EDQUOT, FsStatus::kIoError},
+        Case{EROFS, FsStatus::kAccessDenied}}) {
     disk_ = ScriptedDisk();
     disk_.max_bytes = 2;
     disk_.script = {{2, c.error}};
-    EXPECT_EQ(WriteFully(-1, 0, data, sizeof data, ScriptedPwritev),
-              c.expected)
+    EXPECT_EQ(WriteFully(-1, 0, data, sizeof data, ScriptedPwritev), c.expected)
         << c.error;
     EXPECT_EQ(disk_.calls, 2);
   }

@@ -1,11 +1,10 @@
 // The same file-system cases against PosixEnv on real files and against
 // FakeEnv, so that the fake answers every call as the real thing does.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,8 +15,8 @@
 
 #include "core/env.h"
 #include "platform/posix_env.h"
-#include "testing/fake_env.h"
 #include "testing/env_printers.h"
+#include "testing/fake_env.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {
@@ -327,9 +326,8 @@ TEST_P(EnvContract, OpenForOverwriteRefusesEverythingButARegularFile) {
   b_->Symlink(P("link"), P("target"));
   b_->Folder(P("d"));
   b_->Special(P("fifo"));
-  for (const std::string& path :
-       {P("link"), P("link/"), P("d"), P("fifo"), P("missing"),
-        P("target/x")}) {
+  for (const std::string& path : {P("link"), P("link/"), P("d"), P("fifo"),
+                                  P("missing"), P("target/x")}) {
     std::unique_ptr<OverwriteFile> file;
     EXPECT_EQ(b_->env().OpenForOverwrite(path, &file), FsStatus::kNotFound)
         << path;
@@ -366,8 +364,7 @@ TEST_P(EnvContract, RenameNeverReplacesAnExistingEntry) {
   b_->Folder(P("00000003"));
 
   for (const char* taken : {"00000001", "00000002", "00000003"}) {
-    EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P(taken)),
-              FsStatus::kExists)
+    EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P(taken)), FsStatus::kExists)
         << taken;
   }
   EXPECT_EQ(b_->Content(P("00000001")), precious);
@@ -387,8 +384,7 @@ TEST_P(EnvContract, RenameAndDeleteActOnALinkNotItsTarget) {
   b_->File(P("target"), "keep");
   b_->Symlink(P("link"), P("target"));
   b_->Symlink(P("link2"), P("target"));
-  EXPECT_EQ(b_->env().RenameNoReplace(P("link"), P("00000001")),
-            FsStatus::kOk);
+  EXPECT_EQ(b_->env().RenameNoReplace(P("link"), P("00000001")), FsStatus::kOk);
   FileInfo info;
   ASSERT_EQ(Info(P("00000001"), &info), FsStatus::kOk);
   EXPECT_EQ(info.kind, EntryKind::kSymlink);
@@ -415,8 +411,9 @@ TEST_P(EnvContract, ReadOnlyFolderRefusesRenameAndDelete) {
   const std::string f = P("d/f");
   const std::string g = P("d/g");
   const std::string renamed = P("d/00000001");
-  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
-            FsStatus::kAccessDenied);
+  EXPECT_EQ(
+      b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
+      FsStatus::kAccessDenied);
   EXPECT_EQ(b_->AsUser([&](Env& env) { return env.DeleteFile(g); }),
             FsStatus::kAccessDenied);
   EXPECT_EQ(b_->Content(f), "x");
@@ -431,15 +428,15 @@ TEST_P(EnvContract, OrdinaryUserMayRenameAndDeleteInOwnFolder) {
   b_->File(P("d/f"), "x");
   const std::string f = P("d/f");
   const std::string renamed = P("d/00000001");
-  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
-            FsStatus::kOk);
+  EXPECT_EQ(
+      b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
+      FsStatus::kOk);
   EXPECT_EQ(b_->AsUser([&](Env& env) { return env.DeleteFile(renamed); }),
             FsStatus::kOk);
   EXPECT_FALSE(b_->Exists(renamed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Envs, EnvContract,
-                         ::testing::Values("posix", "fake"),
+INSTANTIATE_TEST_SUITE_P(Envs, EnvContract, ::testing::Values("posix", "fake"),
                          [](const auto& info) {
                            return std::string(info.param);
                          });

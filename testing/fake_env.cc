@@ -40,11 +40,10 @@ struct FakeEnv::Node {
   }
 
   void RemoveChild(const std::string& name) {
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](const auto& child) {
-                                    return child.first == name;
-                                  }),
-                   children.end());
+    children.erase(
+        std::remove_if(children.begin(), children.end(),
+                       [&](const auto& child) { return child.first == name; }),
+        children.end());
   }
 
   // Puts `node` under `name`, in place of an entry of that name if any.
@@ -192,7 +191,9 @@ class FakeOverwriteFile final : public OverwriteFile {
  public:
   FakeOverwriteFile(FakeEnv* env, std::shared_ptr<FakeEnv::Node> node,
                     std::string path)
-      : env_(env), node_(std::move(node)), path_(std::move(path)),
+      : env_(env),
+        node_(std::move(node)),
+        path_(std::move(path)),
         size_(node_->size) {
     ++node_->open_handles;
   }
@@ -251,10 +252,10 @@ class FakeOverwriteFile final : public OverwriteFile {
         allowed = 0;
         status = fault.status;
       } else if (fault.after_bytes != UINT64_MAX &&
-                 total > fault.after_bytes - std::min(fault.after_bytes,
-                                                      node.fault_bytes)) {
-        allowed = fault.after_bytes - std::min(fault.after_bytes,
-                                               node.fault_bytes);
+                 total > fault.after_bytes -
+                             std::min(fault.after_bytes, node.fault_bytes)) {
+        allowed =
+            fault.after_bytes - std::min(fault.after_bytes, node.fault_bytes);
         status = fault.status;
       }
     } else if (status != FsStatus::kOk) {
@@ -646,8 +647,7 @@ FsStatus FakeEnv::DeleteFile(const std::string& path) {
   if (status != FsStatus::kOk) return Record(FakeOp::kDelete, key, status);
   const Resolved found = Resolve(root_, key);
   if (found.status != FsStatus::kOk || found.node == nullptr ||
-      found.parent == nullptr ||
-      found.node->kind == EntryKind::kDirectory) {
+      found.parent == nullptr || found.node->kind == EntryKind::kDirectory) {
     return Record(FakeOp::kDelete, key, FsStatus::kNotFound);
   }
   if (found.parent->read_only) {

@@ -53,8 +53,8 @@ struct WriteFault {
 // One file-system call as FakeEnv saw it, for tests of call order.
 struct FakeEvent {
   FakeOp op;
-  std::string path;    // normalised; for kRename the `from` path
-  std::string to;      // kRename: the target
+  std::string path;     // normalised; for kRename the `from` path
+  std::string to;       // kRename: the target
   uint64_t offset = 0;  // kWrite: where the call began
   uint64_t bytes = 0;   // kWrite: the bytes the call asked to write
   FsStatus status = FsStatus::kOk;
@@ -191,8 +191,7 @@ class FakeEnv : public Env {
   // The folder that will hold `path`, made with its parents as needed (an
   // entry in the way is replaced by a folder); `name` gets the last
   // component. Null for "/".
-  std::shared_ptr<Node> MakeParents(const std::string& path,
-                                    std::string* name);
+  std::shared_ptr<Node> MakeParents(const std::string& path, std::string* name);
   void Place(const std::string& path, std::shared_ptr<Node> node);
   // The entry at `path` (last component not followed), or null.
   std::shared_ptr<Node> Find(const std::string& path) const;

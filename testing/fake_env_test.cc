@@ -160,9 +160,9 @@ TEST(FakeEnvTree, EventsRecordCallsInOrder) {
                                                 "+" + std::to_string(e.bytes)
                                           : ""));
   }
-  EXPECT_THAT(log, ElementsAre("open /f", "write /f @0+4", "sync /f",
-                               "close /f", "rename /f>/00000001",
-                               "delete /00000001"));
+  EXPECT_THAT(log,
+              ElementsAre("open /f", "write /f @0+4", "sync /f", "close /f",
+                          "rename /f>/00000001", "delete /00000001"));
 }
 
 TEST(FakeEnvServices, ClockOptionsAndInstance) {

@@ -52,9 +52,9 @@ pid_t WaitFor(pid_t pid, int* status) {
 
 TempFolder::TempFolder() {
   const char* base = getenv("TMPDIR");
-  std::string name = std::string(base != nullptr && base[0] == '/' ? base
-                                                                   : "/tmp") +
-                     "/qvtest-XXXXXX";
+  std::string name =
+      std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
+      "/qvtest-XXXXXX";
   if (mkdtemp(&name[0]) != nullptr) {
     chmod(name.c_str(), 0755);
     path_ = name;
@@ -92,8 +92,8 @@ void RemoveTree(const std::string& path) {
 bool WriteTextFile(const std::string& path, const std::string& content,
                    mode_t mode) {
   unlink(path.c_str());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0600);
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   size_t done = 0;
   bool ok = true;
@@ -112,8 +112,8 @@ bool WriteTextFile(const std::string& path, const std::string& content,
 }
 
 std::optional<std::string> ReadTextFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK |
-                                        O_CLOEXEC);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -199,9 +199,9 @@ FileHolder::FileHolder(const std::string& path, HoldKind kind) {
   pid_ = fork();
   if (pid_ == 0) {
     CloseOtherDescriptors({ready[1], release[0]});
-    const int fd = open(path.c_str(),
-                        (kind == HoldKind::kPosixLock ? O_RDWR : O_RDONLY) |
-                            O_NOFOLLOW | O_NONBLOCK);
+    const int fd =
+        open(path.c_str(), (kind == HoldKind::kPosixLock ? O_RDWR : O_RDONLY) |
+                               O_NOFOLLOW | O_NONBLOCK);
     bool held = fd >= 0;
     if (held && kind == HoldKind::kFlock) held = flock(fd, LOCK_EX) == 0;
     if (held && kind == HoldKind::kPosixLock) {
