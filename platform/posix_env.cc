@@ -82,17 +82,13 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Opens the folder for the lock file: the given runtime folder, or the
-// per-user fallback, which must be a real folder owned by this user and is
+// Opens the per-user fallback folder for the lock file, which must be a real
+// folder (not a symlink) owned by this user; one that others may enter is
 // narrowed to mode 0700. Returns a descriptor of the folder, or -1.
-int OpenLockFolder(const PosixEnvOptions& options) {
-  if (!options.runtime_folder.empty()) {
-    return open(options.runtime_folder.c_str(),
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
+int OpenFallbackFolder(const std::string& root) {
   const uid_t uid = geteuid();
-  const std::string folder = options.fallback_runtime_root + "/" +
-                             kAppFolderName + "-" + std::to_string(uid);
+  const std::string folder =
+      root + "/" + kAppFolderName + "-" + std::to_string(uid);
   if (mkdir(folder.c_str(), 0700) != 0 && LastSysError().code != EEXIST) {
     return -1;
   }
@@ -106,6 +102,36 @@ int OpenLockFolder(const PosixEnvOptions& options) {
     return -1;
   }
   return fd;
+}
+
+// Opens (creating it if need be) the lock file in the folder open by
+// `folder_fd`, which it closes. Returns a descriptor of the regular lock
+// file, or -1.
+int OpenLockFileIn(int folder_fd) {
+  if (folder_fd < 0) return -1;
+  const int fd = openat(
+      folder_fd, kInstanceLockName,
+      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+      0600);
+  close(folder_fd);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The lock file in the runtime folder, or in the fallback folder when there
+// is no runtime folder or it cannot hold the file.
+int OpenLockFile(const PosixEnvOptions& options) {
+  if (!options.runtime_folder.empty()) {
+    const int fd = OpenLockFileIn(open(options.runtime_folder.c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd >= 0) return fd;
+  }
+  return OpenLockFileIn(OpenFallbackFolder(options.fallback_runtime_root));
 }
 
 }  // namespace
@@ -202,19 +228,8 @@ bool PosixEnv::WriteOptions(const uint8_t* data, size_t size) {
 
 bool PosixEnv::CreateInstanceMarker() {
   if (instance_lock_fd_ >= 0) return other_instance_;
-  const int folder_fd = OpenLockFolder(options_);
-  if (folder_fd < 0) return true;
-  const int fd = openat(
-      folder_fd, kInstanceLockName,
-      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-      0600);
-  close(folder_fd);
+  const int fd = OpenLockFile(options_);
   if (fd < 0) return true;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return true;
-  }
   // Only the first instance gets the exclusive lock; every instance then
   // holds a shared one, which keeps later exclusive attempts failing while
   // any instance lives.

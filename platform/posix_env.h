@@ -21,9 +21,10 @@ struct PosixEnvOptions {
   // write, missing parents included, each new folder with mode 0700.
   std::string config_folder;
 
-  // The folder that holds the instance lock file. Empty: a per-user folder
-  // "quilvarden-<uid>" under `fallback_runtime_root`, created with mode 0700
-  // and used only when it is a real folder (not a symlink) that we own.
+  // The folder that holds the instance lock file. When it is empty or cannot
+  // hold the file: a per-user folder "quilvarden-<uid>" under
+  // `fallback_runtime_root`, created with mode 0700 and used only when it is
+  // a real folder (not a symlink) that we own.
   std::string runtime_folder;
   std::string fallback_runtime_root = "/tmp";
 

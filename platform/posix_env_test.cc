@@ -231,7 +231,9 @@ TEST_F(InstanceMarker, MarkEndsWithTheEnvThatMadeIt) {
 }
 
 TEST_F(InstanceMarker, FallbackFolderIsPrivateAndOurs) {
+  // Used when there is no runtime folder, or, as here, it is missing.
   PosixEnvOptions options;
+  options.runtime_folder = temp_.Sub("no-such-folder");
   options.fallback_runtime_root = temp_.path();
   const std::string folder =
       temp_.Sub("quilvarden-" + std::to_string(geteuid()));
