@@ -73,17 +73,6 @@ TEST_F(PosixFileSystem, LockChecksStandInWhereNoLeaseCanBeTaken) {
   EXPECT_EQ(ReadTextFile(path), "content");
 }
 
-TEST_F(PosixFileSystem, OpenForOverwriteIsExclusiveWithinTheProcessToo) {
-  const std::string path = temp_.Sub("f");
-  ASSERT_TRUE(WriteTextFile(path, "x"));
-  std::unique_ptr<OverwriteFile> first;
-  ASSERT_EQ(Open(path, &first), FsStatus::kOk);
-  std::unique_ptr<OverwriteFile> second;
-  EXPECT_EQ(Open(path, &second), FsStatus::kBusy);
-  first.reset();  // the destructor closes
-  EXPECT_EQ(Open(path, &second), FsStatus::kOk);
-}
-
 TEST_F(PosixFileSystem, RunningProgramIsBusy) {
   const std::string program = temp_.Sub("program");
   const std::optional<std::string> sleep_binary = ReadTextFile("/bin/sleep");

@@ -307,6 +307,17 @@ TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
   EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyxyxy");
 }
 
+TEST_P(EnvContract, OpenForOverwriteIsExclusive) {
+  b_->File(P("f"), "x");
+  std::unique_ptr<OverwriteFile> first;
+  ASSERT_EQ(b_->env().OpenForOverwrite(P("f"), &first), FsStatus::kOk);
+  std::unique_ptr<OverwriteFile> second;
+  EXPECT_EQ(b_->env().OpenForOverwrite(P("f"), &second), FsStatus::kBusy);
+  EXPECT_EQ(second, nullptr);
+  first.reset();  // the destructor closes
+  EXPECT_EQ(b_->env().OpenForOverwrite(P("f"), &second), FsStatus::kOk);
+}
+
 TEST_P(EnvContract, AnOpenFileFollowsItsRenameAndOutlivesItsName) {
   b_->File(P("f"), "0000");
   std::unique_ptr<OverwriteFile> file;

@@ -607,6 +607,10 @@ FsStatus FakeEnv::OpenForOverwrite(const std::string& path,
   if (found.node->read_only) {
     return Record(FakeOp::kOpen, key, FsStatus::kAccessDenied);
   }
+  // Like a write lease, refused while any handle has the file open.
+  if (found.node->open_handles > 0) {
+    return Record(FakeOp::kOpen, key, FsStatus::kBusy);
+  }
   *file = std::make_unique<FakeOverwriteFile>(this, found.node, key);
   return Record(FakeOp::kOpen, key, FsStatus::kOk);
 }

@@ -7,7 +7,8 @@
 // only as an inner component of a path, never as the last one. The file
 // system answers as the POSIX Env does for an ordinary (non-root) user:
 // writing a read-only file, or renaming or deleting inside a read-only
-// folder, is refused with kAccessDenied.
+// folder, is refused with kAccessDenied, and a file that is already open
+// for overwriting is kBusy.
 
 #ifndef QUILVARDEN_TESTING_FAKE_ENV_H_
 #define QUILVARDEN_TESTING_FAKE_ENV_H_
