@@ -169,6 +169,7 @@ TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
   b_->File(P("locked"), "xy");
   b_->ReadOnly(P("locked"));
   b_->Folder(P("d"));
+  b_->File(P("d/inner"), "abc");
   b_->Folder(P(".hidden_dir"));
   b_->Symlink(P("to_file"), P("a.txt"));
   b_->Symlink(P("to_dir"), P("d"));
@@ -193,6 +194,8 @@ TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
       // A trailing '/' would make the kernel follow the link.
       {"to_dir/", EntryKind::kSymlink, 0, 0},
       {"dangling", EntryKind::kSymlink, 0, 0},
+      // Only the last component is never followed.
+      {"to_dir/inner", EntryKind::kRegular, 0, 3},
       {"fifo", EntryKind::kOther, 0, 0},
   };
   for (const Case& c : cases) {
