@@ -9,14 +9,15 @@
 # second process into the program's window (a real drag through XDND, moved by
 # xdotool), presses "K I L L", answers the confirmation, waits for the run to
 # end and presses "Exit". Then it checks the disk:
-#   - "delete": every listed file is gone;
+#   - "delete": every listed file is gone, and a hard link kept outside the
+#     tree shows that its bytes were overwritten first;
 #   - "keep": every listed file is renamed to eight hex digits in its folder,
-#     the names counting up from 00000001, its size kept, every pass's message
-#     at its start and no run of its original bytes left;
-# and in both, that everything else (symlinks and their targets, the FIFO,
-# files outside the tree, files beside a dropped file) is unchanged byte for
-# byte, that the program ended with exit code 1 and that the settings file is
-# the 108-byte record with the expected fields.
+#     the names counting up from 00000001;
+# in both, that each listed file's bytes keep their size, begin with the pass
+# message and hold no run of the original; that everything else (symlinks
+# and their targets, the FIFO, files outside the tree, files beside a dropped
+# file) is unchanged byte for byte; that the program ended with exit code 1;
+# and that the settings file is the 108-byte record with the expected fields.
 #
 # Screenshots and logs go to ARTEFACT_DIR. Every process it starts is ended
 # when it exits, and every wait is bounded.
@@ -131,10 +132,13 @@ start_x_server() {
 
 listed=()       # the regular files the drop must list, exact paths
 listed_size=()  # their sizes, all different
-# Adds a regular file of $2 random bytes at $1 that the drop must list.
+# Adds a regular file of $2 random bytes at $1 that the drop must list. A
+# copy keeps the original bytes; a hard link outside the data folder (the
+# witness) shows what reached the file, even after it is deleted.
 listed_file() {
   head -c "$2" /dev/urandom >"$1"
   cp -- "$1" "$orig/${#listed[@]}"
+  ln -- "$1" "$witness/${#listed[@]}"
   listed+=("$1")
   listed_size+=("$2")
 }
@@ -144,7 +148,8 @@ kept_file() { head -c "$2" /dev/urandom >"$1"; }
 build_tree() {
   local d=$1
   orig=$work/orig
-  mkdir -p "$orig" "$d/tree/sub/deeper/deepest" "$d/tree/.hidden-dir" \
+  witness=$work/witness
+  mkdir -p "$orig" "$witness" "$d/tree/sub/deeper/deepest" "$d/tree/.hidden-dir" \
     "$d/tree/empty-dir" "$d/outside/dir/sub" "$d/loose" "$d/tree-sibling"
   listed=()
   listed_size=()
@@ -178,7 +183,7 @@ build_tree() {
 }
 
 # One line per entry below $1 that is not a listed file: its name, type,
-# mode and inode, and for a regular file its size, time of change and
+# mode and inode, and for a regular file its size, modification time and
 # checksum, for a link its target.
 manifest() {
   local root=$1 entry skip l
@@ -349,14 +354,42 @@ all_renamed() {
   [ "$(hex_names | tr -cd '\0' | wc -c)" -eq "${#listed[@]}" ]
 }
 
-check_deleted() {
-  local n
-  n=$(hex_names | tr -cd '\0' | wc -c)
-  [ "$n" -eq 0 ] || fail "$n renamed files were left behind"
+# Checks that $2, the bytes now on disk of listed file $1 (an index), holds
+# no run of its original bytes, begins with the pass message $3 and, when
+# larger than one 64 KiB block, is filled with a varied pattern.
+check_overwritten() {
+  local i=$1 file=$2 message=$3 p size want residue distinct
+  p=$(printf %q "${listed[$i]}")
+  size=${listed_size[$i]}
+  [ "$(stat -c %s -- "$file")" -eq "$size" ] ||
+    fail "$p changed its size to $(stat -c %s -- "$file")"
+  [ "$size" -eq 0 ] && return 0
+  want=$((size < ${#message} ? size : ${#message}))
+  [ "$(head -c "$want" -- "$file")" = "${message:0:$want}" ] ||
+    fail "$p does not begin with the pass message"
+  residue=$(longest_residue "$orig/$i" "$file")
+  [ "$residue" -lt 8 ] || fail "$p keeps a run of $residue original bytes"
+  if [ "$size" -gt 65536 ]; then
+    distinct=$(tail -c 65536 -- "$file" | od -An -v -tu1 | tr -s ' ' '\n' |
+      sort -u | wc -l)
+    [ "$distinct" -gt 200 ] ||
+      fail "$p is overwritten with a poor pattern ($distinct byte values)"
+  fi
 }
 
+# Every listed file is gone; its hard-link witness shows what was written.
+check_deleted() {
+  local message=$1 i n
+  n=$(hex_names | tr -cd '\0' | wc -c)
+  [ "$n" -eq 0 ] || fail "$n renamed files were left behind"
+  for i in "${!listed[@]}"; do
+    check_overwritten "$i" "$witness/$i" "$message"
+  done
+}
+
+# Every listed file is renamed in its own folder and overwritten.
 check_renamed() {
-  local message=$1 i p dir size new found head want residue
+  local message=$1 i p dir size new found
   local -A used=()
   for i in "${!listed[@]}"; do
     p=${listed[$i]}
@@ -372,21 +405,7 @@ check_renamed() {
       -regex '.*/[0-9a-f]{8}' -print0)
     [ -n "$found" ] || fail "no renamed file of $size bytes beside $(printf %q "$p")"
     used[$found]=1
-    [ "$size" -eq 0 ] && continue
-    want=$((size < ${#message} ? size : ${#message}))
-    head=$(head -c "$want" -- "$found")
-    [ "$head" = "${message:0:$want}" ] ||
-      fail "$(printf %q "$p") does not begin with the pass message"
-    residue=$(longest_residue "$orig/$i" "$found")
-    [ "$residue" -lt 8 ] ||
-      fail "$(printf %q "$p") keeps a run of $residue original bytes"
-    if [ "$size" -gt 65536 ]; then
-      local distinct
-      distinct=$(tail -c 65536 -- "$found" | od -An -v -tu1 | tr -s ' ' '\n' |
-        sort -u | wc -l)
-      [ "$distinct" -gt 200 ] ||
-        fail "$(printf %q "$p") is overwritten with a poor pattern ($distinct byte values)"
-    fi
+    check_overwritten "$i" "$found" "$message"
   done
   # One counter names the files across folders: 00000001 up to the count.
   local names expected
@@ -498,7 +517,7 @@ run_scenario() {
 
   phase="$name-check"
   if [ "$delete" -eq 1 ]; then
-    check_deleted
+    check_deleted "$message"
   else
     check_renamed "$message"
   fi
