@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/posix_env.h"
+#include "ui/qt/instance_channel.h"
 #include "ui/qt/main_window.h"
 
 namespace quilvarden {
@@ -22,13 +23,27 @@ bool Application::Start(const std::vector<std::string>& paths) {
   other_instance_ = env_.CreateInstanceMarker();
   fill_.SetOddWordMaskFromTickCount();
   loaded_ = LoadSettings(env_, &settings_);
-  if (loaded_ && settings_.oneInstance == 1 && other_instance_) return false;
+  const std::string socket_path = InstanceSocketPath(instance_folder_);
+  if (loaded_ && settings_.oneInstance == 1 && other_instance_) {
+    if (!paths.empty()) SendPathsToRunningInstance(socket_path, paths);
+    return false;
+  }
   texts_.emplace(settings_.language);
   files_ = std::make_unique<FileList>();
   fill_.BuildFillPool();
   window_ = std::make_unique<MainWindow>(env_, settings_, *texts_, *files_,
                                          fill_);
   window_->ShowPlaced();
+  server_ = std::make_unique<InstanceServer>();
+  server_->Listen(socket_path, [window = window_.get()](
+                                   std::vector<std::string> handed) {
+    // Listed from the event loop, not from inside the socket's handler.
+    QTimer::singleShot(0, window, [window, handed = std::move(handed)] {
+      window->raise();
+      window->activateWindow();
+      window->AcceptPaths(handed);
+    });
+  });
   if (!paths.empty()) {
     // Listed from the event loop, once the window is up.
     QTimer::singleShot(0, window_.get(),
@@ -67,11 +82,20 @@ int RunApplication(int argc, char** argv) {
   // program's name are files and folders, as raw bytes.
   QApplication qt(argc, argv);
   std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) paths.push_back(AbsoluteArgument(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '\0') paths.push_back(AbsoluteArgument(argv[i]));
+  }
   // The main window's close ends the program, not the last window closed.
   QApplication::setQuitOnLastWindowClosed(false);
   PosixEnv env(PosixEnvOptions::FromProcessEnvironment());
   Application application(env);
+  // The channel lives beside the instance lock.
+  const PosixEnvOptions& options = env.options();
+  application.SetInstanceFolder(
+      !options.runtime_folder.empty()
+          ? options.runtime_folder
+          : options.fallback_runtime_root + "/quilvarden-" +
+                std::to_string(::geteuid()));
   if (!application.Start(paths)) return 0;
   return application.Exec();
 }
