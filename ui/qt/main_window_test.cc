@@ -75,6 +75,7 @@ class MainWindowTest : public QObject {
   void WindowCannotBeMadeSmallerThanTheMinimum();
   void StatusBarPartsEndAtTheirEdges();
   void EnterAndEscapePressNoButton();
+  void AboutOpensOnceAndClosesWithTheWindow();
 };
 
 void MainWindowTest::TextsOfEachLanguage_data() {
@@ -156,6 +157,7 @@ void MainWindowTest::FirstStartIsCentredWithTheTemplateSize() {
   QCOMPARE(w.List()->columnWidth(0), 407);
   QCOMPARE(w.List()->columnWidth(1), 118);
   QCOMPARE(w.List()->columnWidth(2), 103);
+  QVERIFY(!w.windowIcon().isNull());
   // English from LANG=en_US.UTF-8 on a first start.
   QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("K I L L"));
 }
@@ -477,6 +479,25 @@ void MainWindowTest::EnterAndEscapePressNoButton() {
   QTest::keyClick(&w, Qt::Key_Escape);
   QCOMPARE(clicks.count(), 0);
   QVERIFY(!w.IsClosed());
+}
+
+void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(w.About() == nullptr);
+  w.MenuAction(kCommandAbout)->trigger();
+  QPointer<AboutWindow> about = w.About();
+  QVERIFY(about != nullptr);
+  QVERIFY(about->isVisible());
+  QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+  w.MenuAction(kCommandAbout)->trigger();
+  QCOMPARE(w.About(), about.data());
+  QCOMPARE(w.findChildren<AboutWindow*>().size(), qsizetype{1});
+  w.close();
+  QTRY_VERIFY(about.isNull());
 }
 
 }  // namespace quilvarden
