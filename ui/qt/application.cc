@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/posix_env.h"
 #include "ui/qt/instance_channel.h"
@@ -31,25 +30,24 @@ bool Application::Start(const std::vector<std::string>& paths) {
   texts_.emplace(settings_.language);
   files_ = std::make_unique<FileList>();
   fill_.BuildFillPool();
-  window_ = std::make_unique<MainWindow>(env_, settings_, *texts_, *files_,
-                                         fill_);
+  window_ =
+      std::make_unique<MainWindow>(env_, settings_, *texts_, *files_, fill_);
   window_->ShowPlaced();
   server_ = std::make_unique<InstanceServer>();
-  server_->Listen(socket_path, [window = window_.get()](
-                                   std::vector<std::string> handed) {
-    // Listed from the event loop, not from inside the socket's handler.
-    QTimer::singleShot(0, window, [window, handed = std::move(handed)] {
-      window->raise();
-      window->activateWindow();
-      window->AcceptPaths(handed);
-    });
-  });
+  server_->Listen(
+      socket_path, [window = window_.get()](std::vector<std::string> handed) {
+        // Listed from the event loop, not from inside the socket's handler.
+        QTimer::singleShot(0, window, [window, handed = std::move(handed)] {
+          window->raise();
+          window->activateWindow();
+          window->AcceptPaths(handed);
+        });
+      });
   if (!paths.empty()) {
     // Listed from the event loop, once the window is up.
-    QTimer::singleShot(0, window_.get(),
-                       [window = window_.get(), paths] {
-                         window->AcceptPaths(paths);
-                       });
+    QTimer::singleShot(0, window_.get(), [window = window_.get(), paths] {
+      window->AcceptPaths(paths);
+    });
   }
   return true;
 }
@@ -91,11 +89,11 @@ int RunApplication(int argc, char** argv) {
   Application application(env);
   // The channel lives beside the instance lock.
   const PosixEnvOptions& options = env.options();
-  application.SetInstanceFolder(
-      !options.runtime_folder.empty()
-          ? options.runtime_folder
-          : options.fallback_runtime_root + "/quilvarden-" +
-                std::to_string(::geteuid()));
+  application.SetInstanceFolder(!options.runtime_folder.empty()
+                                    ? options.runtime_folder
+                                    : options.fallback_runtime_root +
+                                          "/quilvarden-" +
+                                          std::to_string(::geteuid()));
   if (!application.Start(paths)) return 0;
   return application.Exec();
 }

@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <set>
-
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <set>
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -183,14 +182,14 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
   QCOMPARE(box.icon, QMessageBox::Warning);
   QVERIFY(box.owned);
   QVERIFY(box.text.startsWith(Qs(OwnTextOf(lang, OwnText::kNotListedIntro))));
-  QVERIFY(box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedLinks)) +
-                            "1"));
-  QVERIFY(box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedSpecial)) +
-                            "1"));
-  QVERIFY(box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMissing)) +
-                            "1"));
-  QVERIFY(!box.text.contains(
-      Qs(OwnTextOf(lang, OwnText::kNotListedUnreadable))));
+  QVERIFY(
+      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedLinks)) + "1"));
+  QVERIFY(
+      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedSpecial)) + "1"));
+  QVERIFY(
+      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMissing)) + "1"));
+  QVERIFY(
+      !box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedUnreadable))));
   // The regular file is listed and the totals follow after the message.
   QCOMPARE(f.files.size(), size_t{1});
   QTRY_COMPARE(f.window->StatusBarParts()->PartText(0),
@@ -319,8 +318,7 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   QCOMPARE(w.Model()->rowCount(), 0);
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 0"));
   QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 0"));
-  QCOMPARE(static_cast<QProgressBar*>(w.Control(kIdTotalProgress))->value(),
-           0);
+  QCOMPARE(static_cast<QProgressBar*>(w.Control(kIdTotalProgress))->value(), 0);
 }
 
 }  // namespace quilvarden

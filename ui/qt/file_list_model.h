@@ -3,10 +3,9 @@
 #ifndef QUILVARDEN_UI_QT_FILE_LIST_MODEL_H_
 #define QUILVARDEN_UI_QT_FILE_LIST_MODEL_H_
 
-#include <cstddef>
-
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
+#include <cstddef>
 
 #include "core/filelist/file_list.h"
 #include "core/shell/string_table.h"

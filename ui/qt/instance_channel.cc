@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QVariant>
+#include <cstdint>
 
 namespace quilvarden {
 
@@ -48,8 +47,7 @@ std::string InstanceSocketPath(const std::string& folder, uint32_t owner) {
   if (folder.empty() || folder[0] != '/') return std::string();
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0) return std::string();
-  if (!S_ISDIR(st.st_mode) || st.st_uid != owner ||
-      (st.st_mode & 077) != 0) {
+  if (!S_ISDIR(st.st_mode) || st.st_uid != owner || (st.st_mode & 077) != 0) {
     return std::string();
   }
   std::string path = folder;
@@ -120,8 +118,7 @@ bool InstanceServer::Listen(const std::string& socket_path, Receiver receiver) {
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(name)) return false;
-  connect(server_, &QLocalServer::newConnection, this,
-          &InstanceServer::Accept);
+  connect(server_, &QLocalServer::newConnection, this, &InstanceServer::Accept);
   return true;
 }
 
@@ -129,8 +126,7 @@ void InstanceServer::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::readyRead, this,
             [this, socket] { Read(socket); });
-    connect(socket, &QLocalSocket::disconnected, socket,
-            &QObject::deleteLater);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
   }
 }
 
@@ -138,9 +134,9 @@ void InstanceServer::Read(QLocalSocket* socket) {
   QByteArray buffer = socket->property("buffer").toByteArray();
   buffer += socket->readAll();
   std::vector<std::string> paths;
-  const DecodeResult result =
-      buffer.size() > kMaxMessageBytes ? DecodeResult::kMalformed
-                                       : DecodePathsMessage(buffer, &paths);
+  const DecodeResult result = buffer.size() > kMaxMessageBytes
+                                  ? DecodeResult::kMalformed
+                                  : DecodePathsMessage(buffer, &paths);
   if (result == DecodeResult::kIncomplete) {
     socket->setProperty("buffer", buffer);
     return;

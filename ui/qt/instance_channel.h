@@ -4,13 +4,12 @@
 #ifndef QUILVARDEN_UI_QT_INSTANCE_CHANNEL_H_
 #define QUILVARDEN_UI_QT_INSTANCE_CHANNEL_H_
 
+#include <QByteArray>
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <QByteArray>
-#include <QObject>
 
 class QLocalServer;
 class QLocalSocket;

@@ -2,19 +2,19 @@
 // handed from a second start to the instance that runs, through the local
 // socket.
 
+#include "ui/qt/instance_channel.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QtTest>
 #include <atomic>
 #include <cstring>
 #include <thread>
 
-#include <QtTest>
-
 #include "ui/qt/application.h"
-#include "ui/qt/instance_channel.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
 
@@ -169,8 +169,8 @@ void InstanceChannelTest::ASentMessageIsConfirmedAndReceived() {
   QCOMPARE(received[0], paths);
 
   // Nobody serves a socket that is not there.
-  QVERIFY(!SendPathsToRunningInstance(RunFolder(home) + "/nothing", paths,
-                                      500));
+  QVERIFY(
+      !SendPathsToRunningInstance(RunFolder(home) + "/nothing", paths, 500));
 }
 
 void InstanceChannelTest::ALiveServerIsLeftAloneAndAStaleSocketReplaced() {

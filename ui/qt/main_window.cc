@@ -1,7 +1,5 @@
 #include "ui/qt/main_window.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +16,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
+#include <algorithm>
 
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
@@ -35,11 +34,10 @@ struct TemplateControl {
   int x, y, width, height;
 };
 constexpr TemplateControl kTemplateControls[] = {
-    {kIdExit, 267, 164, 50, 14},       {kIdStop, 376, 161, 50, 20},
-    {kIdClearList, 103, 164, 70, 14},  {kIdKill, 185, 161, 70, 20},
-    {kIdProcessReadOnly, 8, 112, 200, 12},
-    {kIdReadOnlyLabel, 315, 124, 60, 8},
-    {kIdHiddenLabel, 400, 124, 60, 8}, {kIdDeleteFiles, 8, 124, 200, 12},
+    {kIdExit, 267, 164, 50, 14},           {kIdStop, 376, 161, 50, 20},
+    {kIdClearList, 103, 164, 70, 14},      {kIdKill, 185, 161, 70, 20},
+    {kIdProcessReadOnly, 8, 112, 200, 12}, {kIdReadOnlyLabel, 315, 124, 60, 8},
+    {kIdHiddenLabel, 400, 124, 60, 8},     {kIdDeleteFiles, 8, 124, 200, 12},
 };
 
 // The template's client size in dialog units.
@@ -107,7 +105,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
 
   timer1_.setSingleShot(true);
   timer1_.setTimerType(Qt::PreciseTimer);
-  connect(&timer1_, &QTimer::timeout, this, [this] { kill_run_.KillTimerTick(); });
+  connect(&timer1_, &QTimer::timeout, this,
+          [this] { kill_run_.KillTimerTick(); });
 
   BuildControls();
   // Status parts, texts and check boxes, in the order the window is set up.
@@ -466,9 +465,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   s.windowWidth = normal.width() + m.left() + m.right();
   s.windowHeight = normal.height() + m.top() + m.bottom();
   const Qt::WindowStates state = windowState();
-  s.maximized = (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized)
-                    ? 1
-                    : 0;
+  s.maximized =
+      (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
   s.processReadOnly = process_read_only_->isChecked() ? 1 : 0;
   s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);

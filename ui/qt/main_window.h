@@ -4,15 +4,14 @@
 #ifndef QUILVARDEN_UI_QT_MAIN_WINDOW_H_
 #define QUILVARDEN_UI_QT_MAIN_WINDOW_H_
 
-#include <cstdint>
-#include <map>
-#include <string>
-#include <vector>
-
 #include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"

@@ -1,7 +1,5 @@
 // The main window as the run's view, and what it does with drops.
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -11,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/shell/group_digits.h"
 #include "platform/uri_list.h"
@@ -98,12 +97,12 @@ void MainWindow::ShowRunning(bool running) {
 
 void MainWindow::ShowListTotals() {
   const ListTotals& totals = files_.totals();
-  status_->SetPartText(0, Slot(kSlotFilesPrefix) +
-                              QString::fromStdString(
-                                  FormatCount(totals.row_count)));
-  status_->SetPartText(1, Slot(kSlotSizePrefix) +
-                              QString::fromStdString(
-                                  FormatCount(totals.total_size)));
+  status_->SetPartText(
+      0, Slot(kSlotFilesPrefix) +
+             QString::fromStdString(FormatCount(totals.row_count)));
+  status_->SetPartText(
+      1, Slot(kSlotSizePrefix) +
+             QString::fromStdString(FormatCount(totals.total_size)));
 }
 
 void MainWindow::SetFileProgress(uint64_t done, uint64_t total) {
@@ -152,8 +151,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::AcceptPaths(const std::vector<std::string>& paths) {
   if (closed_) return;
-  const DropReport report =
-      AcceptDrop(env_, files_, paths, settings_.language);
+  const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
   if (report.table_full) {
     ShowMessage(this, QMessageBox::Critical, Slot(kSlotErrorCaption),
                 Slot(kSlotNoMemory), QMessageBox::Ok);

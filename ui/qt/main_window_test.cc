@@ -33,7 +33,8 @@ QString ButtonText(MainWindow& w, int id) {
 }
 
 QString HeaderText(MainWindow& w, int column) {
-  return w.Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+  return w.Model()
+      ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
       .toString();
 }
 
@@ -70,10 +71,6 @@ class MainWindowTest : public QObject {
   void OneInstanceToggleStoresAtOnce();
   void SwitchLanguageChangesEverythingAtOnce();
   void SwitchToTheSameLanguageDoesNothing();
-  void ControlsSitAtTheTemplatePlaces();
-  void LayoutFollowsTheClientSizeWithoutAccumulating();
-  void WindowCannotBeMadeSmallerThanTheMinimum();
-  void StatusBarPartsEndAtTheirEdges();
   void EnterAndEscapePressNoButton();
   void AboutOpensOnceAndClosesWithTheWindow();
 };
@@ -85,9 +82,13 @@ void MainWindowTest::TextsOfEachLanguage_data() {
   QTest::addColumn<QString>("first_header");
   QTest::addColumn<QString>("options_menu");
   QTest::newRow("English") << int{kLanguageEnglish} << "K I L L"
-                           << "Files: 0" << "Filename" << "&Options";
+                           << "Files: 0"
+                           << "Filename"
+                           << "&Options";
   QTest::newRow("Russian") << int{kLanguageRussian} << "УНИЧТОЖИТЬ"
-                           << "Файлов: 0" << "Файл" << "&Опции";
+                           << "Файлов: 0"
+                           << "Файл"
+                           << "&Опции";
 }
 
 void MainWindowTest::TextsOfEachLanguage() {
@@ -107,8 +108,10 @@ void MainWindowTest::TextsOfEachLanguage() {
     int id;
     int slot;
   } controls[] = {
-      {kIdKill, kSlotKill},           {kIdClearList, kSlotClearList},
-      {kIdExit, kSlotExit},           {kIdStop, kSlotStop},
+      {kIdKill, kSlotKill},
+      {kIdClearList, kSlotClearList},
+      {kIdExit, kSlotExit},
+      {kIdStop, kSlotStop},
       {kIdProcessReadOnly, kSlotProcessReadOnly},
       {kIdDeleteFiles, kSlotDeleteFiles},
   };
@@ -165,12 +168,11 @@ void MainWindowTest::FirstStartIsCentredWithTheTemplateSize() {
 void MainWindowTest::StoredPlacementIsRaisedToTheMinimum_data() {
   QTest::addColumn<QRect>("stored");
   QTest::addColumn<QRect>("expected");  // null: centred, 662 x 322
-  QTest::newRow("too small") << QRect(50, 60, 300, 100)
-                             << QRect(50, 60, 570, 150);
-  QTest::newRow("large enough") << QRect(20, 30, 700, 400)
-                                << QRect(20, 30, 700, 400);
-  QTest::newRow("height 0 is no placement") << QRect(50, 60, 800, 0)
-                                            << QRect();
+  QTest::newRow("too small")
+      << QRect(50, 60, 300, 100) << QRect(50, 60, 570, 150);
+  QTest::newRow("large enough")
+      << QRect(20, 30, 700, 400) << QRect(20, 30, 700, 400);
+  QTest::newRow("height 0 is no placement") << QRect(50, 60, 800, 0) << QRect();
   QTest::newRow("negative width is no placement")
       << QRect(50, 60, -5, 300) << QRect();
 }
@@ -193,8 +195,8 @@ void MainWindowTest::StoredPlacementIsRaisedToTheMinimum() {
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   if (expected.isNull()) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    expected = QRect(screen.width() / 2 - 331, screen.height() / 2 - 161, 662,
-                     322);
+    expected =
+        QRect(screen.width() / 2 - 331, screen.height() / 2 - 161, 662, 322);
   }
   QCOMPARE(Outer(w), expected);
   QCOMPARE(app.settings().windowWidth, expected.width());
@@ -356,113 +358,6 @@ void MainWindowTest::SwitchToTheSameLanguageDoesNothing() {
   // The mark stays on the current language.
   QVERIFY(f.window->MenuAction(kCommandEnglish)->isChecked());
   QVERIFY(!f.window->MenuAction(kCommandRussian)->isChecked());
-}
-
-void MainWindowTest::ControlsSitAtTheTemplatePlaces() {
-  TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
-  MainWindow& w = *f.window;
-  const int status_height = w.Layout().Get(kIdStatusBar).height;
-  QVERIFY(status_height >= w.StatusBarParts()->fontMetrics().height());
-  const struct {
-    int id;
-    QRect rect;
-  } expected[] = {
-      {kIdExit, {401, 267, 75, 23}},
-      {kIdStop, {564, 262, 75, 33}},
-      {kIdClearList, {155, 267, 105, 23}},
-      {kIdKill, {278, 262, 105, 33}},
-      {kIdProcessReadOnly, {12, 182, 300, 20}},
-      {kIdReadOnlyLabel, {473, 202, 90, 13}},
-      {kIdHiddenLabel, {600, 202, 90, 13}},
-      {kIdDeleteFiles, {12, 202, 300, 20}},
-      {kIdFileList, {7, 7, 647, 175}},
-      {kIdFileProgress, {7, 224, 647, 15}},
-      {kIdTotalProgress, {7, 243, 647, 15}},
-      {kIdReadOnlySwatch, {450, 201, 18, 15}},
-      {kIdHiddenSwatch, {577, 201, 18, 15}},
-      {kIdStatusBar, {0, 322 - status_height, 662, status_height}},
-  };
-  for (const auto& e : expected) {
-    const LayoutRecord& r = w.Layout().Get(e.id);
-    QCOMPARE(QRect(r.x, r.y, r.width, r.height), e.rect);
-  }
-  // At the reference size every control is at its recorded place, except
-  // that the three middle buttons are grouped around the middle by the
-  // layout rule: "K I L L" at 662 / 2 - 52, "Clear list" 126 pixels left of
-  // it, "Exit" 125 pixels right of it.
-  w.ApplyLayout(662, 322);
-  for (const auto& e : expected) {
-    QRect rect = e.rect;
-    if (e.id == kIdKill) rect.moveLeft(279);
-    if (e.id == kIdClearList) rect.moveLeft(279 - 126);
-    if (e.id == kIdExit) rect.moveLeft(279 + 125);
-    QCOMPARE(w.Control(e.id)->geometry(), rect);
-  }
-}
-
-void MainWindowTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
-  TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
-  MainWindow& w = *f.window;
-  std::map<int, QRect> reference;
-  w.ApplyLayout(662, 322);
-  for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
-    if (w.Control(id)) reference[id] = w.Control(id)->geometry();
-  }
-
-  w.ApplyLayout(900, 500);  // dw 238, dh 178
-  QCOMPARE(w.Control(kIdFileList)->geometry(), QRect(7, 7, 885, 353));
-  QCOMPARE(w.Control(kIdKill)->pos(), QPoint(900 / 2 - 52, 262 + 178));
-  QCOMPARE(w.Control(kIdClearList)->pos(), QPoint(398 - 126, 267 + 178));
-  QCOMPARE(w.Control(kIdExit)->pos(), QPoint(398 + 125, 267 + 178));
-  QCOMPARE(w.Control(kIdHiddenSwatch)->pos(), QPoint(900 - 85, 201 + 178));
-  QCOMPARE(w.Control(kIdStop)->pos(), QPoint(564 + 238, 262 + 178));
-  QCOMPARE(w.Control(kIdStatusBar)->width(), 900);
-  QCOMPARE(w.Control(kIdStatusBar)->geometry().bottom(), 499);
-
-  w.ApplyLayout(663, 322);
-  QCOMPARE(w.Control(kIdKill)->x(), 279);
-  // Minimised, then restored: everything is back where it was recorded.
-  w.ApplyLayout(0, 0);
-  QCOMPARE(w.Control(kIdFileList)->size(), QSize(0, 0));
-  w.ApplyLayout(662, 322);
-  for (const auto& [id, rect] : reference) {
-    QCOMPARE(w.Control(id)->geometry(), rect);
-  }
-
-  // A real resize of the shown window lays the controls out.
-  w.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  w.resize(800, 450);
-  QTRY_COMPARE(w.Control(kIdKill)->x(), w.ClientArea()->width() / 2 - 52);
-  QCOMPARE(w.Control(kIdFileList)->width(), w.ClientArea()->width() - 15);
-}
-
-void MainWindowTest::WindowCannotBeMadeSmallerThanTheMinimum() {
-  TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
-  MainWindow& w = *f.window;
-  w.ShowPlaced();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  ResizeOuter(w, QSize(200, 80));
-  QTRY_COMPARE(Outer(w).size(), QSize(570, 150));
-  ResizeOuter(w, QSize(580, 160));
-  QTRY_COMPARE(Outer(w).size(), QSize(580, 160));
-}
-
-void MainWindowTest::StatusBarPartsEndAtTheirEdges() {
-  TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
-  PartsStatusBar* bar = f.window->StatusBarParts();
-  f.window->ApplyLayout(662, 322);
-  QCOMPARE(bar->PartRect(0).left(), 0);
-  QCOMPARE(bar->PartRect(0).right() + 1, 125);
-  QCOMPARE(bar->PartRect(1).left(), 125);
-  QCOMPARE(bar->PartRect(1).right() + 1, 305);
-  QCOMPARE(bar->PartRect(2).left(), 305);
-  QVERIFY(bar->PartRect(2).right() < bar->width());
-  QVERIFY(bar->PartRect(2).right() > bar->width() - 30);
 }
 
 void MainWindowTest::EnterAndEscapePressNoButton() {

@@ -250,8 +250,8 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   MainWindow& w = *f.window;
   ShowWithRows(f, {a, b});
   QSignalSpy closed(&w, &MainWindow::Closed);
-  BoxAnswerer boxes({QMessageBox::Yes, exit ? QMessageBox::Yes
-                                            : QMessageBox::No});
+  BoxAnswerer boxes(
+      {QMessageBox::Yes, exit ? QMessageBox::Yes : QMessageBox::No});
   QString part_while_asked;
   boxes.SetOnBox([&] { part_while_asked = Part(w, 2); });
   QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
@@ -260,8 +260,8 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   const SeenBox& question = boxes.seen()[1];
   QCOMPARE(question.caption,
            QStringLiteral("Files killing is not completed !"));
-  QCOMPARE(question.text, QStringLiteral(
-                              "Do you really want to stop and exit right now ?"));
+  QCOMPARE(question.text,
+           QStringLiteral("Do you really want to stop and exit right now ?"));
   QCOMPARE(question.icon, QMessageBox::Warning);
   QVERIFY(!question.owned);
   QCOMPARE(part_while_asked, QStringLiteral("Pause"));
@@ -326,12 +326,12 @@ void RunTest::ProgressBarsScaleLargeCounts_data() {
   QTest::newRow("int max") << quint64{INT_MAX} << quint64{INT_MAX} << INT_MAX
                            << INT_MAX;
   QTest::newRow("2 GiB half") << kGiB << 2 * kGiB << int(kGiB) << int(kGiB / 2);
-  QTest::newRow("5 GiB done") << 5 * kGiB + 7 << 5 * kGiB + 7
-                              << int((5 * kGiB + 7) >> 2)
-                              << int((5 * kGiB + 7) >> 2);
+  QTest::newRow("5 GiB done")
+      << 5 * kGiB + 7 << 5 * kGiB + 7 << int((5 * kGiB + 7) >> 2)
+      << int((5 * kGiB + 7) >> 2);
   QTest::newRow("past the end") << quint64{300} << quint64{200} << 200 << 200;
-  QTest::newRow("largest") << quint64{UINT64_MAX} << quint64{UINT64_MAX} << INT_MAX
-                           << INT_MAX;
+  QTest::newRow("largest") << quint64{UINT64_MAX} << quint64{UINT64_MAX}
+                           << INT_MAX << INT_MAX;
 }
 
 void RunTest::ProgressBarsScaleLargeCounts() {

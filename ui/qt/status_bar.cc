@@ -1,11 +1,10 @@
 #include "ui/qt/status_bar.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSizeGrip>
+#include <algorithm>
 
 namespace quilvarden {
 
@@ -64,8 +63,8 @@ void PartsStatusBar::PlaceParts() {
     // One pixel of gap between neighbouring parts, as the native bar draws.
     QRect rect = PartRect(i).adjusted(0, 2, -1, 0);
     label->setGeometry(rect);
-    const int room = std::max(0, rect.width() - 2 * label->frameWidth() -
-                                     2 * label->indent());
+    const int room = std::max(
+        0, rect.width() - 2 * label->frameWidth() - 2 * label->indent());
     label->setText(label->fontMetrics().elidedText(
         label->property("fullText").toString(), Qt::ElideRight, room));
   }

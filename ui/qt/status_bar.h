@@ -3,10 +3,9 @@
 #ifndef QUILVARDEN_UI_QT_STATUS_BAR_H_
 #define QUILVARDEN_UI_QT_STATUS_BAR_H_
 
-#include <array>
-
 #include <QStatusBar>
 #include <QString>
+#include <array>
 
 class QLabel;
 

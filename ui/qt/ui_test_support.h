@@ -9,6 +9,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -18,14 +25,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDropEvent>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include "core/engine/fill_pool.h"
 #include "core/filelist/file_list.h"
@@ -138,9 +137,8 @@ struct SeenBox {
 // order (then with `fallback`), and records what each one showed.
 class BoxAnswerer : public QObject {
  public:
-  explicit BoxAnswerer(
-      std::deque<QMessageBox::StandardButton> answers = {},
-      QMessageBox::StandardButton fallback = QMessageBox::No)
+  explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers = {},
+                       QMessageBox::StandardButton fallback = QMessageBox::No)
       : answers_(std::move(answers)), fallback_(fallback) {
     connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
     poll_.start(2);
@@ -205,7 +203,8 @@ inline bool DropPaths(QWidget* target, const std::vector<std::string>& paths) {
   std::string list;
   for (const std::string& path : paths) list += FileUrl(path) + "\r\n";
   QMimeData mime;
-  mime.setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(list));
+  mime.setData(QStringLiteral("text/uri-list"),
+               QByteArray::fromStdString(list));
   const QPoint where = target->rect().center();
   QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton,
                         Qt::NoModifier);
