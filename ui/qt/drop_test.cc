@@ -64,6 +64,7 @@ class DropTest : public QObject {
   void DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes();
   void ADropOverTheListReachesTheWindow();
   void TheSameItemsDroppedAgainAddNothing();
+  void ADropReachesTheViewAsOneInsertion();
   void ItemsLeftOutAreToldInOneMessage_data();
   void ItemsLeftOutAreToldInOneMessage();
   void AFullTableIsToldOnceAndTheTotalsFollow();
@@ -153,6 +154,25 @@ void DropTest::TheSameItemsDroppedAgainAddNothing() {
   QCOMPARE(f.window->StatusBarParts()->PartText(1),
            QStringLiteral("Size, bytes: 3"));
   QVERIFY(boxes.seen().empty());
+}
+
+void DropTest::ADropReachesTheViewAsOneInsertion() {
+  TempHome home;
+  const std::string dir = home.files();
+  for (int folder = 0; folder < 5; ++folder) {
+    const std::string sub = dir + "/d" + std::to_string(folder);
+    ::mkdir(sub.c_str(), 0700);
+    for (int i = 0; i < 200; ++i) WriteFile(sub + "/f" + std::to_string(i), "");
+  }
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  QSignalSpy inserted(f.window->Model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(f.window->Model(), &QAbstractItemModel::modelReset);
+  QVERIFY(DropPaths(f.window.get(), {dir}));
+  QTRY_COMPARE(f.window->Model()->rowCount(), 1000);
+  QCOMPARE(inserted.count(), 1);
+  QCOMPARE(inserted[0][1].toInt(), 0);
+  QCOMPARE(inserted[0][2].toInt(), 999);
+  QCOMPARE(reset.count(), 0);
 }
 
 void DropTest::ItemsLeftOutAreToldInOneMessage_data() {
