@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -108,6 +110,7 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   connect(&timer1_, &QTimer::timeout, this,
           [this] { kill_run_.KillTimerTick(); });
 
+  UpdateQtTexts();
   BuildControls();
   // Status parts, texts and check boxes, in the order the window is set up.
   status_->SetPartText(2, QString());
@@ -122,6 +125,7 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
 
 MainWindow::~MainWindow() {
   timer1_.stop();
+  if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
 }
 
@@ -387,12 +391,25 @@ void MainWindow::SwitchLanguage(uint8_t language) {
   if (settings_.language == language) return;
   settings_.language = language;
   texts_.Load(language);
+  UpdateQtTexts();
   setWindowTitle(QString::fromUtf8(kApplicationName));
   SetControlTexts();
   ShowListTotals();
   model_->HeadersChanged();
   BuildMenu();
   StoreSettings(env_, settings_);
+}
+
+void MainWindow::UpdateQtTexts() {
+  if (qt_texts_installed_) {
+    QCoreApplication::removeTranslator(&qt_texts_);
+    qt_texts_installed_ = false;
+  }
+  if (settings_.language != kLanguageRussian) return;
+  if (qt_texts_.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    qt_texts_installed_ = QCoreApplication::installTranslator(&qt_texts_);
+  }
 }
 
 QMargins MainWindow::FrameMargins() const {

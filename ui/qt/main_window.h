@@ -8,6 +8,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -129,6 +130,9 @@ class MainWindow : public QMainWindow, public RunView {
   void BuildMenu();
   void SetControlTexts();
   void UpdateMinimumSize();
+  // Qt's own texts (the message boxes' buttons) in the current language,
+  // where Qt's translations are installed.
+  void UpdateQtTexts();
   QMargins FrameMargins() const;
   QString Slot(int slot) const;
   // A message box with `parent` as its owner (none when null); `buttons`
@@ -164,6 +168,8 @@ class MainWindow : public QMainWindow, public RunView {
 
   LayoutTable layout_;
   QTimer timer1_;
+  QTranslator qt_texts_;
+  bool qt_texts_installed_ = false;
   QPointer<AboutWindow> about_;
   // Outer size asked for by ShowPlaced, applied again once the window
   // manager's frame is known.
