@@ -67,7 +67,7 @@ class DropTest : public QObject {
   void ADropReachesTheViewAsOneInsertion();
   void ItemsLeftOutAreToldInOneMessage_data();
   void ItemsLeftOutAreToldInOneMessage();
-  void AFullTableIsToldOnceAndTheTotalsFollow();
+  void AFullTableIsToldOnceWithTheTotalsShown();
   void ADragWithoutFilesIsRefused();
   void ReadOnlyAndHiddenRowsShowTheirColours();
   void DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList();
@@ -113,6 +113,11 @@ void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
   QCOMPARE(Cell(w, 0, 2), QStringLiteral("queued"));
   const int inner_row = f.files.row(4).path == inner ? 4 : 5;
   QCOMPARE(Cell(w, inner_row, 1), QStringLiteral("5 000"));
+  // A newline shows as its visible symbol, so the whole name stays on one
+  // line; the stored path keeps the real newline.
+  QCOMPARE(Cell(w, 9 - inner_row, 0),
+           QString::fromStdString(dir + "/sub/two") + QChar(0x240A) +
+               QStringLiteral("lines"));
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 6"));
   QCOMPARE(w.StatusBarParts()->PartText(1),
            QStringLiteral("Size, bytes: 5 015"));
@@ -194,6 +199,10 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
 
   WindowFixture f(home, FirstStartRecord(lang));
   BoxAnswerer boxes({QMessageBox::Ok});
+  QString totals_while_open;
+  boxes.SetOnBox([&] {
+    totals_while_open = f.window->StatusBarParts()->PartText(0);
+  });
   QVERIFY(DropPaths(f.window.get(), {dir + "/kept", dir + "/link",
                                      dir + "/fifo", dir + "/missing"}));
   QTRY_COMPARE(boxes.seen().size(), size_t{1});
@@ -210,15 +219,15 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
       box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMissing)) + "1"));
   QVERIFY(
       !box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedUnreadable))));
-  // The regular file is listed and the totals follow after the message.
+  // The regular file is listed, and the totals show it while the message
+  // is read.
   QCOMPARE(f.files.size(), size_t{1});
-  QTRY_COMPARE(f.window->StatusBarParts()->PartText(0),
-               Qs(SlotText(lang, kSlotFilesPrefix)) + "1");
+  QCOMPARE(totals_while_open, Qs(SlotText(lang, kSlotFilesPrefix)) + "1");
   QTest::qWait(20);
   QCOMPARE(boxes.seen().size(), size_t{1});
 }
 
-void DropTest::AFullTableIsToldOnceAndTheTotalsFollow() {
+void DropTest::AFullTableIsToldOnceWithTheTotalsShown() {
   TempHome home;
   const std::string dir = home.files();
   for (const char* name : {"/a", "/b", "/c", "/d"}) WriteFile(dir + name, "12");

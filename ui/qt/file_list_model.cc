@@ -31,6 +31,20 @@ Qt::Alignment ColumnAlignment(int column) {
 
 }  // namespace
 
+QString DisplayPath(const std::string& path) {
+  QString text =
+      QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  for (QChar& c : text) {
+    const char16_t code = c.unicode();
+    if (code < 0x20) {
+      c = QChar(static_cast<char16_t>(0x2400 + code));
+    } else if (code == 0x7F) {
+      c = QChar(static_cast<char16_t>(0x2421));
+    }
+  }
+  return text;
+}
+
 FileListModel::FileListModel(FileList& files, const Texts& texts,
                              QObject* parent)
     : QAbstractTableModel(parent),
@@ -60,8 +74,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       switch (index.column()) {
         case kColumnPath:
-          return QString::fromUtf8(row.path.data(),
-                                   static_cast<qsizetype>(row.path.size()));
+          return DisplayPath(row.path);
         case kColumnSize:
           return QString::fromStdString(FormatCount(row.size));
         case kColumnStatus: {

@@ -6,17 +6,22 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <cstddef>
+#include <string>
 
 #include "core/filelist/file_list.h"
 #include "core/shell/string_table.h"
 
 namespace quilvarden {
 
+// A path as the list shows it: invalid UTF-8 as U+FFFD and control
+// characters (a newline, a tab) as their visible symbols from U+2400, so
+// every name shows whole on one line. The stored bytes are never changed.
+QString DisplayPath(const std::string& path);
+
 // Adapts a FileList to a QTableView. The model holds no copy of the rows: it
 // reads them from the list on demand and follows its changes through
 // FileListObserver, so a drop of any size reaches the view as one insertion.
-// Columns: 0 the path (invalid UTF-8 shown as U+FFFD; the stored bytes are
-// untouched), 1 the grouped size, right-aligned, 2 the status in the
+// Columns: 0 the path (DisplayPath), 1 the grouped size, right-aligned, 2 the status in the
 // language it was written in, centred. The foreground and background roles
 // carry the row's colours from its attribute word.
 class FileListModel : public QAbstractTableModel, public FileListObserver {

@@ -68,8 +68,8 @@ class MainWindow : public QMainWindow, public RunView {
   // maximized when stored so, and sets the column widths from the record.
   void ShowPlaced();
 
-  // Lists `paths` exactly as a drop of them: the rows, the table-full
-  // message, one message when anything was left out, then the totals.
+  // Lists `paths` exactly as a drop of them: the rows and the totals, then
+  // the table-full message and one message when anything was left out.
   void AcceptPaths(const std::vector<std::string>& paths);
 
   // A menu command or button by its identifier; unknown ones do nothing.

@@ -152,12 +152,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::AcceptPaths(const std::vector<std::string>& paths) {
   if (closed_) return;
   const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
+  // The totals already show what was listed while a message is read.
+  ShowListTotals();
   if (report.table_full) {
     ShowMessage(this, QMessageBox::Critical, Slot(kSlotErrorCaption),
                 Slot(kSlotNoMemory), QMessageBox::Ok);
   }
   if (report.AnyLeftOut()) ShowNotListed(report);
-  ShowListTotals();
 }
 
 void MainWindow::ShowNotListed(const DropReport& report) {
