@@ -1,4 +1,4 @@
-// Path helpers and folder syncing shared by the parts of the POSIX Env.
+// Path helpers and folder syncing shared by the POSIX Env's source files.
 
 #ifndef QUILVARDEN_PLATFORM_POSIX_PATHS_H_
 #define QUILVARDEN_PLATFORM_POSIX_PATHS_H_

@@ -24,7 +24,7 @@ class PartsStatusBar : public QStatusBar {
 
   void SetPartText(int part, const QString& text);
   QString PartText(int part) const;
-  // The part's place in the bar's coordinates.
+  // Where status part `part` lies, in the bar's coordinates.
   QRect PartRect(int part) const;
 
  protected:
