@@ -25,6 +25,20 @@ RowStatus OpenFailureStatus(FsStatus status) {
   }
 }
 
+// Whether a rename or delete that answered a failure changed the names all
+// the same: the entry change was made but could not be made durable (the
+// folder's sync failed). The row must show where the file really is.
+bool IsGone(Env& env, const std::string& path) {
+  FileInfo info;
+  return env.GetInfo(path, &info) == FsStatus::kNotFound;
+}
+
+bool IsRegularFile(Env& env, const std::string& path) {
+  FileInfo info;
+  return env.GetInfo(path, &info) == FsStatus::kOk &&
+         info.kind == EntryKind::kRegular;
+}
+
 }  // namespace
 
 std::string RenameTarget(const std::string& listed_path, uint32_t counter) {
@@ -103,11 +117,17 @@ bool KillRun::KillStep() {
       ContinueOrFinish();
       return true;
     }
-    if (status != FsStatus::kExists) break;  // kept under its own name
+    if (status != FsStatus::kExists) {
+      // Kept under its own name, unless the rename was made and only its
+      // sync failed.
+      renamed = IsGone(env_, listed) && IsRegularFile(env_, new_path);
+      break;
+    }
   }
 
   if (renamed && settings_.deleteFiles != 0 &&
-      env_.DeleteFile(new_path) == FsStatus::kOk) {
+      (env_.DeleteFile(new_path) == FsStatus::kOk ||
+       IsGone(env_, new_path))) {
     rename_counter_ = 0;
     files_.RemoveRow(position_);
     seen_list_total_ = files_.totals().total_size;

@@ -182,6 +182,48 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
   }
 }
 
+// A rename or delete can be made and then fail to reach the device (the
+// folder's sync fails): the row follows the file to where it really is.
+TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
+  for (const bool delete_files : {false, true}) {
+    SCOPED_TRACE(delete_files ? "delete" : "keep");
+    FakeEnv env;
+    SettingsRecord settings;
+    settings.deleteFiles = delete_files ? 1 : 0;
+    FileList files;
+    FillPool fill(env);
+    FakeRunView view;
+    view.delete_box = delete_files;
+    KillRun run(env, settings, files, fill, view);
+    env.AddFile("/d/f", "content");
+    files.AddFileRow("/d/f", 0, 7, 0);
+    // The hook makes each name change itself; the call then answers an
+    // I/O error, as after a failed sync of the folder.
+    env.SetHook([&env](FakeOp op, const std::string& path) {
+      if (op == FakeOp::kRename && env.Exists(path)) {
+        env.AddFile("/d/00000001", *env.Content(path));
+        env.Remove(path);
+      } else if (op == FakeOp::kDelete && env.Exists(path)) {
+        env.Remove(path);
+      }
+    });
+    env.FailOp(FakeOp::kRename, "/d/f", FsStatus::kIoError);
+    env.FailOp(FakeOp::kDelete, "/d/00000001", FsStatus::kIoError);
+    ASSERT_TRUE(run.StartKillRun());
+    run.KillTimerTick();
+    if (delete_files) {
+      EXPECT_EQ(files.size(), 0u);
+      EXPECT_FALSE(env.Exists("/d/00000001"));
+    } else {
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_EQ(files.row(0).path, "/d/00000001");
+      EXPECT_EQ(files.row(0).status, RowStatus::kFilled);
+      EXPECT_TRUE(files.IsListed("/d/00000001"));
+    }
+    EXPECT_EQ(view.activity, Activity::kDone);
+  }
+}
+
 TEST_F(KillStepFaultsTest, TakenNamesAreSkippedAndTheCounterRestartsAfterADelete) {
   env_.AddFile("/d/00000001", "not listed");
   List("/d/a", "1");
