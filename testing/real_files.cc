@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace quilvarden {
@@ -26,6 +27,17 @@ bool WriteByte(int fd, char byte) {
     if (n < 0 && errno == EINTR) continue;
     return false;
   }
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool ReadExact(int fd, void* data, size_t size) {
@@ -46,6 +58,12 @@ pid_t WaitFor(pid_t pid, int* status) {
     if (result < 0 && errno == EINTR) continue;
     return result;
   }
+}
+
+// The lstat mode of `path`, or 0 when nothing is there.
+mode_t LinkMode(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
 }  // namespace
@@ -142,6 +160,29 @@ int ModeOf(const std::string& path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
+bool SetMode(const std::string& path, mode_t mode) {
+  return chmod(path.c_str(), mode) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool MakeSymlink(const std::string& target, const std::string& path) {
+  return symlink(target.c_str(), path.c_str()) == 0;
+}
+
+bool MakeFifo(const std::string& path, mode_t mode) {
+  return mkfifo(path.c_str(), mode) == 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsSymlink(const std::string& path) { return S_ISLNK(LinkMode(path)); }
+
+bool IsFifo(const std::string& path) { return S_ISFIFO(LinkMode(path)); }
+
 void CloseOtherDescriptors(std::initializer_list<int> keep) {
   std::vector<int> kept(keep.begin(), keep.end());
   std::sort(kept.begin(), kept.end());
@@ -156,15 +197,16 @@ void CloseOtherDescriptors(std::initializer_list<int> keep) {
   close_range(from, ~0u, 0);
 }
 
-int RunUnprivileged(const std::function<int()>& body) {
+std::optional<std::string> RunUnprivilegedForOutput(
+    const std::function<std::string()>& body) {
   if (geteuid() != 0) return body();
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    return -1;
+    return std::nullopt;
   }
   if (pid == 0) {
     close(fds[0]);
@@ -173,17 +215,39 @@ int RunUnprivileged(const std::function<int()>& body) {
         setresuid(kNobody, kNobody, kNobody) != 0) {
       _exit(2);
     }
-    const int result = body();
-    const bool sent = write(fds[1], &result, sizeof result) ==
-                      static_cast<ssize_t>(sizeof result);
-    _exit(sent ? 0 : 3);
+    const std::string output = body();
+    _exit(WriteAll(fds[1], output.data(), output.size()) ? 0 : 3);
   }
   close(fds[1]);
-  int result = -1;
-  if (!ReadExact(fds[0], &result, sizeof result)) result = -1;
+  // Reads to the end before waiting, so that a child with more to say than
+  // the pipe holds is never left blocked.
+  std::string output;
+  bool read_all = true;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_all = false;
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
   close(fds[0]);
   int status = 0;
-  WaitFor(pid, &status);
+  if (WaitFor(pid, &status) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0 || !read_all) {
+    return std::nullopt;
+  }
+  return output;
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+  const std::optional<std::string> output = RunUnprivilegedForOutput([&body] {
+    const int result = body();
+    return std::string(reinterpret_cast<const char*>(&result), sizeof result);
+  });
+  int result = -1;
+  if (!output.has_value() || output->size() != sizeof result) return -1;
+  std::memcpy(&result, output->data(), sizeof result);
   return result;
 }
 

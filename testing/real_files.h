@@ -49,11 +49,41 @@ std::optional<std::string> ReadTextFile(const std::string& path);
 // The mode bits (07777) of `path` without following a symlink, or -1.
 int ModeOf(const std::string& path);
 
+// Sets the mode bits of `path` (a symlink is followed) to `mode`. Returns
+// false on any failure.
+bool SetMode(const std::string& path, mode_t mode);
+
+// Removes the entry at `path` that is not a folder (a file, symlink or FIFO;
+// a symlink itself, never its target). Returns false on any failure.
+bool RemoveFile(const std::string& path);
+
+// Creates a symlink at `path` that points to `target`, which need not exist.
+// Returns false on any failure, an existing `path` included.
+bool MakeSymlink(const std::string& target, const std::string& path);
+
+// Creates a FIFO at `path` with `mode` (less the umask). Returns false on any
+// failure, an existing `path` included.
+bool MakeFifo(const std::string& path, mode_t mode);
+
+// Whether an entry of any kind is at `path`, without following a symlink: a
+// dangling symlink exists.
+bool Exists(const std::string& path);
+
+// Whether `path` is a symlink, and whether it is a FIFO, without following
+// a symlink. False when nothing is there.
+bool IsSymlink(const std::string& path);
+bool IsFifo(const std::string& path);
+
 // Runs `body` as the unprivileged user 65534 when this process is root (in a
 // forked child, whose exit the call waits for), or directly otherwise, and
 // returns what `body` returns; -1 when the child could not be run. `body`
 // must not use gtest assertions.
 int RunUnprivileged(const std::function<int()>& body);
+
+// As RunUnprivileged, for a `body` that returns bytes of any length: returns
+// them, or nullopt when the child could not be run or did not exit cleanly.
+std::optional<std::string> RunUnprivilegedForOutput(
+    const std::function<std::string()>& body);
 
 // In a freshly forked child: closes every descriptor from 3 up except those
 // in `keep`, so the child holds no file, lock or pipe end of its parent.

@@ -1,16 +1,10 @@
 // Kill runs over real files in a fresh temporary folder, through PosixEnv.
 // Other processes, locks, symlinks and FIFOs are made with the system's own
-// calls, as a user's other programs would make them.
+// calls (through the shared real-file helpers), as a user's other programs
+// would make them.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -23,23 +17,12 @@
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
 #include "platform/posix_env.h"
+#include "testing/real_files.h"
 
 namespace quilvarden {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  ASSERT_TRUE(out.good()) << path;
-}
 
 // Distinct, repeatable content of `size` bytes.
 std::string Content(size_t size, char seed) {
@@ -112,7 +95,7 @@ class ObservedEnv : public Env {
     }
     FsStatus Sync() override {
       const FsStatus status = inner_->Sync();
-      env_->synced[path_].push_back(ReadFile(path_).value_or("<gone>"));
+      env_->synced[path_].push_back(ReadTextFile(path_).value_or("<gone>"));
       return status;
     }
     FsStatus Close() override { return inner_->Close(); }
@@ -127,54 +110,16 @@ class ObservedEnv : public Env {
   uint32_t ticks_ = 1000;
 };
 
-// A child process that has `path` open (and holds an exclusive flock on it
-// when asked) until the object is destroyed.
-class OtherProcess {
- public:
-  OtherProcess(const std::string& path, bool lock) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      char c = fd >= 0 && (!lock || flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
-      if (write(ready[1], &c, 1) != 1) _exit(1);
-      while (read(release[0], &c, 1) < 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char c = 'n';
-    ready_ = read(ready[0], &c, 1) == 1 && c == 'y';
-    close(ready[0]);
-  }
-  ~OtherProcess() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool ready_ = false;
-};
-
 class KillStepFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
-  void TearDown() override { RemoveFolder(); }
 
   // A fresh temporary folder and a fresh program state over it.
   void Reset() {
-    RemoveFolder();
-    std::string templ = (fs::temp_directory_path() / "qv-engine-XXXXXX");
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
+    folder_.reset();
+    folder_ = std::make_unique<TempFolder>();
+    ASSERT_FALSE(folder_->path().empty());
+    dir_ = folder_->path();
     PosixEnvOptions options;
     options.config_folder = dir_ + "/.config";
     options.runtime_folder = dir_ + "/.run";
@@ -192,24 +137,11 @@ class KillStepFilesTest : public ::testing::Test {
     run_ = std::make_unique<KillRun>(*env_, settings_, *files_, *fill_, *view_);
   }
 
-  void RemoveFolder() {
-    if (dir_.empty()) return;
-    std::error_code ignored;
-    for (const auto& e : fs::recursive_directory_iterator(dir_, ignored)) {
-      if (!e.is_symlink()) {
-        fs::permissions(e.path(), fs::perms::owner_all,
-                        fs::perm_options::add, ignored);
-      }
-    }
-    fs::remove_all(dir_, ignored);
-    dir_.clear();
-  }
-
   // Writes a file in the test folder and lists it as a drop would.
   std::string Make(const std::string& name, const std::string& content) {
     const std::string path = dir_ + "/" + name;
     fs::create_directories(fs::path(path).parent_path());
-    WriteFile(path, content);
+    EXPECT_TRUE(WriteTextFile(path, content)) << path;
     return path;
   }
   void List(const std::string& path) {
@@ -239,7 +171,8 @@ class KillStepFilesTest : public ::testing::Test {
     settings_.funnyMessageLength = static_cast<uint8_t>(text.size());
   }
 
-  std::string dir_;
+  std::unique_ptr<TempFolder> folder_;
+  std::string dir_;  // folder_->path()
   std::unique_ptr<PosixEnv> real_;
   std::unique_ptr<ObservedEnv> env_;
   SettingsRecord settings_;
@@ -293,7 +226,7 @@ TEST_F(KillStepFilesTest, EveryPassWritesTheMessageThenThePatternFromItsStart) {
       EXPECT_EQ(synced[pass], expected) << "pass " << pass;
     }
     EXPECT_EQ(files_->row(i).status, RowStatus::kFilled);
-    EXPECT_EQ(ReadFile(files_->row(i).path), synced[2]);
+    EXPECT_EQ(ReadTextFile(files_->row(i).path), synced[2]);
     EXPECT_FALSE(fs::exists(paths[i]));
   }
 }
@@ -317,9 +250,9 @@ TEST_F(KillStepFilesTest, RenamesShareOneCounterOrDeleteTheFiles) {
       ASSERT_EQ(files_->size(), 2u);
       EXPECT_EQ(files_->row(0).path, dir_ + "/one/00000001");
       EXPECT_EQ(files_->row(1).path, dir_ + "/two/00000002");
-      EXPECT_EQ(ReadFile(files_->row(0).path)->size(), 5u);
-      EXPECT_EQ(ReadFile(files_->row(1).path)->size(), 4u);
-      EXPECT_NE(ReadFile(files_->row(0).path), "alpha");
+      EXPECT_EQ(ReadTextFile(files_->row(0).path)->size(), 5u);
+      EXPECT_EQ(ReadTextFile(files_->row(1).path)->size(), 4u);
+      EXPECT_NE(ReadTextFile(files_->row(0).path), "alpha");
       EXPECT_EQ(files_->row(0).status, RowStatus::kFilled);
       EXPECT_EQ(run_->rename_counter(), 2u);
       // The renamed rows are listed under their new names only.
@@ -331,15 +264,15 @@ TEST_F(KillStepFilesTest, RenamesShareOneCounterOrDeleteTheFiles) {
 
 TEST_F(KillStepFilesTest, AnExistingHexNameIsNeverReplaced) {
   const std::string taken = Make("00000001", "precious bytes");
-  chmod(taken.c_str(), 0640);
+  SetMode(taken, 0640);
   MakeListed("a", "doomed content");
   Run();
-  EXPECT_EQ(ReadFile(taken), "precious bytes");
-  struct stat st;
-  ASSERT_EQ(stat(taken.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadTextFile(taken), "precious bytes");
+  const int mode = ModeOf(taken);
+  ASSERT_NE(mode, -1);
+  EXPECT_EQ(mode, 0640);
   EXPECT_EQ(files_->row(0).path, dir_ + "/00000002");
-  EXPECT_EQ(ReadFile(dir_ + "/00000002")->size(), 14u);
+  EXPECT_EQ(ReadTextFile(dir_ + "/00000002")->size(), 14u);
 }
 
 TEST_F(KillStepFilesTest, TheCounterStartsOverAfterADelete) {
@@ -359,24 +292,25 @@ TEST_F(KillStepFilesTest, ReadOnlyFilesAreSkippedOrDestroyedAsAllowed) {
     SCOPED_TRACE(allow);
     Reset();
     const std::string path = Make("ro", "read-only secret");
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_TRUE(SetMode(path, 0444));
     List(path);
     view_->allow_read_only = allow;
     Run();
     ASSERT_EQ(view_->read_only_questions, 1);
-    struct stat st;
     if (!allow) {
       EXPECT_EQ(files_->row(0).status, RowStatus::kReadOnly);
-      EXPECT_EQ(ReadFile(path), "read-only secret");
-      ASSERT_EQ(stat(path.c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0777, 0444u);
+      EXPECT_EQ(ReadTextFile(path), "read-only secret");
+      const int mode = ModeOf(path);
+      ASSERT_NE(mode, -1);
+      EXPECT_EQ(mode & 0777, 0444);
     } else {
       EXPECT_EQ(files_->row(0).status, RowStatus::kFilled);
       EXPECT_FALSE(fs::exists(path));
       const std::string renamed = dir_ + "/00000001";
-      EXPECT_NE(ReadFile(renamed), "read-only secret");
-      ASSERT_EQ(stat(renamed.c_str(), &st), 0);
-      EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+      EXPECT_NE(ReadTextFile(renamed), "read-only secret");
+      const int mode = ModeOf(renamed);
+      ASSERT_NE(mode, -1);
+      EXPECT_NE(mode & 0200, 0);  // owner write
     }
   }
 }
@@ -389,14 +323,15 @@ TEST_F(KillStepFilesTest, FilesInUseByAnotherProcessAreLeftAlone) {
     const std::string held = MakeListed("held", "in use elsewhere");
     MakeListed("free", "nobody holds this");
     {
-      OtherProcess other(held, lock);
-      ASSERT_TRUE(other.ready());
+      FileHolder other(held,
+                       lock ? HoldKind::kFlock : HoldKind::kOpenForReading);
+      ASSERT_TRUE(other.holding());
       Run();
     }
     ASSERT_EQ(files_->size(), 1u);  // the free file is gone with its row
     EXPECT_EQ(files_->row(0).path, held);
     EXPECT_EQ(files_->row(0).status, RowStatus::kBusy);
-    EXPECT_EQ(ReadFile(held), "in use elsewhere");
+    EXPECT_EQ(ReadTextFile(held), "in use elsewhere");
   }
 }
 
@@ -408,25 +343,24 @@ TEST_F(KillStepFilesTest, GoneOrSwappedFilesAreNotFoundAndNothingIsFollowed) {
     view_->delete_box = true;
     const std::string target = Make("target", "must stay");
     const std::string path = MakeListed("a", "listed as a file");
-    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_TRUE(RemoveFile(path));
     if (swap == kSymlink) {
-      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+      ASSERT_TRUE(MakeSymlink(target, path));
     }
     if (swap == kFifo) {
-      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+      ASSERT_TRUE(MakeFifo(path, 0666));
     }
     Run();
     ASSERT_EQ(files_->size(), 1u);
     EXPECT_EQ(files_->row(0).status, RowStatus::kNotFound);
     EXPECT_EQ(files_->row(0).path, path);
-    EXPECT_EQ(ReadFile(target), "must stay");
-    struct stat st;
-    EXPECT_EQ(lstat(path.c_str(), &st) == 0, swap != kVanished);
+    EXPECT_EQ(ReadTextFile(target), "must stay");
+    EXPECT_EQ(Exists(path), swap != kVanished);
     if (swap == kSymlink) {
-      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_TRUE(IsSymlink(path));
     }
     if (swap == kFifo) {
-      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+      EXPECT_TRUE(IsFifo(path));
     }
     EXPECT_FALSE(fs::exists(dir_ + "/00000001"));
   }

@@ -3,18 +3,12 @@
 
 #include "core/filelist/drop_intake.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +17,7 @@
 #include "gtest/gtest.h"
 #include "platform/posix_env.h"
 #include "testing/fake_env.h"
+#include "testing/real_files.h"
 
 namespace quilvarden {
 namespace {
@@ -142,68 +137,27 @@ Outcome DropThroughPosixEnv(const std::vector<std::string>& paths) {
 // Runs the drop as an ordinary user, so that folder permissions hold: as
 // root, in a forked child that gives up root for uid and gid 65534.
 Outcome DropAsOrdinaryUser(const std::vector<std::string>& paths) {
-  if (geteuid() != 0) return DropThroughPosixEnv(paths);
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
-    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-        setresuid(65534, 65534, 65534) != 0) {
-      _exit(2);
-    }
-    const std::string data = Encode(DropThroughPosixEnv(paths));
-    size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n =
-          write(pipe_fds[1], data.data() + done, data.size() - done);
-      if (n <= 0) _exit(3);
-      done += static_cast<size_t>(n);
-    }
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::string data;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-    data.append(buffer, n);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the unprivileged child failed: " << status;
-  return Decode(data);
+  const std::optional<std::string> data = RunUnprivilegedForOutput(
+      [&paths] { return Encode(DropThroughPosixEnv(paths)); });
+  EXPECT_TRUE(data.has_value()) << "the unprivileged child failed";
+  return Decode(data.value_or(""));
 }
 
-// A fresh folder that uid 65534 can read, removed with everything in it.
+// A fresh folder that uid 65534 can read, removed with everything in it,
+// unreadable folders included.
 class TempTree {
  public:
-  TempTree() {
-    char name[] = "/tmp/qv-drop-XXXXXX";
-    root_ = mkdtemp(name);
-    chmod(root_.c_str(), 0755);
-  }
-  ~TempTree() {
-    for (const std::string& path : locked_) chmod(path.c_str(), 0755);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   // The full path of `relative`; "" is the root itself.
   std::string At(const std::string& relative) const {
-    return relative.empty() ? root_ : root_ + "/" + relative;
+    return relative.empty() ? root_.path() : root_.Sub(relative);
   }
 
   void Folder(const std::string& relative) {
     fs::create_directories(At(relative));
-    chmod(At(relative).c_str(), 0755);
+    SetMode(At(relative), 0755);
   }
   void File(const std::string& relative, const std::string& content) {
-    std::ofstream(At(relative), std::ios::binary) << content;
+    WriteTextFile(At(relative), content);
   }
   void Sparse(const std::string& relative, uint64_t size) {
     File(relative, "");
@@ -213,17 +167,13 @@ class TempTree {
     fs::create_symlink(target, At(relative));
   }
   void Fifo(const std::string& relative) {
-    ASSERT_EQ(mkfifo(At(relative).c_str(), 0644), 0);
+    ASSERT_TRUE(MakeFifo(At(relative), 0644));
   }
   // Neither listable nor searchable by an ordinary user.
-  void Lock(const std::string& relative) {
-    locked_.push_back(At(relative));
-    chmod(At(relative).c_str(), 0);
-  }
+  void Lock(const std::string& relative) { SetMode(At(relative), 0); }
 
  private:
-  std::string root_;
-  std::vector<std::string> locked_;
+  TempFolder root_;
 };
 
 struct WalkCase {
