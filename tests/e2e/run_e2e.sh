@@ -111,6 +111,10 @@ x() { DISPLAY=$display XAUTHORITY=$tmp/xauth timeout 15 "$@"; }
 
 # --- The X server -----------------------------------------------------------
 
+window_manager_ready() {
+  x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 start_x_server() {
   phase="x-server"
   local cookie
@@ -126,6 +130,14 @@ start_x_server() {
   xauth -q -f "$tmp/xauth" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
   x xdotool getdisplaygeometry >/dev/null || fail "cannot reach $display"
   log "Xvfb on $display"
+  # A window manager, so windows get frames as on a desktop: the stored
+  # placement must then still come back exactly as it was stored.
+  if command -v openbox >/dev/null; then
+    DISPLAY=$display XAUTHORITY=$tmp/xauth openbox >"$tmp/openbox.log" 2>&1 &
+    started_pids+=("$!")
+    wait_for 10 window_manager_ready || fail "openbox did not start"
+    log "openbox running"
+  fi
 }
 
 # --- The tree ---------------------------------------------------------------
@@ -271,11 +283,26 @@ check_record() {
 
 # --- Driving the window -----------------------------------------------------
 
-# Prints the geometry of window $1 as "x y width height".
+# Prints the geometry of window $1's client area on the screen as
+# "x y width height" (xwininfo: exact also under a window manager's frame).
 geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(x xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
+  x xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }'
+}
+
+# Prints the window manager's frame around window $1 as "left right top
+# bottom"; all 0 without a window manager.
+frame_extents() {
+  local line
+  line=$(x xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true)
+  case "$line" in
+    *=*) echo "${line#*= }" | tr -d ',' ;;
+    *) echo "0 0 0 0" ;;
+  esac
 }
 
 # The drag: press on the source, move in steps onto (x, y), release.
@@ -444,9 +471,15 @@ run_scenario() {
   sleep 0.5  # let it lay out and paint
   local wx wy ww wh
   read -r wx wy ww wh < <(geometry "$win")
-  log "$name: main window $win at $wx,$wy size ${ww}x$wh"
-  [ "$wx" -eq "$win_left" ] && [ "$wy" -eq "$win_top" ] ||
-    fail "window at $wx,$wy, not at the stored $win_left,$win_top"
+  local fl fr ft fb
+  read -r fl fr ft fb < <(frame_extents "$win")
+  log "$name: main window $win at $wx,$wy size ${ww}x$wh, frame $fl $fr $ft $fb"
+  # The stored placement is the outer rectangle, frame included.
+  [ "$((wx - fl))" -eq "$win_left" ] && [ "$((wy - ft))" -eq "$win_top" ] ||
+    fail "window at $((wx - fl)),$((wy - ft)), not at the stored $win_left,$win_top"
+  [ "$((ww + fl + fr))" -eq "$win_width" ] &&
+    [ "$((wh + ft + fb))" -eq "$win_height" ] ||
+    fail "window of $((ww + fl + fr))x$((wh + ft + fb)), not the stored ${win_width}x$win_height"
 
   phase="$name-drag"
   env -i "${env_vars[@]}" "$source_bin" "$data/tree" "$data/loose/dropped file.txt" \

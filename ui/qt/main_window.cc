@@ -457,8 +457,18 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  // The window manager's frame is known only once the window is mapped: the
-  // outer size asked for is then applied once more, frame included.
+  AdjustToFrame();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  AdjustToFrame();
+}
+
+void MainWindow::AdjustToFrame() {
+  // The window manager's frame is known only once the window is mapped, and
+  // is announced by a move or a resize: the outer size asked for is then
+  // applied once more, frame included.
   const QMargins m = FrameMargins();
   if (!frame_adjusted_ && !m.isNull()) {
     frame_adjusted_ = true;

@@ -121,6 +121,9 @@ class MainWindow : public QMainWindow, public RunView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  // Once the frame is known, gives the window the outer size asked for.
+  void AdjustToFrame();
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
