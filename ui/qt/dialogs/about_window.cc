@@ -62,7 +62,14 @@ QFont AboutQtFont(const AboutFont& font) {
   QFont f(font.face == AboutFace::kTimesNewRoman
               ? QStringLiteral("Liberation Serif")
               : QStringLiteral("Liberation Sans"));
+  // The height is the character cell (ascent and descent), as the picture's
+  // fonts are measured; Qt's pixel size is the em, about 10% less.
   f.setPixelSize(font.height);
+  const int cell = QFontMetrics(f).height();
+  if (font.height > 0 && cell > font.height) {
+    f.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(1.0 * font.height * font.height / cell))));
+  }
   f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
   const int natural = QFontMetrics(f).averageCharWidth();
   if (font.width > 0 && natural > 0) {
