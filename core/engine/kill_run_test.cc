@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine/fake_run_view.h"
+#include "core/engine/fake_run_world.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
 
@@ -132,14 +133,10 @@ TEST_F(KillRunTest, EventSequences) {
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeEnv env;
-    SettingsRecord settings;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     settings.language = kLanguageEnglish;
     settings.passes = 1;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
-    KillRun run(env, settings, files, fill, view);
     for (const char* name : {"/d/a", "/d/b", "/d/c"}) {
       env.AddFile(name, "content");
       files.AddFileRow(name, 0, 7, settings.language);
@@ -214,13 +211,9 @@ TEST_F(KillRunTest, PassCountsBelowOneBecomeOneAndStay) {
   } const cases[] = {{0, 1, 1}, {-5, 1, 1}, {1, 1, 1}, {3, 3, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    FakeEnv env;
-    SettingsRecord settings;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     settings.passes = c.stored;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
-    KillRun run(env, settings, files, fill, view);
     env.AddFile("/d/a", "abc");
     files.AddFileRow("/d/a", 0, 3, 0);
     ASSERT_TRUE(run.StartKillRun());
@@ -249,15 +242,11 @@ TEST_F(KillRunTest, ReadOnlyQuestion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeEnv env;
-    SettingsRecord settings;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     settings.passes = 1;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
     view.process_read_only_box = c.box;
     view.allow_read_only = c.answer;
-    KillRun run(env, settings, files, fill, view);
     env.AddFile("/d/ro", "secret");
     env.SetReadOnly("/d/ro", true);
     files.AddFileRow("/d/ro", kAttrReadOnly, 6, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine/fake_run_view.h"
+#include "core/engine/fake_run_world.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"
@@ -61,14 +62,10 @@ TEST_F(KillStepFaultsTest, AFailedWriteSyncOrCloseIsAWriteError) {
                      {"close", FakeOp::kClose}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeEnv env;
-    SettingsRecord settings;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     settings.passes = 3;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
     view.delete_box = true;
-    KillRun run(env, settings, files, fill, view);
     env.AddFile("/d/bad", "sensitive");
     env.AddFile("/d/good", "also sensitive");
     files.AddFileRow("/d/bad", 0, 9, 0);
@@ -116,13 +113,9 @@ TEST_F(KillStepFaultsTest, OpenFailuresLeaveTheFileUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.open));
-    FakeEnv env;
-    SettingsRecord settings;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     view.delete_box = true;
-    KillRun run(env, settings, files, fill, view);
     env.AddFile("/d/f", "keep me");
     files.AddFileRow("/d/f", 0, 7, 0);
     env.FailOp(FakeOp::kOpen, "/d/f", c.open);
@@ -160,13 +153,9 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeEnv env;
-    SettingsRecord settings;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     view.delete_box = true;
-    KillRun run(env, settings, files, fill, view);
     env.AddFile("/d/f", "content");
     files.AddFileRow("/d/f", 0, 7, 0);
     env.FailOp(FakeOp::kRename, "/d/f", c.rename);
@@ -187,14 +176,10 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
 TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
   for (const bool delete_files : {false, true}) {
     SCOPED_TRACE(delete_files ? "delete" : "keep");
-    FakeEnv env;
-    SettingsRecord settings;
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
     settings.deleteFiles = delete_files ? 1 : 0;
-    FileList files;
-    FillPool fill(env);
-    FakeRunView view;
     view.delete_box = delete_files;
-    KillRun run(env, settings, files, fill, view);
     env.AddFile("/d/f", "content");
     files.AddFileRow("/d/f", 0, 7, 0);
     // The hook makes each name change itself; the call then answers an
