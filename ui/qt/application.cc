@@ -79,6 +79,9 @@ int RunApplication(int argc, char** argv) {
   // QApplication takes its own options out of argv; what is left after the
   // program's name are files and folders, as raw bytes.
   QApplication qt(argc, argv);
+  // Desktops match the window to its menu entry and icon by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quilvarden"));
+  QCoreApplication::setApplicationName(QStringLiteral("quilvarden"));
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] != '\0') paths.push_back(AbsoluteArgument(argv[i]));
