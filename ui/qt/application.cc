@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix_env.h"
@@ -40,7 +41,7 @@ bool Application::Start(const std::vector<std::string>& paths) {
         QTimer::singleShot(0, window, [window, handed = std::move(handed)] {
           window->raise();
           window->activateWindow();
-          window->AcceptPaths(handed);
+          window->AcceptHandedOff(handed);
         });
       });
   if (!paths.empty()) {
@@ -60,6 +61,11 @@ int Application::Exec() {
     loop.exec();
   }
   StoreSettings(env_, settings_);
+  if (window_ != nullptr && window_->WorkerAbandoned()) {
+    // The worker still waits inside a file-system call and cannot be
+    // joined; the state is stored, so the process ends here.
+    std::_Exit(1);
+  }
   return 1;
 }
 

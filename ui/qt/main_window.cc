@@ -88,7 +88,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       settings_(settings),
       texts_(texts),
       files_(files),
-      kill_run_(env, settings, files, fill, *this) {
+      worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
+      kill_run_(env, settings, files, fill, *this, worker_.get()) {
   // The controls' places are fixed in pixels for a dialog font whose
   // average character is 6 x 13 pixels; a sans-serif face of 11 pixels (8
   // points at 96 dpi) with those metrics makes every text fit them.
@@ -109,6 +110,9 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   timer1_.setTimerType(Qt::PreciseTimer);
   connect(&timer1_, &QTimer::timeout, this,
           [this] { kill_run_.KillTimerTick(); });
+  progress_timer_.setInterval(50);
+  connect(&progress_timer_, &QTimer::timeout, this,
+          [this] { kill_run_.PollProgress(); });
 
   UpdateQtTexts();
   BuildControls();
@@ -124,7 +128,11 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
 }
 
 MainWindow::~MainWindow() {
+  // Stops the file in flight and waits for the worker; a completion it
+  // posts meanwhile goes with the window.
+  worker_.reset();
   timer1_.stop();
+  progress_timer_.stop();
   if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
 }
@@ -483,6 +491,17 @@ void MainWindow::AdjustToFrame() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
+  if (kill_run_.in_flight()) {
+    if (!kill_run_.closing()) {
+      // The file stops; the run closes the window once it is let go.
+      kill_run_.CloseRequested();
+      event->ignore();
+      return;
+    }
+    // Closed again while the worker still waits for the file system.
+    worker_abandoned_ = true;
+  }
+  kill_run_.CloseRequested();
   SettingsRecord& s = settings_;
   const QMargins m = FrameMargins();
   QRect normal = normalGeometry();
@@ -499,6 +518,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
   // A run in progress ends with the window, between two files.
   timer1_.stop();
+  progress_timer_.stop();
   if (about_) about_->close();
   closed_ = true;
   emit Closed();
