@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
 #include "ui/qt/dialogs/option_dialogs.h"
@@ -435,24 +436,33 @@ void MainWindow::UpdateMinimumSize() {
 }
 
 void MainWindow::ShowPlaced() {
-  SettingsRecord& s = settings_;
-  if (s.windowWidth > 0 && s.windowHeight > 0) {
-    s.windowWidth = std::max(s.windowWidth, kMinWindowWidth);
-    s.windowHeight = std::max(s.windowHeight, kMinWindowHeight);
-  } else {
-    s.windowWidth = DialogUnitsToPixelsX(kTemplateWidthUnits);
-    s.windowHeight = DialogUnitsToPixelsY(kTemplateHeightUnits);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen != nullptr ? screen->geometry() : QRect();
-    s.windowLeft = desktop.width() / 2 - s.windowWidth / 2;
-    s.windowTop = desktop.height() / 2 - s.windowHeight / 2;
+  std::vector<ScreenArea> screens;
+  const QList<QScreen*> all = QGuiApplication::screens();
+  // The primary screen first: it is the one used when no other fits.
+  QList<QScreen*> ordered;
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    ordered.append(primary);
   }
-  wanted_outer_size_ = QSize(s.windowWidth, s.windowHeight);
+  for (QScreen* screen : all) {
+    if (!ordered.contains(screen)) ordered.append(screen);
+  }
+  for (const QScreen* screen : ordered) {
+    const QRect g = screen->geometry();
+    const QRect a = screen->availableGeometry();
+    screens.push_back({{g.x(), g.y(), g.width(), g.height()},
+                       {a.x(), a.y(), a.width(), a.height()}});
+  }
+  SettingsRecord& s = settings_;
+  const WindowBox box =
+      screens.empty()
+          ? PlaceWindow(ScreenArea{}, &s)
+          : PlaceWindow(screens[ScreenForPlacement(s, screens)], &s);
+  wanted_outer_size_ = QSize(box.width, box.height);
   UpdateMinimumSize();
   const QMargins m = FrameMargins();
-  move(s.windowLeft, s.windowTop);
-  resize(s.windowWidth - m.left() - m.right(),
-         s.windowHeight - m.top() - m.bottom());
+  move(box.left, box.top);
+  resize(std::max(0, box.width - m.left() - m.right()),
+         std::max(0, box.height - m.top() - m.bottom()));
   show();
   if (s.maximized != 0) showMaximized();
   for (int i = 0; i < 3; ++i) list_->setColumnWidth(i, s.columnWidths[i]);
@@ -506,13 +516,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   const QMargins m = FrameMargins();
   QRect normal = normalGeometry();
   if (!normal.isValid()) normal = geometry();
-  s.windowLeft = normal.x() - m.left();
-  s.windowTop = normal.y() - m.top();
-  s.windowWidth = normal.width() + m.left() + m.right();
-  s.windowHeight = normal.height() + m.top() + m.bottom();
   const Qt::WindowStates state = windowState();
-  s.maximized =
-      (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
+  RecordClosedWindow({normal.x(), normal.y(), normal.width(), normal.height()},
+                     {m.left(), m.top(), m.right(), m.bottom()},
+                     state.testFlag(Qt::WindowMaximized),
+                     state.testFlag(Qt::WindowMinimized), &s);
   s.processReadOnly = process_read_only_->isChecked() ? 1 : 0;
   s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
