@@ -8,18 +8,13 @@
 #include <string>
 
 #include "core/engine/fill_pool.h"
+#include "core/engine/kill_job.h"
 #include "core/engine/run_view.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
 
 namespace quilvarden {
-
-// The path a listed file is renamed to: everything up to and including the
-// last '/' of `listed_path`, then `counter` as eight lowercase hexadecimal
-// digits (1 gives 00000001, 0xffffffff gives ffffffff). Without a '/', the
-// bare name.
-std::string RenameTarget(const std::string& listed_path, uint32_t counter);
 
 // Owns the run state (running, stop requested, run position) and the rename
 // counter. Every user command that touches the rows' order goes through it,
@@ -78,11 +73,11 @@ class KillRun {
   bool stop_requested_ = false;
   size_t position_ = 0;
   uint32_t rename_counter_ = 0;
-  bool asking_start_ = false;    // the start confirmation is open
-  uint64_t run_bytes_ = 0;       // bytes the run is to write, once per file
-  uint64_t done_bytes_ = 0;      // bytes of the files the run has filled
+  bool asking_start_ = false;     // the start confirmation is open
+  uint64_t run_bytes_ = 0;        // bytes the run is to write, once per file
+  uint64_t done_bytes_ = 0;       // bytes of the files the run has filled
   uint64_t seen_list_total_ = 0;  // the list's total size at the last look
-  uint64_t file_bytes_ = 0;      // size of the file last opened
+  uint64_t file_bytes_ = 0;       // size of the file last opened
 };
 
 }  // namespace quilvarden

@@ -1,0 +1,57 @@
+// The work of one file of a kill run: the read-only mark, the overwrite
+// passes, the rename to a free hexadecimal name and the delete.
+
+#ifndef QUILVARDEN_CORE_ENGINE_KILL_JOB_H_
+#define QUILVARDEN_CORE_ENGINE_KILL_JOB_H_
+
+#include <cstdint>
+#include <string>
+
+#include "core/engine/fill_pool.h"
+#include "core/engine/overwrite_passes.h"
+#include "core/env.h"
+#include "core/filelist/file_list.h"
+
+namespace quilvarden {
+
+// The path a listed file is renamed to: everything up to and including the
+// last '/' of `listed_path`, then `counter` as eight lowercase hexadecimal
+// digits (1 gives 00000001, 0xffffffff gives ffffffff). Without a '/', the
+// bare name.
+std::string RenameTarget(const std::string& listed_path, uint32_t counter);
+
+// Everything one file's destruction depends on, copied when the file is
+// started: the job never looks at the list or the settings record again.
+struct KillJob {
+  FileRow row;                     // the row as it was when the file started
+  int passes = 1;                  // below 1 counts as 1
+  std::string message;             // written first in every pass
+  bool process_read_only = false;  // a read-only file is made writable first
+  bool delete_files = false;       // a renamed file is then deleted
+  uint32_t rename_counter = 0;     // the run's counter before this file
+};
+
+// What became of the file; the run control applies it to the list.
+struct KillJobOutcome {
+  RowStatus status = RowStatus::kWriteError;  // the row's new status
+  // The overwrite was attempted (the file was not skipped as read-only);
+  // `size` is then the file's size at the open, 0 when the open failed.
+  bool attempted = false;
+  uint64_t size = 0;
+  bool filled = false;   // every pass was written and synced
+  bool renamed = false;  // the file now lives under `new_path`
+  std::string new_path;
+  bool deleted = false;         // the file is gone: its row leaves the list
+  uint32_t rename_counter = 0;  // the run's counter after this file
+};
+
+// Destroys the file of `job.row` as the job says, using nothing but its
+// arguments: `fill` and `env` may be used off the UI thread as long as
+// nothing else uses `fill` meanwhile. `progress` is told as OverwritePasses
+// tells it and may be empty.
+KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
+                          const PassProgress& progress);
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_ENGINE_KILL_JOB_H_
