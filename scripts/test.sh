@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite; fails when any test fails.
-# The suite runs twice: in the ordinary build, and in a build with
+# The Linux suite runs twice: in the ordinary build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report ends the test
-# with an exit code of its own: 86 for ASan, 87 for UBSan).
+# with an exit code of its own: 86 for ASan, 87 for UBSan). Then the Windows
+# build's tests run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,3 +17,6 @@ cd "$root"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+
+echo "== The Windows build's tests under Wine (build-win32/)"
+"$root/scripts/test_windows.sh"

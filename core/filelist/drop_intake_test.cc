@@ -15,19 +15,25 @@
 #include "core/filelist/file_list.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "platform/posix_env.h"
 #include "testing/fake_env.h"
+#ifndef _WIN32
+#include "platform/posix_env.h"
 #include "testing/real_files.h"
+#endif
 
 namespace quilvarden {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
 
 constexpr uint8_t kEnglish = 40;
+
+// The real trees are POSIX ones until the Windows Env lists folders.
+#ifndef _WIN32
+namespace fs = std::filesystem;
+using ::testing::IsEmpty;
+
 constexpr uint64_t kFiveGiB = 5368709120u;
 
 // One listed row as the tests compare it.
@@ -368,6 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkRealTreeTest,
                          [](const ::testing::TestParamInfo<WalkCase>& info) {
                            return std::string(info.param.name);
                          });
+#endif  // _WIN32
 
 // --- The in-memory Env: order rules, queue growth, full table. ---
 

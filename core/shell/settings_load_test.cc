@@ -1,18 +1,17 @@
 // The loading and storing rules of the settings record, over the in-memory
-// Env and over real files.
+// Env and over the platform's real settings store.
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/shell/settings_record.h"
 #include "gtest/gtest.h"
-#include "platform/posix_env.h"
 #include "testing/fake_env.h"
+#include "testing/scratch_settings.h"
 
 namespace quilvarden {
 namespace {
@@ -222,33 +221,26 @@ TEST(StoreSettingsTest, WritesBackEveryByteAsRead) {
   EXPECT_EQ(env.stored_options(), ToVector(stored));
 }
 
-// The record a first start makes reaches a real settings file and is read
-// back whole by the next start.
+// The record a first start makes reaches the system's real store (the
+// settings file, the registry) as its 108 bytes and is read back whole by the
+// next start.
 TEST(StoreSettingsTest, NextStartReadsBackWhatWasStored) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("qv_settings_test_" + std::to_string(std::random_device{}()));
-  std::filesystem::remove_all(folder);
-  PosixEnvOptions options;
-  options.config_folder = (folder / "quilvarden").string();
-
+  ScratchSettings store;
   SettingsRecord first;
   {
-    PosixEnv env(options);
-    EXPECT_FALSE(LoadSettings(env, &first));
+    std::unique_ptr<Env> env = store.NewEnv();
+    EXPECT_FALSE(LoadSettings(*env, &first));
     first.windowWidth = 662;
     first.reserved24[5] = 0x42;
-    StoreSettings(env, first);
-    EXPECT_EQ(std::filesystem::file_size(env.OptionsPath()),
-              kSettingsRecordSize);
+    StoreSettings(*env, first);
+    EXPECT_EQ(store.StoredBytes(), ToVector(EncodeSettings(first)));
   }
   {
-    PosixEnv env(options);
+    std::unique_ptr<Env> env = store.NewEnv();
     SettingsRecord next;
-    EXPECT_TRUE(LoadSettings(env, &next));
+    EXPECT_TRUE(LoadSettings(*env, &next));
     EXPECT_EQ(EncodeSettings(next), EncodeSettings(first));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

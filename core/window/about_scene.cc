@@ -1,13 +1,19 @@
 #include "core/window/about_scene.h"
 
+#include <cstdint>
 #include <utility>
+
+#include "core/window/binary64.h"
 
 namespace quilvarden {
 namespace {
 
-// Real arithmetic is double precision; every conversion to an integer
-// truncates toward zero, as a C cast does.
-int Trunc(double v) { return static_cast<int>(v); }
+// The picture is defined by double-precision arithmetic, each conversion to
+// an integer truncating toward zero. Where a double rounds, Binary64 gives
+// its result exactly; where the value is exact (sums and halves of
+// integers) plain integer arithmetic gives it, C++ division truncating
+// toward zero as the conversion does.
+using D = Binary64;
 
 // Written plainly; the lengths count characters, not bytes.
 constexpr char kMarqueeRussian[] =
@@ -18,20 +24,33 @@ constexpr char kCyanLine[] = "Secure file destruction.";
 constexpr Rgb kGreyBand{235, 235, 235};
 constexpr Rgb kCyan{0, 255, 255};
 
-// The upper green band on row 152 - i and the lower one on row 152 + j.
+D Real(int v) { return D(static_cast<uint32_t>(v)); }
+
+// The upper green band on row 152 - i and the lower one on row 152 + j:
+// green trunc(v * 0.7), blue v div 3.
 Rgb BandColour(int v) {
-  return Rgb{0, static_cast<uint8_t>(Trunc(v * 0.7)),
+  const D point_seven = Real(7) / Real(10);
+  return Rgb{0, static_cast<uint8_t>((Real(v) * point_seven).Trunc()),
              static_cast<uint8_t>(v / 3)};
 }
-int UpperBandValue(int i) { return Trunc((1 - i / 19.0) * 225); }
+// trunc((1 - i / 19) * 225)
+int UpperBandValue(int i) {
+  return ((Real(1) - Real(i) / Real(19)) * Real(225)).Trunc();
+}
+// trunc((1 - (2j / 19) * (1 / 3)) * 225)
 int LowerBandValue(int j) {
-  return Trunc((1 - (2 * j / 19.0) * (1 / 3.0)) * 225);
+  const D third = Real(1) / Real(3);
+  return ((Real(1) - Real(2 * j) / Real(19) * third) * Real(225)).Trunc();
 }
+// trunc(n / 10 * 225)
 uint8_t GreyLineValue(int n) {
-  return static_cast<uint8_t>(Trunc(n / 10.0 * 225));
+  return static_cast<uint8_t>((Real(n) / Real(10) * Real(225)).Trunc());
 }
-// The shade of copy n of the title trail, from 0 (n = 10) to 255 (n = 0).
-int RampValue(int n) { return Trunc((1 - n / 10.0) * 255); }
+// The shade of copy n of the title trail, from 0 (n = 10) to 255 (n = 0):
+// trunc((1 - n / 10) * 255).
+int RampValue(int n) {
+  return ((Real(1) - Real(n) / Real(10)) * Real(255)).Trunc();
+}
 
 AboutStep Fill(int left, int top, int right, int bottom, Rgb colour) {
   AboutStep s;
@@ -93,26 +112,30 @@ AboutScene BuildAboutScene(int client_width, int client_height,
   scene.client_height = client_height;
   std::vector<AboutStep>& steps = scene.steps;
 
-  // The centre and the largest radius are single precision.
-  const float cx = static_cast<float>(client_width * 0.5);
-  const float cy = static_cast<float>(client_height * 0.5);
-  const float r = cx + 20;
-  const double kSixtyFive = static_cast<double>(0.65f);
+  // The centre cx = cw * 0.5, cy = ch * 0.5 and the largest radius
+  // R = cx + 20 are single precision, which holds these halves of integers
+  // exactly (for any client size below 2^24 pixels): i <= R is
+  // 2i <= cw + 40, and cx - i is (cw - 2i) / 2.
   const int width = client_width;
+  const D radius = Real(client_width + 40) / Real(2);
 
   steps.push_back(Fill(0, 0, client_width, client_height, kBlack));
 
   // Blue ellipse outlines, brightest in the middle.
-  for (int i = 0; i <= r; ++i) {
+  for (int i = 0; 2 * i <= client_width + 40; ++i) {
     AboutStep s;
     s.kind = AboutStep::Kind::kEllipse;
-    s.left = Trunc(static_cast<double>(cx) - i);
-    s.top = Trunc(static_cast<double>(cy) - i);
-    s.right = Trunc(static_cast<double>(cx) + i);
-    s.bottom = Trunc((static_cast<double>(cy) + i) * kSixtyFive);
-    s.colour = Rgb{
-        0, 0,
-        static_cast<uint8_t>(Trunc((1 - i / static_cast<double>(r)) * 225))};
+    s.left = (client_width - 2 * i) / 2;
+    s.top = (client_height - 2 * i) / 2;
+    s.right = (client_width + 2 * i) / 2;
+    // (cy + i) * 0.65f, where the single-precision 0.65 is 10905190 / 2^24:
+    // (ch + 2i) * 10905190 / 2^25, a product that a double holds exactly.
+    s.bottom = static_cast<int>(static_cast<int64_t>(client_height + 2 * i) *
+                                10905190 / (int64_t{1} << 25));
+    // trunc((1 - i / R) * 225)
+    s.colour = Rgb{0, 0,
+                   static_cast<uint8_t>(
+                       ((Real(1) - Real(i) / radius) * Real(225)).Trunc())};
     s.pen_width = 2;
     steps.push_back(std::move(s));
   }

@@ -1,0 +1,132 @@
+#include "platform/win32/win_env.h"
+
+#include <utility>
+
+namespace quilvarden {
+
+const wchar_t kOptionsValueName[] = L"Options";
+const wchar_t kInstanceMutexName[] = L"TessmarkQuilvardenIsAlreadyRunning";
+
+namespace {
+
+// Reads the value `Options` of `root`\`key` into `value`, at most `capacity`
+// bytes. False when the key or the value is missing, the value is longer,
+// or the read fails.
+bool ReadValue(HKEY root, const std::wstring& key, size_t capacity,
+               std::vector<uint8_t>* value) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  std::vector<uint8_t> buffer(capacity);
+  DWORD size = static_cast<DWORD>(capacity);
+  // A non-null buffer even for a capacity of 0, so that the call reads
+  // rather than only measures.
+  uint8_t none = 0;
+  const LONG result =
+      RegQueryValueExW(handle, kOptionsValueName, nullptr, nullptr,
+                       capacity > 0 ? buffer.data() : &none, &size);
+  RegCloseKey(handle);
+  if (result != ERROR_SUCCESS || size > capacity) return false;
+  buffer.resize(size);
+  *value = std::move(buffer);
+  return true;
+}
+
+// Writes the REG_BINARY value `Options` under `root`\`key`, creating the key.
+bool WriteValue(HKEY root, const std::wstring& key, const uint8_t* data,
+                size_t size) {
+  HKEY handle = nullptr;
+  if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE, nullptr, &handle,
+                      nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  const LONG result = RegSetValueExW(handle, kOptionsValueName, 0, REG_BINARY,
+                                     data, static_cast<DWORD>(size));
+  RegCloseKey(handle);
+  return result == ERROR_SUCCESS;
+}
+
+// Removes the value `Options` under `root`\`key`. True when no such value
+// is left (none was there, or it was removed).
+bool RemoveValue(HKEY root, const std::wstring& key) {
+  HKEY handle = nullptr;
+  const LONG opened =
+      RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, &handle);
+  if (opened == ERROR_FILE_NOT_FOUND) return true;
+  if (opened != ERROR_SUCCESS) return false;
+  const LONG result = RegDeleteValueW(handle, kOptionsValueName);
+  RegCloseKey(handle);
+  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+WinEnv::WinEnv(WinEnvOptions options) : options_(std::move(options)) {}
+
+WinEnv::~WinEnv() {
+  if (instance_mutex_ != nullptr) CloseHandle(instance_mutex_);
+}
+
+bool WinEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
+  value->clear();
+  return ReadValue(options_.user_root, options_.user_key, capacity, value) ||
+         ReadValue(options_.machine_root, options_.machine_key, capacity,
+                   value);
+}
+
+bool WinEnv::WriteOptions(const uint8_t* data, size_t size) {
+  if (WriteValue(options_.machine_root, options_.machine_key, data, size)) {
+    // The store succeeded even if an old user value could not be removed;
+    // that value then still decides the next start, as it would have.
+    RemoveValue(options_.user_root, options_.user_key);
+    return true;
+  }
+  return WriteValue(options_.user_root, options_.user_key, data, size);
+}
+
+bool WinEnv::CreateInstanceMarker() {
+  if (marked_) return other_instance_;
+  marked_ = true;
+  instance_mutex_ = CreateMutexW(nullptr, FALSE, options_.mutex_name.c_str());
+  other_instance_ =
+      instance_mutex_ == nullptr || GetLastError() == ERROR_ALREADY_EXISTS;
+  return other_instance_;
+}
+
+uint32_t WinEnv::TickCount() { return GetTickCount(); }
+
+uint16_t WinEnv::SystemDefaultLangId() { return GetSystemDefaultLangID(); }
+
+uint16_t WinEnv::UserDefaultLangId() { return GetUserDefaultLangID(); }
+
+FsStatus WinEnv::GetInfo(const std::string&, FileInfo* info) {
+  *info = FileInfo();
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::ListFolder(const std::string&,
+                            std::vector<FolderEntry>* entries) {
+  entries->clear();
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::ClearReadOnly(const std::string&) {
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::OpenForOverwrite(const std::string&,
+                                  std::unique_ptr<OverwriteFile>* file) {
+  file->reset();
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::RenameNoReplace(const std::string&, const std::string&) {
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::DeleteFile(const std::string&) { return FsStatus::kIoError; }
+
+}  // namespace quilvarden

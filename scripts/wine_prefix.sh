@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Prepares or ends the private Wine prefix that the Windows tests run in.
+#   wine_prefix.sh start PREFIX LOCALES   create the prefix if needed, start
+#                                         a persistent wineserver and Wine's
+#                                         services for the test session
+#   wine_prefix.sh stop PREFIX            end that wineserver and everything
+#                                         it serves
+# LOCALES is a folder for private Linux locales (used through LOCPATH): the
+# tests under a Russian locale need ru_RU.UTF-8, which the machine need not
+# have, and nothing of the machine's own configuration is changed.
+set -euo pipefail
+
+action=${1:?usage: wine_prefix.sh start|stop PREFIX [LOCALES]}
+prefix=${2:?usage: wine_prefix.sh start|stop PREFIX [LOCALES]}
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's windows must not look for a display, whatever the caller has.
+unset DISPLAY WAYLAND_DISPLAY
+
+# Every Wine process here runs detached from the caller's output: Wine's
+# background services would otherwise inherit it and keep it open.
+quiet() { "$@" </dev/null >>"$prefix.log" 2>&1; }
+
+case "$action" in
+  start)
+    locales=${3:?usage: wine_prefix.sh start PREFIX LOCALES}
+    if [ ! -d "$locales/ru_RU.UTF-8" ]; then
+      mkdir -p "$locales"
+      localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8" || {
+        # localedef warns (exit 1) about things it still compiles.
+        [ -d "$locales/ru_RU.UTF-8" ] || exit 1
+      }
+    fi
+    if [ ! -f "$prefix/.qv_ready" ]; then
+      rm -rf "$prefix" "$prefix.log"
+      quiet wine wineboot --init
+      # Without a display Wine's windows use the null driver.
+      quiet wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+      # The registry reaches the prefix's files when the server ends.
+      quiet wineserver -w
+      if ! grep -q '"Graphics"="null"' "$prefix/user.reg"; then
+        echo "wine_prefix: the prefix was not set up, see $prefix.log" >&2
+        exit 1
+      fi
+      touch "$prefix/.qv_ready"
+    fi
+    quiet wineserver -p
+    quiet wine wineboot
+    ;;
+  stop)
+    quiet wineserver -k || true
+    ;;
+  *)
+    echo "usage: wine_prefix.sh start|stop PREFIX [LOCALES]" >&2
+    exit 2
+    ;;
+esac
