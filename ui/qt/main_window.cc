@@ -25,6 +25,7 @@
 #include "ui/qt/dialogs/about_window.h"
 #include "ui/qt/dialogs/option_dialogs.h"
 #include "ui/qt/file_list_model.h"
+#include "ui/qt/file_list_view.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
@@ -184,7 +185,7 @@ void MainWindow::BuildControls() {
   const int right = DialogUnitsToPixelsX(kTemplateWidthUnits);
   const int bottom = DialogUnitsToPixelsY(kTemplateHeightUnits);
 
-  list_ = new QTableView(client_);
+  list_ = new FileListView(client_);
   model_ = new FileListModel(files_, texts_, this);
   list_->setModel(model_);
   list_->setItemDelegate(new RowColourDelegate(list_));
