@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextLayout>
 #include <QtTest>
 #include <set>
 
@@ -41,6 +44,22 @@ QString Cell(MainWindow& w, int row, int column) {
 }
 
 // Exposes the delegate's style option for one cell.
+// The characters of `text` that `font` (with the fallbacks of the font
+// system) draws as no glyph at all, the empty box of a missing character.
+QString MissingGlyphs(const QFont& font, const QString& text) {
+  QString missing;
+  for (const QChar c : text) {
+    QTextLayout layout(QString(c), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      if (run.glyphIndexes().contains(0u)) missing += c;
+    }
+  }
+  return missing;
+}
+
 class DelegateProbe : public RowColourDelegate {
  public:
   using RowColourDelegate::RowColourDelegate;
@@ -71,6 +90,9 @@ class DropTest : public QObject {
   void ADragWithoutFilesIsRefused();
   void ReadOnlyAndHiddenRowsShowTheirColours();
   void DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList();
+  void ControlCharactersInNamesAreDrawn();
+  void ALongStatusIsCutAtItsEnd_data();
+  void ALongStatusIsCutAtItsEnd();
   void ARemovalLeavesNoRowSelected_data();
   void ARemovalLeavesNoRowSelected();
 };
@@ -118,7 +140,7 @@ void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
   // A newline shows as its visible symbol, so the whole name stays on one
   // line; the stored path keeps the real newline.
   QCOMPARE(Cell(w, 9 - inner_row, 0), QString::fromStdString(dir + "/sub/two") +
-                                          QChar(0x240A) +
+                                          QChar(kNewlineSymbol) +
                                           QStringLiteral("lines"));
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 6"));
   QCOMPARE(w.StatusBarParts()->PartText(1),
@@ -349,6 +371,48 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 0"));
   QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 0"));
   QCOMPARE(static_cast<QProgressBar*>(w.Control(kIdTotalProgress))->value(), 0);
+}
+
+void DropTest::ControlCharactersInNamesAreDrawn() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  const QString shown = DisplayPath("/x/two\nlines");
+  QCOMPARE(shown, QStringLiteral("/x/two") + QChar(kNewlineSymbol) +
+                      QStringLiteral("lines"));
+  QCOMPARE(MissingGlyphs(w.List()->font(), shown), QString());
+}
+
+void DropTest::ALongStatusIsCutAtItsEnd_data() {
+  QTest::addColumn<int>("language");
+  QTest::newRow("English") << int{kLanguageEnglish};
+  QTest::newRow("Russian") << int{kLanguageRussian};
+}
+
+void DropTest::ALongStatusIsCutAtItsEnd() {
+  QFETCH(int, language);
+  const uint8_t lang = static_cast<uint8_t>(language);
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(lang));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  f.files.AddFileRow("/x/" + std::string(300, 'n'), 0, 10, lang);
+  f.files.FlushInserted();
+  f.files.SetStatus(0, RowStatus::kBusy, lang);
+  // The record's default widths stay; the busy text does not fit its column.
+  QCOMPARE(w.List()->columnWidth(2), 103);
+  const QModelIndex status = w.Model()->index(0, 2);
+  const QString text = Qs(SlotText(lang, StatusSlot(RowStatus::kBusy)));
+  QCOMPARE(status.data().toString(), text);
+  QVERIFY(QFontMetrics(w.List()->font()).horizontalAdvance(text) > 103);
+  DelegateProbe probe;
+  // The status keeps its beginning, the path its both ends; the tooltip
+  // holds the whole status.
+  QCOMPARE(probe.OptionFor(status, false).textElideMode, Qt::ElideRight);
+  QCOMPARE(probe.OptionFor(w.Model()->index(0, 0), false).textElideMode,
+           Qt::ElideMiddle);
+  QCOMPARE(status.data(Qt::ToolTipRole).toString(), text);
 }
 
 void DropTest::ARemovalLeavesNoRowSelected_data() {

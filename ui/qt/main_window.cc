@@ -23,6 +23,7 @@
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/dialogs/option_dialog.h"
 #include "ui/qt/dialogs/option_dialogs.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/file_list_view.h"
@@ -91,13 +92,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       texts_(texts),
       files_(files),
       kill_run_(env, settings, files, fill, *this) {
-  // The controls' places are fixed in pixels for a dialog font whose
-  // average character is 6 x 13 pixels; a sans-serif face of 11 pixels (8
-  // points at 96 dpi) with those metrics makes every text fit them.
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  setFont(font);
+  // The controls' places are fixed in pixels for the dialog font.
+  setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(kApplicationName));
   setAcceptDrops(true);
   QIcon icon;
