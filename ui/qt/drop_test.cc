@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextLayout>
 #include <QtTest>
 #include <set>
 
@@ -41,6 +44,22 @@ QString Cell(MainWindow& w, int row, int column) {
 }
 
 // Exposes the delegate's style option for one cell.
+// The characters of `text` that `font` (with the fallbacks of the font
+// system) draws as no glyph at all, the empty box of a missing character.
+QString MissingGlyphs(const QFont& font, const QString& text) {
+  QString missing;
+  for (const QChar c : text) {
+    QTextLayout layout(QString(c), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      if (run.glyphIndexes().contains(0u)) missing += c;
+    }
+  }
+  return missing;
+}
+
 class DelegateProbe : public RowColourDelegate {
  public:
   using RowColourDelegate::RowColourDelegate;
@@ -71,6 +90,11 @@ class DropTest : public QObject {
   void ADragWithoutFilesIsRefused();
   void ReadOnlyAndHiddenRowsShowTheirColours();
   void DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList();
+  void ControlCharactersInNamesAreDrawn();
+  void ALongStatusIsCutAtItsEnd_data();
+  void ALongStatusIsCutAtItsEnd();
+  void ARemovalLeavesNoRowSelected_data();
+  void ARemovalLeavesNoRowSelected();
 };
 
 void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
@@ -115,9 +139,9 @@ void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
   QCOMPARE(Cell(w, inner_row, 1), QStringLiteral("5 000"));
   // A newline shows as its visible symbol, so the whole name stays on one
   // line; the stored path keeps the real newline.
-  QCOMPARE(Cell(w, 9 - inner_row, 0),
-           QString::fromStdString(dir + "/sub/two") + QChar(0x240A) +
-               QStringLiteral("lines"));
+  QCOMPARE(Cell(w, 9 - inner_row, 0), QString::fromStdString(dir + "/sub/two") +
+                                          QChar(kNewlineSymbol) +
+                                          QStringLiteral("lines"));
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 6"));
   QCOMPARE(w.StatusBarParts()->PartText(1),
            QStringLiteral("Size, bytes: 5 015"));
@@ -200,9 +224,8 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
   WindowFixture f(home, FirstStartRecord(lang));
   BoxAnswerer boxes({QMessageBox::Ok});
   QString totals_while_open;
-  boxes.SetOnBox([&] {
-    totals_while_open = f.window->StatusBarParts()->PartText(0);
-  });
+  boxes.SetOnBox(
+      [&] { totals_while_open = f.window->StatusBarParts()->PartText(0); });
   QVERIFY(DropPaths(f.window.get(), {dir + "/kept", dir + "/link",
                                      dir + "/fifo", dir + "/missing"}));
   QTRY_COMPARE(boxes.seen().size(), size_t{1});
@@ -348,6 +371,96 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 0"));
   QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 0"));
   QCOMPARE(static_cast<QProgressBar*>(w.Control(kIdTotalProgress))->value(), 0);
+}
+
+void DropTest::ControlCharactersInNamesAreDrawn() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  const QString shown = DisplayPath("/x/two\nlines");
+  QCOMPARE(shown, QStringLiteral("/x/two") + QChar(kNewlineSymbol) +
+                      QStringLiteral("lines"));
+  QCOMPARE(MissingGlyphs(w.List()->font(), shown), QString());
+}
+
+void DropTest::ALongStatusIsCutAtItsEnd_data() {
+  QTest::addColumn<int>("language");
+  QTest::newRow("English") << int{kLanguageEnglish};
+  QTest::newRow("Russian") << int{kLanguageRussian};
+}
+
+void DropTest::ALongStatusIsCutAtItsEnd() {
+  QFETCH(int, language);
+  const uint8_t lang = static_cast<uint8_t>(language);
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(lang));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  f.files.AddFileRow("/x/" + std::string(300, 'n'), 0, 10, lang);
+  f.files.FlushInserted();
+  f.files.SetStatus(0, RowStatus::kBusy, lang);
+  // The record's default widths stay; the busy text does not fit its column.
+  QCOMPARE(w.List()->columnWidth(2), 103);
+  const QModelIndex status = w.Model()->index(0, 2);
+  const QString text = Qs(SlotText(lang, StatusSlot(RowStatus::kBusy)));
+  QCOMPARE(status.data().toString(), text);
+  QVERIFY(QFontMetrics(w.List()->font()).horizontalAdvance(text) > 103);
+  DelegateProbe probe;
+  // The status keeps its beginning, the path its both ends; the tooltip
+  // holds the whole status.
+  QCOMPARE(probe.OptionFor(status, false).textElideMode, Qt::ElideRight);
+  QCOMPARE(probe.OptionFor(w.Model()->index(0, 0), false).textElideMode,
+           Qt::ElideMiddle);
+  QCOMPARE(status.data(Qt::ToolTipRole).toString(), text);
+}
+
+void DropTest::ARemovalLeavesNoRowSelected_data() {
+  QTest::addColumn<int>("selected");
+  QTest::addColumn<bool>("by_key");  // else removed by the list, as a run does
+  QTest::addColumn<int>("removed");  // the row the list removes
+  // Expected afterwards: the path still selected, or "" for none.
+  QTest::addColumn<QString>("still_selected");
+  QTest::newRow("Delete on the first row") << 0 << true << 0 << "";
+  QTest::newRow("Delete on a middle row") << 2 << true << 2 << "";
+  QTest::newRow("Delete on the last row") << 4 << true << 4 << "";
+  QTest::newRow("the selected row removed by a run") << 2 << false << 2 << "";
+  QTest::newRow("another row removed by a run") << 3 << false << 0 << "/x/3";
+}
+
+void DropTest::ARemovalLeavesNoRowSelected() {
+  QFETCH(int, selected);
+  QFETCH(bool, by_key);
+  QFETCH(int, removed);
+  QFETCH(QString, still_selected);
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  for (int i = 0; i < 5; ++i) {
+    f.files.AddFileRow("/x/" + std::to_string(i), 0, 10, kLanguageEnglish);
+  }
+  f.files.FlushInserted();
+  QCOMPARE(w.Model()->rowCount(), 5);
+  w.List()->setFocus();
+  w.List()->selectRow(selected);
+  if (by_key) {
+    QTest::keyClick(w.List(), Qt::Key_Delete);
+  } else {
+    f.files.RemoveRow(static_cast<size_t>(removed));
+  }
+  QCOMPARE(w.Model()->rowCount(), 4);
+  const QModelIndexList rows = w.List()->selectionModel()->selectedRows();
+  if (still_selected.isEmpty()) {
+    QVERIFY(rows.isEmpty());
+    // So a second Delete removes nothing.
+    QTest::keyClick(w.List(), Qt::Key_Delete);
+    QCOMPARE(f.files.size(), size_t{4});
+  } else {
+    QCOMPARE(rows.size(), qsizetype{1});
+    QCOMPARE(rows.first().data().toString(), still_selected);
+  }
 }
 
 }  // namespace quilvarden

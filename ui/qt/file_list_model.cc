@@ -36,7 +36,10 @@ QString DisplayPath(const std::string& path) {
       QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
   for (QChar& c : text) {
     const char16_t code = c.unicode();
-    if (code < 0x20) {
+    if (code == 0x0A) {
+      // The shipped fonts draw no control pictures; this arrow they do.
+      c = QChar(kNewlineSymbol);
+    } else if (code < 0x20) {
       c = QChar(static_cast<char16_t>(0x2400 + code));
     } else if (code == 0x7F) {
       c = QChar(static_cast<char16_t>(0x2421));
@@ -154,6 +157,9 @@ void FileListModel::RowsCleared() {
 void RowColourDelegate::initStyleOption(QStyleOptionViewItem* option,
                                         const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
+  // A status too long for its column keeps its beginning; the tooltip
+  // holds the whole text.
+  if (index.column() == kColumnStatus) option->textElideMode = Qt::ElideRight;
   if (!(option->state & QStyle::State_Selected)) return;
   const QVariant background = index.data(Qt::BackgroundRole);
   if (!background.canConvert<QBrush>()) return;

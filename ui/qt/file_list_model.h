@@ -13,17 +13,20 @@
 
 namespace quilvarden {
 
-// A path as the list shows it: invalid UTF-8 as U+FFFD and control
-// characters (a newline, a tab) as their visible symbols from U+2400, so
-// every name shows whole on one line. The stored bytes are never changed.
+// A path as the list shows it: invalid UTF-8 as U+FFFD, a newline as
+// kNewlineSymbol and the other control characters (a tab) as their symbols
+// from U+2400, so every name shows whole on one line. The stored bytes are
+// never changed.
 QString DisplayPath(const std::string& path);
+// "↵", which the shipped fonts draw.
+constexpr char16_t kNewlineSymbol = 0x21B5;
 
 // Adapts a FileList to a QTableView. The model holds no copy of the rows: it
 // reads them from the list on demand and follows its changes through
 // FileListObserver, so a drop of any size reaches the view as one insertion.
-// Columns: 0 the path (DisplayPath), 1 the grouped size, right-aligned, 2 the status in the
-// language it was written in, centred. The foreground and background roles
-// carry the row's colours from its attribute word.
+// Columns: 0 the path (DisplayPath), 1 the grouped size, right-aligned, 2 the
+// status in the language it was written in, centred. The foreground and
+// background roles carry the row's colours from its attribute word.
 class FileListModel : public QAbstractTableModel, public FileListObserver {
   Q_OBJECT
  public:
@@ -56,7 +59,7 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
 
 // Paints a selected row that has colours of its own in a darker shade of its
 // background, so read-only and hidden rows keep showing their kind while
-// selected.
+// selected, and cuts a status text too long for its column at its end.
 class RowColourDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

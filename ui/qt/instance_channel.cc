@@ -5,6 +5,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QVariant>
 #include <cstdint>
 
@@ -124,9 +125,26 @@ bool InstanceServer::Listen(const std::string& socket_path, Receiver receiver) {
 
 void InstanceServer::Accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::readyRead, this,
-            [this, socket] { Read(socket); });
+    if (connections_ >= kMaxConnections) {
+      socket->abort();
+      delete socket;
+      continue;
+    }
+    ++connections_;
+    connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(kIdleTimeoutMs);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+      socket->abort();
+      socket->deleteLater();
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+      idle->start();
+      Read(socket);
+    });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    idle->start();
   }
 }
 

@@ -33,11 +33,18 @@ DecodeResult DecodePathsMessage(const QByteArray& message,
                                 std::vector<std::string>* paths);
 
 // Serves the socket in the running instance: every complete message is
-// confirmed to its sender and handed to the receiver given at Listen.
+// confirmed to its sender and handed to the receiver given at Listen. At
+// most kMaxConnections connections are served at a time; one more is closed
+// as soon as it is accepted. A connection that sends nothing for
+// kIdleTimeoutMs milliseconds is closed. So no number of idle or stuck
+// peers can use up the descriptors of the process, which would end the
+// listening for good.
 class InstanceServer : public QObject {
   Q_OBJECT
  public:
   using Receiver = std::function<void(std::vector<std::string>)>;
+  static constexpr int kMaxConnections = 8;
+  static constexpr int kIdleTimeoutMs = 3000;
 
   explicit InstanceServer(QObject* parent = nullptr);
   ~InstanceServer() override;
@@ -53,6 +60,7 @@ class InstanceServer : public QObject {
 
   QLocalServer* server_ = nullptr;
   Receiver receiver_;
+  int connections_ = 0;  // served now
 };
 
 // Hands `paths` to the instance serving `socket_path`. True once that

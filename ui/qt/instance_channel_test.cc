@@ -4,16 +4,25 @@
 
 #include "ui/qt/instance_channel.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/qt/application.h"
 #include "ui/qt/status_bar.h"
@@ -57,6 +66,132 @@ bool SendFromAnotherThread(const std::function<bool()>& send) {
 
 std::string RunFolder(const TempHome& home) { return home.root() + "/run"; }
 
+// A child process that opens up to `count` connections to the socket at
+// `path` and sends nothing on them, as a stuck or hostile peer does. It
+// reports how many connected, then how many of those the server closed
+// within `watch_ms` milliseconds.
+class IdlePeers {
+ public:
+  IdlePeers(const std::string& path, int count, int watch_ms) {
+    int report[2];
+    if (::pipe(report) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(report[0]);
+      Run(path, count, watch_ms, report[1]);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    report_fd_ = report[0];
+  }
+  ~IdlePeers() {
+    if (report_fd_ >= 0) ::close(report_fd_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The next number the child reports, read while this thread serves
+  // events; -1 when none comes within `timeout_ms`.
+  int NextReport(int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    std::string line;
+    while (!deadline.hasExpired() && report_fd_ >= 0) {
+      pollfd p{report_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) == 1) {
+        char c;
+        if (::read(report_fd_, &c, 1) != 1) return -1;
+        if (c == '\n') return std::stoi(line);
+        line += c;
+      } else {
+        QTest::qWait(5);
+      }
+    }
+    return -1;
+  }
+
+ private:
+  static void Report(int fd, int value) {
+    const std::string line = std::to_string(value) + "\n";
+    if (::write(fd, line.data(), line.size()) < 0) ::_exit(1);
+  }
+
+  static void Run(const std::string& path, int count, int watch_ms,
+                  int report_fd) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::vector<pollfd> peers;
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fd < 0) break;
+      // A Unix socket connects at once or, while the server's queue is
+      // full, not at all (EAGAIN): then the server is given time to accept.
+      int result = -1;
+      for (int tries = 0; tries < 500; ++tries) {
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&address),
+                           sizeof address);
+        if (result == 0 || errno != EAGAIN) break;
+        ::usleep(2000);
+      }
+      if (result == 0) {
+        peers.push_back({fd, POLLIN, 0});
+      } else {
+        ::close(fd);
+      }
+    }
+    Report(report_fd, static_cast<int>(peers.size()));
+    // A peer the server closed reads as the end of the stream.
+    int closed = 0;
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+      timespec now;
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      const long elapsed = (now.tv_sec - start.tv_sec) * 1000 +
+                           (now.tv_nsec - start.tv_nsec) / 1000000;
+      if (elapsed >= watch_ms || peers.empty()) break;
+      if (::poll(peers.data(), peers.size(), 50) <= 0) continue;
+      for (size_t i = 0; i < peers.size();) {
+        char byte;
+        if (peers[i].revents != 0 && ::read(peers[i].fd, &byte, 1) <= 0) {
+          ::close(peers[i].fd);
+          peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(i));
+          ++closed;
+        } else {
+          ++i;
+        }
+      }
+    }
+    Report(report_fd, closed);
+    ::pause();
+  }
+
+  pid_t pid_ = -1;
+  int report_fd_ = -1;
+};
+
+// Lowers this process's descriptor limit to `room` above the descriptors
+// now open, for as long as it lives.
+class FewDescriptors {
+ public:
+  explicit FewDescriptors(int room) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    int open = 0;
+    for (int fd = 0; fd < 4096; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1) open = fd + 1;
+    }
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(open + room);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
 }  // namespace
 
 class InstanceChannelTest : public QObject {
@@ -76,6 +211,7 @@ class InstanceChannelTest : public QObject {
   void AHandOffThatCannotBeMadeOpensAWindowOfItsOwn_data();
   void AHandOffThatCannotBeMadeOpensAWindowOfItsOwn();
   void EveryArgumentOfTheProgramIsAFile();
+  void IdlePeersCannotStopTheChannel();
 };
 
 void InstanceChannelTest::TheSocketFolderMustBePrivate() {
@@ -310,6 +446,29 @@ void InstanceChannelTest::EveryArgumentOfTheProgramIsAFile() {
   }
   QCOMPARE(received.size(), size_t{1});
   QCOMPARE(received[0], expected);
+}
+
+void InstanceChannelTest::IdlePeersCannotStopTheChannel() {
+  TempHome home;
+  const std::string socket = InstanceSocketPath(RunFolder(home));
+  InstanceServer server;
+  int received = 0;
+  QVERIFY(server.Listen(socket, [&](std::vector<std::string>) { ++received; }));
+  {
+    // Far more idle peers than this process has descriptors to spare.
+    FewDescriptors limit(64);
+    const int kPeers = 300;
+    IdlePeers peers(socket, kPeers, InstanceServer::kIdleTimeoutMs + 3000);
+    const int connected = peers.NextReport(30000);
+    // The kernel queues a connection before the server can close it, so
+    // most of them connect, many more than the server serves.
+    QVERIFY2(connected > kPeers / 2, qPrintable(QString::number(connected)));
+    // Those beyond the bound are closed at once, the rest once idle.
+    QCOMPARE(peers.NextReport(30000), connected);
+    QVERIFY(SendFromAnotherThread(
+        [&] { return SendPathsToRunningInstance(socket, {"/a"}, 5000); }));
+    QTRY_COMPARE(received, 1);
+  }
 }
 
 }  // namespace quilvarden

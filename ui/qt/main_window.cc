@@ -23,8 +23,10 @@
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/dialogs/option_dialog.h"
 #include "ui/qt/dialogs/option_dialogs.h"
 #include "ui/qt/file_list_model.h"
+#include "ui/qt/file_list_view.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
@@ -91,13 +93,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       files_(files),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
       kill_run_(env, settings, files, fill, *this, worker_.get()) {
-  // The controls' places are fixed in pixels for a dialog font whose
-  // average character is 6 x 13 pixels; a sans-serif face of 11 pixels (8
-  // points at 96 dpi) with those metrics makes every text fit them.
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  setFont(font);
+  // The controls' places are fixed in pixels for the dialog font.
+  setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(kApplicationName));
   setAcceptDrops(true);
   QIcon icon;
@@ -192,7 +189,7 @@ void MainWindow::BuildControls() {
   const int right = DialogUnitsToPixelsX(kTemplateWidthUnits);
   const int bottom = DialogUnitsToPixelsY(kTemplateHeightUnits);
 
-  list_ = new QTableView(client_);
+  list_ = new FileListView(client_);
   model_ = new FileListModel(files_, texts_, this);
   list_->setModel(model_);
   list_->setItemDelegate(new RowColourDelegate(list_));

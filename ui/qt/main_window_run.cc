@@ -54,6 +54,9 @@ int MainWindow::ShowMessage(QWidget* parent, int icon, const QString& caption,
   QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text,
                   QMessageBox::StandardButtons(buttons), parent);
   box.setTextFormat(Qt::PlainText);
+  // A top-level box does not take its owner's font: it is given the one
+  // font of the window.
+  box.setFont(font());
   return box.exec();
 }
 

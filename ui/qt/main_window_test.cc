@@ -74,6 +74,7 @@ class MainWindowTest : public QObject {
   void SwitchToTheSameLanguageDoesNothing();
   void EnterAndEscapePressNoButton();
   void AboutOpensOnceAndClosesWithTheWindow();
+  void MessageBoxesUseTheWindowsFont();
 };
 
 void MainWindowTest::TextsOfEachLanguage_data() {
@@ -404,6 +405,26 @@ void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {
   QCOMPARE(w.findChildren<AboutWindow*>().size(), qsizetype{1});
   w.close();
   QTRY_VERIFY(about.isNull());
+}
+
+void MainWindowTest::MessageBoxesUseTheWindowsFont() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  // Boxes with and without an owner.
+  testing_ui::BoxAnswerer boxes;
+  w.AskExit();
+  w.AskAllowReadOnly();
+  w.ConfirmStart();
+  QCOMPARE(boxes.seen().size(), size_t{3});
+  QVERIFY(!boxes.seen()[0].owned);
+  QVERIFY(boxes.seen()[1].owned);
+  for (const testing_ui::SeenBox& box : boxes.seen()) {
+    QCOMPARE(box.font.family(), w.font().family());
+    QCOMPARE(box.font.pixelSize(), w.font().pixelSize());
+  }
 }
 
 }  // namespace quilvarden

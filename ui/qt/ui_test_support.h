@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFont>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -131,6 +133,7 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool owned = false;  // has an owner window
   QMessageBox::StandardButtons buttons;
+  QFont font;  // of the box's text
 };
 
 // Answers every modal message box that opens, with the scripted buttons in
@@ -159,6 +162,9 @@ class BoxAnswerer : public QObject {
     seen.icon = box->icon();
     seen.owned = box->parentWidget() != nullptr;
     seen.buttons = box->standardButtons();
+    const QLabel* label =
+        box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    seen.font = label != nullptr ? label->font() : box->font();
     seen_.push_back(seen);
     if (on_box_) on_box_();
     QMessageBox::StandardButton answer = fallback_;

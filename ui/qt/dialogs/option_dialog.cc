@@ -47,8 +47,9 @@ QWidget* MakeControl(const OptionControl& c, QWidget* parent) {
 
 }  // namespace
 
-QFont OptionDialogFont() {
+QFont WindowFont() {
   QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
 }
@@ -59,7 +60,7 @@ OptionDialog::OptionDialog(QWidget* owner, const OptionDialogTemplate& layout)
                          Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
   setWindowModality(Qt::WindowModal);
-  setFont(OptionDialogFont());
+  setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(layout.caption.data(),
                                    static_cast<int>(layout.caption.size())));
   const QSize client(DialogUnitsToPixelsX(layout.width),

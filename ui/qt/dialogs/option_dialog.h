@@ -14,10 +14,11 @@ class QKeyEvent;
 
 namespace quilvarden {
 
-// The font of the option dialogs: a face with the metrics of the small
-// sans serif dialog font the layouts were made for, 11 pixels high, so every
-// text fits its control.
-QFont OptionDialogFont();
+// The one font of the main window, its message boxes and the option
+// dialogs: a sans-serif face with the metrics of the small dialog font the
+// layouts were made for (an average character of 6 x 13 pixels), 11 pixels
+// high, so every text fits its control.
+QFont WindowFont();
 
 // A dialog built from a template of the core: its client size and every
 // control at its place, dialog units turned into pixels. It is window-modal
