@@ -1,6 +1,8 @@
 // bench_kill_files: destroys the given files and folders with the real kill
 // run, as the window would after a drop and a confirmed "K I L L", but
-// without a window. Timer ticks are handled at once. Prints nothing.
+// without a window: each file on the worker thread, its outcome handed back
+// to the main thread as the window gets it. Timer ticks are handled at once.
+// Prints nothing.
 //
 //   bench_kill_files [-n PASSES] [-u] PATH...
 //
@@ -8,13 +10,18 @@
 // after renaming them. Exit status: 0 when every listed file was filled (and
 // deleted with -u), 1 when some file was not, 2 for a usage error.
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
+#include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
@@ -43,6 +50,7 @@ class HeadlessRunView : public RunView {
   void SetTotalProgress(uint64_t, uint64_t) override {}
   void ArmTimer(int) override { armed_ = true; }
   void KillTimer() override { armed_ = false; }
+  void SetProgressPolling(bool) override {}
   void CloseMainWindow() override {}
 
   bool armed() const { return armed_; }
@@ -50,6 +58,32 @@ class HeadlessRunView : public RunView {
  private:
   bool delete_files_;
   bool armed_ = false;
+};
+
+// The main thread's queue of tasks handed back by the worker.
+class TaskQueue : public UiPost {
+ public:
+  void Post(std::function<void()> task) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    tasks_.push_back(std::move(task));
+    ready_.notify_one();
+  }
+  // Waits for the next task and runs it.
+  void RunOne() {
+    std::function<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      ready_.wait(lock, [this] { return !tasks_.empty(); });
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
 };
 
 int Main(int argc, char** argv) {
@@ -80,9 +114,19 @@ int Main(int argc, char** argv) {
   const size_t listed = files.size();
 
   HeadlessRunView view(delete_files);
-  KillRun run(env, settings, files, fill, view);
+  TaskQueue queue;
+  ThreadKillWorker worker(env, fill, queue);
+  KillRun run(env, settings, files, fill, view, &worker);
   if (!run.StartKillRun()) return listed == 0 ? 1 : 2;
-  while (view.armed()) run.KillTimerTick();
+  for (;;) {
+    if (view.armed()) {
+      run.KillTimerTick();
+    } else if (run.in_flight()) {
+      queue.RunOne();
+    } else {
+      break;
+    }
+  }
 
   if (delete_files) return files.size() == 0 ? 0 : 1;
   for (size_t i = 0; i < files.size(); ++i) {

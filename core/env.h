@@ -37,8 +37,8 @@ enum class FsStatus : uint8_t {
 };
 
 // Attribute bits of a file as the file list records them.
-constexpr uint32_t kAttrReadOnly = 0x1;    // owner may not write
-constexpr uint32_t kAttrHidden = 0x2;      // last name component starts with '.'
+constexpr uint32_t kAttrReadOnly = 0x1;  // owner may not write
+constexpr uint32_t kAttrHidden = 0x2;    // last name component starts with '.'
 constexpr uint32_t kAttrDirectory = 0x10;  // a real folder, never a link
 
 enum class EntryKind : uint8_t {
@@ -111,6 +111,11 @@ class Env {
   // reports whether another instance was already running. Called once, at
   // start-up. The mark stays while any instance that made it lives.
   virtual bool CreateInstanceMarker() = 0;
+
+  // The folder that holds this process's mark, private to this user, where
+  // a front end may keep the channel through which later starts reach this
+  // instance; "" when there is none. Valid after CreateInstanceMarker.
+  virtual std::string InstanceFolder() const { return std::string(); }
 
   // --- Clock and language. ---
 

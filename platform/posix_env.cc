@@ -82,22 +82,22 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Opens the per-user fallback folder for the lock file, which must be a real
-// folder (not a symlink) owned by this user; one that others may enter is
-// narrowed to mode 0700. Returns a descriptor of the folder, or -1.
-int OpenFallbackFolder(const std::string& root) {
-  const uid_t uid = geteuid();
-  const std::string folder =
-      root + "/" + kAppFolderName + "-" + std::to_string(uid);
-  if (mkdir(folder.c_str(), 0700) != 0 && LastSysError().code != EEXIST) {
-    return -1;
-  }
+// Opens `folder` when it can be trusted with the instance lock and the
+// hand-off channel: a real folder (not a symlink) owned by this user with
+// mode 0700 exactly, so that nobody else can enter it, plant entries in it
+// or swap them. Nothing about it is changed. Returns a descriptor of the
+// folder, or -1.
+int OpenTrustedFolder(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return -1;
   const int fd =
       open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    LastSysError();
+    return -1;
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid ||
-      ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0)) {
+  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & 07777) != 0700) {
     close(fd);
     return -1;
   }
@@ -121,17 +121,6 @@ int OpenLockFileIn(int folder_fd) {
     return -1;
   }
   return fd;
-}
-
-// The lock file in the runtime folder, or in the fallback folder when there
-// is no runtime folder or it cannot hold the file.
-int OpenLockFile(const PosixEnvOptions& options) {
-  if (!options.runtime_folder.empty()) {
-    const int fd = OpenLockFileIn(open(options.runtime_folder.c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd >= 0) return fd;
-  }
-  return OpenLockFileIn(OpenFallbackFolder(options.fallback_runtime_root));
 }
 
 }  // namespace
@@ -160,6 +149,12 @@ PosixEnv::PosixEnv(PosixEnvOptions options) : options_(std::move(options)) {}
 
 PosixEnv::~PosixEnv() {
   if (instance_lock_fd_ >= 0) close(instance_lock_fd_);
+  if (private_folder_) {
+    // No other instance knows this folder: it goes with this one.
+    const std::string lock = instance_folder_ + "/" + kInstanceLockName;
+    unlink(lock.c_str());
+    rmdir(instance_folder_.c_str());
+  }
 }
 
 std::string PosixEnv::OptionsPath() const {
@@ -226,10 +221,57 @@ bool PosixEnv::WriteOptions(const uint8_t* data, size_t size) {
   return SyncFolder(options_.config_folder) == FsStatus::kOk;
 }
 
+std::string PosixEnvOptions::FallbackInstanceFolder() const {
+  if (fallback_runtime_root.empty()) return std::string();
+  return fallback_runtime_root + "/" + kAppFolderName + "-" +
+         std::to_string(geteuid());
+}
+
+int PosixEnv::OpenInstanceLock() {
+  // The runtime folder, then the shared per-user folder under the fallback
+  // root (made here when missing), each only when it can be trusted.
+  if (!options_.runtime_folder.empty()) {
+    const int fd = OpenLockFileIn(OpenTrustedFolder(options_.runtime_folder));
+    if (fd >= 0) {
+      instance_folder_ = options_.runtime_folder;
+      return fd;
+    }
+  }
+  const std::string shared = options_.FallbackInstanceFolder();
+  if (!shared.empty()) {
+    if (mkdir(shared.c_str(), 0700) != 0) LastSysError();
+    const int fd = OpenLockFileIn(OpenTrustedFolder(shared));
+    if (fd >= 0) {
+      instance_folder_ = shared;
+      return fd;
+    }
+    // A folder of that name that we cannot trust was made by someone else
+    // or left open: a folder of our own, which no other instance knows.
+    std::string name = shared + "-XXXXXX";
+    if (mkdtemp(&name[0]) != nullptr) {
+      const int own = OpenLockFileIn(OpenTrustedFolder(name));
+      if (own >= 0) {
+        instance_folder_ = name;
+        private_folder_ = true;
+        return own;
+      }
+      rmdir(name.c_str());
+    } else {
+      LastSysError();
+    }
+  }
+  return -1;
+}
+
 bool PosixEnv::CreateInstanceMarker() {
-  if (instance_lock_fd_ >= 0) return other_instance_;
-  const int fd = OpenLockFile(options_);
-  if (fd < 0) return true;
+  if (marker_made_) return other_instance_;
+  marker_made_ = true;
+  const int fd = OpenInstanceLock();
+  if (fd < 0) {
+    // Nowhere to keep a marker: this instance goes on as the only one.
+    instance_folder_.clear();
+    return false;
+  }
   // Only the first instance gets the exclusive lock; every instance then
   // holds a shared one, which keeps later exclusive attempts failing while
   // any instance lives.
@@ -249,7 +291,10 @@ bool PosixEnv::CreateInstanceMarker() {
     }
   }
   if (!shared) {
+    // The exclusive lock is held for good by a process that is stuck or
+    // hostile: count it as a running instance, whose channel may answer.
     close(fd);
+    other_instance_ = true;
     return true;
   }
   instance_lock_fd_ = fd;

@@ -21,12 +21,17 @@ struct PosixEnvOptions {
   // write, missing parents included, each new folder with mode 0700.
   std::string config_folder;
 
-  // The folder that holds the instance lock file. When it is empty or cannot
-  // hold the file: a per-user folder "quilvarden-<uid>" under
-  // `fallback_runtime_root`, created with mode 0700 and used only when it is
-  // a real folder (not a symlink) that we own.
+  // The folder that holds the instance lock file. A folder is used only when
+  // it is a real folder (not a symlink) that this user owns with mode 0700.
+  // When this one is empty or cannot be used: the per-user folder
+  // FallbackInstanceFolder(), created with mode 0700 when missing. When that
+  // one cannot be used either: a new private folder beside it, which no
+  // other instance finds.
   std::string runtime_folder;
   std::string fallback_runtime_root = "/tmp";
+
+  // "<fallback_runtime_root>/quilvarden-<uid>"; "" without a root.
+  std::string FallbackInstanceFolder() const;
 
   // The files read, in this order, for the system's LANG setting; the first
   // one that sets LANG decides.
@@ -60,9 +65,12 @@ class PosixEnv final : public Env {
   bool WriteOptions(const uint8_t* data, size_t size) override;
 
   // The lock file lives as long as this object: destroying it ends the mark
-  // of this process. When the lock file cannot be made or opened, another
-  // instance counts as running.
+  // of this process (and removes a private folder made for it). A folder
+  // that cannot be trusted never makes another instance count as running:
+  // the mark then goes to a private folder, or, when none can be made,
+  // nowhere, and this instance counts as the only one.
   bool CreateInstanceMarker() override;
+  std::string InstanceFolder() const override { return instance_folder_; }
 
   uint32_t TickCount() override;
   uint16_t SystemDefaultLangId() override;
@@ -84,9 +92,16 @@ class PosixEnv final : public Env {
   FsStatus DeleteFile(const std::string& path) override;
 
  private:
+  // The lock file in the first folder that can be trusted with it, which
+  // becomes instance_folder_; -1 when there is none.
+  int OpenInstanceLock();
+
   PosixEnvOptions options_;
+  bool marker_made_ = false;
   int instance_lock_fd_ = -1;
   bool other_instance_ = false;
+  std::string instance_folder_;
+  bool private_folder_ = false;  // made by this object with mkdtemp
 };
 
 // The name of the instance lock file.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -191,9 +192,13 @@ class InstanceProcess {
 
 class InstanceMarker : public ::testing::Test {
  protected:
+  // A private runtime folder; the fallback root is a temporary one too, so
+  // no case reaches the real /tmp.
   PosixEnvOptions WithRuntimeFolder() const {
     PosixEnvOptions options;
-    options.runtime_folder = temp_.path();
+    options.runtime_folder = temp_.Sub("run");
+    options.fallback_runtime_root = temp_.Sub("fallback");
+    mkdir(options.runtime_folder.c_str(), 0700);
     return options;
   }
 
@@ -213,7 +218,7 @@ TEST_F(InstanceMarker, NameLivesWhileAnyInstanceLives) {
   c.End();
   InstanceProcess d(options);  // all gone
   EXPECT_EQ(d.answer(), 'f');
-  EXPECT_THAT(NamesIn(temp_.path()),
+  EXPECT_THAT(NamesIn(temp_.Sub("run")),
               ElementsAre("TessmarkQuilvardenIsAlreadyRunning"));
 }
 
@@ -237,51 +242,132 @@ TEST_F(InstanceMarker, FallbackFolderIsPrivateAndOurs) {
   options.fallback_runtime_root = temp_.path();
   const std::string folder =
       temp_.Sub("quilvarden-" + std::to_string(geteuid()));
-  {
-    PosixEnv env(options);
-    EXPECT_FALSE(env.CreateInstanceMarker());
-    EXPECT_EQ(ModeOf(folder), 0700);
-    EXPECT_THAT(NamesIn(folder),
-                ElementsAre("TessmarkQuilvardenIsAlreadyRunning"));
-    InstanceProcess other(options);
-    EXPECT_EQ(other.answer(), 'o');
-  }
-  // A folder of ours that others may enter is narrowed back to 0700.
-  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-  {
-    PosixEnv env(options);
-    EXPECT_FALSE(env.CreateInstanceMarker());
-    EXPECT_EQ(ModeOf(folder), 0700);
+  EXPECT_EQ(options.FallbackInstanceFolder(), folder);
+  PosixEnv env(options);
+  EXPECT_FALSE(env.CreateInstanceMarker());
+  EXPECT_EQ(env.InstanceFolder(), folder);
+  EXPECT_EQ(ModeOf(folder), 0700);
+  EXPECT_THAT(NamesIn(folder),
+              ElementsAre("TessmarkQuilvardenIsAlreadyRunning"));
+  InstanceProcess other(options);
+  EXPECT_EQ(other.answer(), 'o');
+}
+
+TEST_F(InstanceMarker, RuntimeFolderOpenToOthersIsNotUsed) {
+  PosixEnvOptions options;
+  options.runtime_folder = temp_.Sub("run");
+  options.fallback_runtime_root = temp_.path();
+  ASSERT_EQ(mkdir(options.runtime_folder.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(options.runtime_folder.c_str(), 0755), 0);
+  PosixEnv env(options);
+  EXPECT_FALSE(env.CreateInstanceMarker());
+  EXPECT_EQ(env.InstanceFolder(), options.FallbackInstanceFolder());
+  EXPECT_THAT(NamesIn(options.runtime_folder), IsEmpty());
+  EXPECT_EQ(ModeOf(options.runtime_folder), 0755);
+}
+
+// What a start finds at the fallback folder's name when someone else made
+// it, or left it open.
+struct Planted {
+  const char* name;
+  std::function<bool(const std::string& at, const std::string& elsewhere)> make;
+  bool needs_root;
+};
+
+TEST_F(InstanceMarker, UntrustedFallbackFolderNeverStopsAStart) {
+  auto folder_with_mode = [](mode_t mode) {
+    return [mode](const std::string& at, const std::string&) {
+      return mkdir(at.c_str(), 0700) == 0 && chmod(at.c_str(), mode) == 0;
+    };
+  };
+  const Planted cases[] = {
+      {"a symlink to a folder of ours",
+       [](const std::string& at, const std::string& elsewhere) {
+         return MakeSymlink(elsewhere, at);
+       },
+       false},
+      {"ours, open to all", folder_with_mode(0777), false},
+      {"ours, open to the group", folder_with_mode(0750), false},
+      {"ours, sticky", folder_with_mode(01700), false},
+      {"ours, not writable", folder_with_mode(0500), false},
+      {"a file",
+       [](const std::string& at, const std::string&) {
+         return WriteTextFile(at, "", 0600);
+       },
+       false},
+      {"another user's",
+       [](const std::string& at, const std::string&) {
+         return mkdir(at.c_str(), 0700) == 0 &&
+                chown(at.c_str(), 65534, 0) == 0;
+       },
+       true},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && geteuid() != 0) continue;
+    TempFolder temp;
+    PosixEnvOptions options;
+    options.fallback_runtime_root = temp.path();
+    const std::string planted = options.FallbackInstanceFolder();
+    const std::string elsewhere = temp.Sub("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_TRUE(c.make(planted, elsewhere));
+    const int planted_mode = ModeOf(planted);
+    std::string own;
+    {
+      PosixEnv env(options);
+      EXPECT_FALSE(env.CreateInstanceMarker());
+      own = env.InstanceFolder();
+      EXPECT_EQ(own.rfind(planted + "-", 0), 0u) << own;
+      EXPECT_EQ(ModeOf(own), 0700);
+      EXPECT_THAT(NamesIn(own),
+                  ElementsAre("TessmarkQuilvardenIsAlreadyRunning"));
+      // Another start is not stopped either: it makes a folder of its own.
+      InstanceProcess other(options);
+      EXPECT_EQ(other.answer(), 'f');
+    }
+    // Nothing was made in, or changed on, what was found; the private
+    // folder goes with its instance.
+    EXPECT_THAT(NamesIn(elsewhere), IsEmpty());
+    if (!IsSymlink(planted)) {
+      EXPECT_THAT(NamesIn(planted), IsEmpty());
+    }
+    EXPECT_EQ(ModeOf(planted), planted_mode);
+    EXPECT_FALSE(Exists(own));
   }
 }
 
-TEST_F(InstanceMarker, FallbackFolderPlantedByOthersIsNotUsed) {
-  // A symlink in place of the folder: nothing is made where it points, and
-  // with no marker the start counts as a second instance.
+TEST_F(InstanceMarker, FolderOfAnotherUserUnderASharedRoot) {
+  // As on a shared /tmp: another user made the folder first.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  const std::string root = temp_.Sub("tmp");
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(root.c_str(), 01777), 0);
+  const std::string planted = root + "/quilvarden-65534";
+  ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
   PosixEnvOptions options;
-  options.fallback_runtime_root = temp_.path();
-  ASSERT_EQ(mkdir(temp_.Sub("elsewhere").c_str(), 0700), 0);
-  ASSERT_EQ(
-      symlink(temp_.Sub("elsewhere").c_str(),
-              temp_.Sub("quilvarden-" + std::to_string(geteuid())).c_str()),
-      0);
-  {
+  options.fallback_runtime_root = root;
+  const std::optional<std::string> seen = RunUnprivilegedForOutput([&] {
     PosixEnv env(options);
-    EXPECT_TRUE(env.CreateInstanceMarker());
-  }
-  EXPECT_THAT(NamesIn(temp_.Sub("elsewhere")), IsEmpty());
+    const bool other = env.CreateInstanceMarker();
+    struct stat st;
+    const std::string folder = env.InstanceFolder();
+    const bool mine = lstat(folder.c_str(), &st) == 0 && st.st_uid == 65534 &&
+                      (st.st_mode & 07777) == 0700;
+    return std::string(other ? "other " : "first ") + (mine ? "mine " : "? ") +
+           folder;
+  });
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->rfind("first mine " + planted + "-", 0), 0u) << *seen;
+  EXPECT_THAT(NamesIn(planted), IsEmpty());
+}
 
-  // A real folder that another user owns. Only root can make one for the
-  // unprivileged user to find.
-  if (geteuid() == 0) {
-    ASSERT_EQ(mkdir(temp_.Sub("quilvarden-65534").c_str(), 0700), 0);
-    EXPECT_EQ(RunUnprivileged([&] {
-                PosixEnv env(options);
-                return env.CreateInstanceMarker() ? 1 : 0;
-              }),
-              1);
-    EXPECT_THAT(NamesIn(temp_.Sub("quilvarden-65534")), IsEmpty());
-  }
+TEST_F(InstanceMarker, NowhereToMarkCountsAsTheOnlyInstance) {
+  PosixEnvOptions options;
+  options.fallback_runtime_root = temp_.Sub("missing/root");
+  PosixEnv env(options);
+  EXPECT_FALSE(env.CreateInstanceMarker());
+  EXPECT_EQ(env.InstanceFolder(), "");
 }
 
 // --- Clock. ---

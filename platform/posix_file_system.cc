@@ -108,7 +108,10 @@ class PosixOverwriteFile final : public OverwriteFile {
   FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                          size_t block_size, size_t copies) override {
     if (fd_ < 0) return FsStatus::kIoError;
-    return WriteCopiesFully(fd_, offset, block, block_size, copies);
+    const FsStatus status =
+        WriteCopiesFully(fd_, offset, block, block_size, copies);
+    if (status != FsStatus::kOk) return status;
+    return WriteBehind(offset, static_cast<uint64_t>(block_size) * copies);
   }
 
   FsStatus Sync() override {
@@ -135,8 +138,49 @@ class PosixOverwriteFile final : public OverwriteFile {
   }
 
  private:
+  // Starts the device write of the range just written and waits for the
+  // range written before it, so that at most about two chunks wait in the
+  // page cache: a pass's Sync then has little left to flush, and a caller
+  // that stops between two chunks is not held up by a flush of the whole
+  // file. The bytes and the syncs are the same; only the flush starts
+  // earlier. A failed device write found here is a write error (the kernel
+  // reports it once, so a later Sync would not). Where the file system does
+  // not offer it, nothing is done.
+  FsStatus WriteBehind(uint64_t offset, uint64_t length) {
+    if (!write_behind_) return FsStatus::kOk;
+    if (sync_file_range(fd_, static_cast<off64_t>(offset),
+                        static_cast<off64_t>(length),
+                        SYNC_FILE_RANGE_WRITE) != 0) {
+      return WriteBehindFailed();
+    }
+    if (behind_length_ > 0 &&
+        sync_file_range(fd_, static_cast<off64_t>(behind_offset_),
+                        static_cast<off64_t>(behind_length_),
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                            SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+      return WriteBehindFailed();
+    }
+    behind_offset_ = offset;
+    behind_length_ = length;
+    return FsStatus::kOk;
+  }
+
+  FsStatus WriteBehindFailed() {
+    const SysError error = LastSysError();
+    if (error.code == EINVAL || error.code == ESPIPE || error.code == ENOSYS ||
+        error.code == EINTR) {
+      // Not offered here (or interrupted): the passes' syncs do it all.
+      write_behind_ = false;
+      return FsStatus::kOk;
+    }
+    return FsStatus::kIoError;
+  }
+
   int fd_;
   uint64_t size_;
+  bool write_behind_ = true;
+  uint64_t behind_offset_ = 0;
+  uint64_t behind_length_ = 0;
 };
 
 int RenameNoReplaceCall(const char* from, const char* to) {

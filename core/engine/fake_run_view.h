@@ -32,6 +32,7 @@ class FakeRunView : public RunView {
   bool shown_running = false;
   bool window_closed = false;
   std::optional<int> armed;  // interval of the pending tick of timer 1
+  bool polling = false;
   uint64_t file_done = 0, file_total = 0;
   uint64_t total_done = 0, total_total = 0;
   int totals_shown = 0;
@@ -76,6 +77,7 @@ class FakeRunView : public RunView {
   }
   void ArmTimer(int interval_ms) override { armed = interval_ms; }
   void KillTimer() override { armed.reset(); }
+  void SetProgressPolling(bool on) override { polling = on; }
   void CloseMainWindow() override { window_closed = true; }
 };
 

@@ -63,7 +63,8 @@ TEST(FillPoolTest, PassBlockMasksEvenAndOddWords) {
   for (int refresh = 0; refresh < 2; ++refresh) {
     fill.RefreshPassBuffer();
     for (size_t w = 0; w < FillPool::kBlockWords; ++w) {
-      const uint32_t mask = w % 2 == 0 ? fill.rand_state() : fill.odd_word_mask();
+      const uint32_t mask =
+          w % 2 == 0 ? fill.rand_state() : fill.odd_word_mask();
       ASSERT_EQ(fill.PassWord(w), fill.PoolWord(w) ^ mask) << w;
     }
   }

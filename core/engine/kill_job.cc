@@ -48,7 +48,8 @@ std::string RenameTarget(const std::string& listed_path, uint32_t counter) {
 }
 
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
-                          const PassProgress& progress) {
+                          const PassProgress& progress,
+                          const KeepGoing& keep_going) {
   KillJobOutcome outcome;
   outcome.rename_counter = job.rename_counter;
   const std::string& listed = job.row.path;
@@ -66,11 +67,15 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
   }
 
   outcome.attempted = true;
-  const OverwriteResult written =
-      OverwritePasses(env, fill, listed, job.passes, job.message, progress);
+  const OverwriteResult written = OverwritePasses(
+      env, fill, listed, job.passes, job.message, progress, keep_going);
   outcome.size = written.size;
   if (written.stage == OverwriteStage::kOpen) {
     outcome.status = OpenFailureStatus(written.status);
+    return outcome;
+  }
+  if (written.stage == OverwriteStage::kStopped) {
+    outcome.status = RowStatus::kStopped;
     return outcome;
   }
   if (written.stage != OverwriteStage::kDone) {

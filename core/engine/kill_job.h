@@ -47,10 +47,12 @@ struct KillJobOutcome {
 
 // Destroys the file of `job.row` as the job says, using nothing but its
 // arguments: `fill` and `env` may be used off the UI thread as long as
-// nothing else uses `fill` meanwhile. `progress` is told as OverwritePasses
-// tells it and may be empty.
+// nothing else uses `fill` meanwhile. `progress` is told and `keep_going`
+// asked as OverwritePasses does; either may be empty. A file stopped part
+// way shows kStopped, keeps its name and is never deleted.
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
-                          const PassProgress& progress);
+                          const PassProgress& progress,
+                          const KeepGoing& keep_going = {});
 
 }  // namespace quilvarden
 

@@ -15,11 +15,19 @@ constexpr int kFirstTickMs = 20;
 }  // namespace
 
 KillRun::KillRun(Env& env, SettingsRecord& settings, FileList& files,
-                 FillPool& fill, RunView& view)
-    : env_(env), settings_(settings), files_(files), fill_(fill), view_(view) {}
+                 FillPool& fill, RunView& view, KillWorker* worker)
+    : env_(env),
+      settings_(settings),
+      files_(files),
+      fill_(fill),
+      view_(view),
+      own_worker_(worker == nullptr
+                      ? std::make_unique<InlineKillWorker>(env, fill)
+                      : nullptr),
+      worker_(worker == nullptr ? own_worker_.get() : worker) {}
 
 bool KillRun::StartKillRun() {
-  if (running_ || asking_start_) return false;
+  if (running_ || asking_start_ || in_flight_ || closing_) return false;
   if (files_.size() == 0) {
     files_.ResetEmpty();
     return false;
@@ -41,6 +49,8 @@ bool KillRun::StartKillRun() {
   view_.ShowActivity(Activity::kKillingFiles);
   stop_requested_ = false;
   position_ = 0;
+  // Rows held for this run join it now.
+  for (size_t i = 0; i < files_.size(); ++i) files_.SetHeld(i, false);
   running_ = true;
   view_.ShowRunning(true);
 
@@ -58,6 +68,16 @@ void KillRun::StopKillRun() {
   if (!running_ || stop_requested_) return;
   stop_requested_ = true;
   view_.ShowActivity(Activity::kInterrupted);
+  view_.KillTimer();
+  if (in_flight_) {
+    // Stopping: the run ends when the worker lets go of the file.
+    worker_->Stop();
+    return;
+  }
+  EndStopped();
+}
+
+void KillRun::EndStopped() {
   running_ = false;
   view_.KillTimer();
   view_.SetFileProgress(0, file_bytes_);
@@ -69,21 +89,60 @@ void KillRun::ConfirmExit() {
     view_.CloseMainWindow();
     return;
   }
-  if (stop_requested_) return;  // the exit question is already open
+  // The exit question is already open, or the run is stopping.
+  if (stop_requested_ || closing_) return;
   stop_requested_ = true;
   view_.ShowActivity(Activity::kPause);
-  if (view_.AskExit()) {
+  worker_->SetPaused(true);
+  asking_exit_ = true;
+  const bool yes = view_.AskExit();
+  asking_exit_ = false;
+  if (yes || closing_) {
+    worker_->Stop();
+    worker_->SetPaused(false);
+    if (in_flight_) {
+      closing_ = true;  // FinishStep closes the window
+      view_.ShowActivity(Activity::kInterrupted);
+      return;
+    }
     view_.CloseMainWindow();
     return;
   }
   stop_requested_ = false;
+  worker_->SetPaused(false);
   view_.ShowActivity(Activity::kKillingFiles);
-  KillStep();
+  if (!in_flight_) KillStep();
+}
+
+bool KillRun::CloseRequested() {
+  view_.KillTimer();
+  if (!in_flight_) return true;
+  if (!closing_) {
+    closing_ = true;
+    stop_requested_ = true;
+    view_.ShowActivity(Activity::kInterrupted);
+    worker_->Stop();
+    worker_->SetPaused(false);
+  }
+  return false;
 }
 
 void KillRun::KillTimerTick() {
   view_.KillTimer();
   if (!stop_requested_) KillStep();
+}
+
+void KillRun::HoldRowsFrom(size_t first) {
+  if (!running_) return;
+  TakeListGrowth();
+  uint64_t held = 0;
+  for (size_t i = first; i < files_.size(); ++i) {
+    files_.SetHeld(i, true);
+    held += files_.row(i).size;
+  }
+  // Taken as growth just now, but not part of this run.
+  run_bytes_ -= std::min(run_bytes_, held);
+  ShowTotalProgress();
 }
 
 void KillRun::ContinueOrFinish() {
@@ -107,7 +166,11 @@ void KillRun::FinishKillRun() {
 
 void KillRun::TakeListGrowth() {
   const uint64_t now = files_.totals().total_size;
-  if (now > seen_list_total_) run_bytes_ += now - seen_list_total_;
+  if (now > seen_list_total_) {
+    const uint64_t growth = now - seen_list_total_;
+    run_bytes_ =
+        run_bytes_ > UINT64_MAX - growth ? UINT64_MAX : run_bytes_ + growth;
+  }
   seen_list_total_ = now;
 }
 
@@ -120,12 +183,21 @@ void KillRun::RemoveSelectedRow(size_t index) {
   const bool in_run = running_;
   if (in_run) TakeListGrowth();
   const uint64_t size = files_.row(index).size;
-  const bool ahead = index >= position_;
+  const bool held = files_.row(index).held;
+  // The row in flight is not ahead: its file is still finished or stopped,
+  // and its outcome then has no row to show.
+  const bool is_flight_row =
+      in_flight_ && !flight_row_removed_ && index == position_;
+  const bool ahead = index >= position_ && !is_flight_row;
   files_.RemoveRow(index);
-  if (!ahead) --position_;
+  if (is_flight_row) {
+    flight_row_removed_ = true;
+  } else if (!ahead) {
+    --position_;
+  }
   if (in_run) {
     // A row still ahead of the run will not be written.
-    if (ahead) {
+    if (ahead && !held) {
       const uint64_t left = run_bytes_ - std::min(run_bytes_, done_bytes_);
       run_bytes_ -= std::min(size, left);
     }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_job.h"
+#include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
@@ -19,28 +21,52 @@ namespace quilvarden {
 // Owns the run state (running, stop requested, run position) and the rename
 // counter. Every user command that touches the rows' order goes through it,
 // so the run position stays true.
+//
+// Each file is one KillJob handed to `worker`; exactly one is in flight at a
+// time, in list order, and its outcome is applied to the list when the
+// worker hands it back. Without a worker the jobs run inline, within
+// KillStep. Every member is called on the UI thread.
 class KillRun {
  public:
   KillRun(Env& env, SettingsRecord& settings, FileList& files, FillPool& fill,
-          RunView& view);
+          RunView& view, KillWorker* worker = nullptr);
 
   // "K I L L" (ignored while running, and while its own confirmation is
   // open). True when a run was started. Raises `passes` below 1 to 1 in the
   // settings record.
   bool StartKillRun();
-  // "STOP": acts only while running with no stop requested.
+  // "STOP": acts only while running with no stop requested. During a file
+  // the run is stopping: the file stops part way and the run ends when the
+  // worker lets go of it; no later file is started.
   void StopKillRun();
-  // "Exit": closes the window when idle; during a run pauses and asks. While
-  // the question is already open it does nothing.
+  // "Exit": closes the window when idle; during a run pauses (the file in
+  // flight waits at its next checkpoint) and asks. Answered No, the run goes
+  // on where it was; answered Yes, the file in flight stops as by STOP and
+  // the window closes once the worker has let go of it. While the question
+  // is already open, or the run is stopping, it does nothing.
   void ConfirmExit();
+  // The window is being closed by other means (close box, session end):
+  // as Exit answered Yes. False when a file is in flight: the window then
+  // stays until the worker lets go of it, and closes itself.
+  bool CloseRequested();
   // A tick of timer 1.
   void KillTimerTick();
-  // KillStep: destroys the file of the row at the run position, shows the
-  // outcome in the row, and then either arms timer 1 for the next row or
-  // finishes the run. True when a row was processed. Does nothing while not
-  // running or while a stop is requested; finishes the run without a row
+  // KillStep: starts the job of the row at the run position (rows held for
+  // the next run are passed over). Its outcome is later shown in the row,
+  // and then timer 1 is armed for the next row or the run is finished. True
+  // when a row was started. Does nothing while not running, while a stop is
+  // requested or while a file is in flight; finishes the run without a row
   // when the position is at or past the row count.
   bool KillStep();
+  // While a file is in flight: both bars from the bytes written so far, and
+  // the row shows whether the file system has kept it waiting for
+  // kStallMs or more. The view calls it while polling is on.
+  void PollProgress();
+  static constexpr uint32_t kStallMs = 2000;
+
+  // Rows `first` and after arrived by hand-off from a second start: during a
+  // run they wait, queued, for the next run.
+  void HoldRowsFrom(size_t first);
 
   // The Delete key on row `index`, at any time: removes the row and keeps the
   // run position on the row that was next.
@@ -50,6 +76,10 @@ class KillRun {
 
   bool running() const { return running_; }
   bool stop_requested() const { return stop_requested_; }
+  // A job was handed to the worker and its outcome is not yet applied.
+  bool in_flight() const { return in_flight_; }
+  // The window waits for the file in flight to be let go before it closes.
+  bool closing() const { return closing_; }
   size_t position() const { return position_; }
   uint32_t rename_counter() const { return rename_counter_; }
 
@@ -63,12 +93,19 @@ class KillRun {
   // last look, so rows joining the run join the total bar too.
   void TakeListGrowth();
   void ShowTotalProgress();
+  // Applies the outcome of the job in flight, then goes on, ends the
+  // stopped run, or closes the window.
+  void FinishStep(const KillJobOutcome& outcome);
+  // The run ends after a stop: "STOP" hidden, file bar emptied.
+  void EndStopped();
 
   Env& env_;
   SettingsRecord& settings_;
   FileList& files_;
   FillPool& fill_;
   RunView& view_;
+  std::unique_ptr<KillWorker> own_worker_;  // inline, when none was given
+  KillWorker* worker_;
   bool running_ = false;
   bool stop_requested_ = false;
   size_t position_ = 0;
@@ -78,6 +115,14 @@ class KillRun {
   uint64_t done_bytes_ = 0;       // bytes of the files the run has filled
   uint64_t seen_list_total_ = 0;  // the list's total size at the last look
   uint64_t file_bytes_ = 0;       // size of the file last opened
+  bool in_flight_ = false;
+  int flight_passes_ = 1;            // passes of the file in flight
+  bool flight_row_removed_ = false;  // the row in flight left the list
+  bool asking_exit_ = false;         // the exit question is open
+  bool closing_ = false;             // close once the file is let go
+  bool shown_waiting_ = false;       // the row shows kWaitingForFs
+  uint64_t seen_activity_ = 0;       // the worker's activity at the last poll
+  uint32_t activity_tick_ = 0;       // when it last moved
 };
 
 }  // namespace quilvarden

@@ -209,7 +209,8 @@ TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
   }
 }
 
-TEST_F(KillStepFaultsTest, TakenNamesAreSkippedAndTheCounterRestartsAfterADelete) {
+TEST_F(KillStepFaultsTest,
+       TakenNamesAreSkippedAndTheCounterRestartsAfterADelete) {
   env_.AddFile("/d/00000001", "not listed");
   List("/d/a", "1");
   List("/d/b", "2");

@@ -148,7 +148,7 @@ class KillStepFilesTest : public ::testing::Test {
     FileInfo info;
     ASSERT_EQ(env_->GetInfo(path, &info), FsStatus::kOk) << path;
     ASSERT_EQ(files_->AddFileRow(path, info.attributes, info.size,
-                                settings_.language),
+                                 settings_.language),
               AddResult::kAdded);
   }
   std::string MakeListed(const std::string& name, const std::string& content) {
@@ -219,7 +219,8 @@ TEST_F(KillStepFilesTest, EveryPassWritesTheMessageThenThePatternFromItsStart) {
     for (int pass = 0; pass < 3; ++pass) {
       reference.RefreshPassBuffer();
       std::string expected = message.substr(0, m);
-      const char* block = reinterpret_cast<const char*>(reference.pass_buffer());
+      const char* block =
+          reinterpret_cast<const char*>(reference.pass_buffer());
       for (size_t at = m; at < size; ++at) {
         expected.push_back(block[(at - m) % FillPool::kBlockBytes]);
       }

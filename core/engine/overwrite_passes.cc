@@ -9,19 +9,25 @@ namespace {
 constexpr uint64_t kBlock = FillPool::kBlockBytes;
 
 // Writes one pass over the first `size` bytes of `file`: the message, then
-// the pass block repeated. Returns the first failing status, or kOk.
+// the pass block repeated. Returns the first failing status, or kOk; sets
+// `*stopped` and returns kOk when `keep_going` said no after a write.
 FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
                    std::string_view message, uint64_t size,
-                   const PassProgress& progress) {
+                   const PassProgress& progress, const KeepGoing& keep_going,
+                   bool* stopped) {
   uint64_t offset = 0;
   if (!message.empty() && size > 0) {
-    const size_t n = static_cast<size_t>(
-        std::min<uint64_t>(message.size(), size));
+    const size_t n =
+        static_cast<size_t>(std::min<uint64_t>(message.size(), size));
     FsStatus status =
         file.WriteAt(0, reinterpret_cast<const uint8_t*>(message.data()), n);
     if (status != FsStatus::kOk) return status;
     offset = n;
     if (progress) progress(offset, size);
+    if (keep_going && !keep_going()) {
+      *stopped = true;
+      return FsStatus::kOk;
+    }
   }
   // WritePassChunks: whole copies of the block, then the tail.
   uint64_t full = (size - offset) / kBlock;
@@ -34,6 +40,10 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
     offset += copies * kBlock;
     full -= copies;
     if (progress) progress(offset, size);
+    if (keep_going && !keep_going()) {
+      *stopped = true;
+      return FsStatus::kOk;
+    }
   }
   const size_t tail = static_cast<size_t>(size - offset);
   if (tail > 0) {
@@ -49,7 +59,8 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
 OverwriteResult OverwritePasses(Env& env, FillPool& fill,
                                 const std::string& path, int passes,
                                 std::string_view message,
-                                const PassProgress& progress) {
+                                const PassProgress& progress,
+                                const KeepGoing& keep_going) {
   OverwriteResult result;
   std::unique_ptr<OverwriteFile> file;
   result.status = env.OpenForOverwrite(path, &file);
@@ -62,10 +73,19 @@ OverwriteResult OverwritePasses(Env& env, FillPool& fill,
 
   const int pass_count = std::max(passes, 1);
   for (int pass = 0; pass < pass_count; ++pass) {
-    fill.RefreshPassBuffer();
-    if (progress) progress(0, result.size);
-    result.status =
-        WritePass(*file, fill.pass_buffer(), message, result.size, progress);
+    bool stopped = pass > 0 && keep_going && !keep_going();
+    if (!stopped) {
+      fill.RefreshPassBuffer();
+      if (progress) progress(0, result.size);
+      result.status = WritePass(*file, fill.pass_buffer(), message, result.size,
+                                progress, keep_going, &stopped);
+    }
+    if (stopped) {
+      result.stage = OverwriteStage::kStopped;
+      result.status = FsStatus::kOk;
+      file->Close();
+      return result;
+    }
     if (result.status != FsStatus::kOk) {
       result.stage = OverwriteStage::kWrite;
       file->Close();  // the write failure is what the caller is told

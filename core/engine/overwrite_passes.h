@@ -20,7 +20,10 @@ enum class OverwriteStage : uint8_t {
   kWrite,  // a write failed; the file is partly overwritten
   kSync,   // a pass did not reach the device
   kClose,  // every pass was written and synced, but the close failed
-  kDone,   // every pass was written and synced and the file closed
+  // Asked to stop between two chunks: the file is partly overwritten (its
+  // current pass not synced) and closed.
+  kStopped,
+  kDone,  // every pass was written and synced and the file closed
 };
 
 struct OverwriteResult {
@@ -32,6 +35,10 @@ struct OverwriteResult {
 // Told, in bytes, how far the current pass has come: (0, size) when a pass
 // begins, then after every write. Never told more than `size`.
 using PassProgress = std::function<void(uint64_t done, uint64_t size)>;
+
+// Asked between two chunks handed to the kernel, and between passes: false
+// stops the overwrite there. It may wait (a pause) before it answers.
+using KeepGoing = std::function<bool()>;
 
 // Whole 64 KiB copies of the pass block handed to one WriteCopiesAt call;
 // progress is told between calls.
@@ -45,12 +52,18 @@ constexpr size_t kCopiesPerWrite = 256;
 // file's length never changes. Every pass is synced before the next begins,
 // and the file is closed before the call returns.
 //
+// `keep_going` is asked after every write and before every pass but the
+// first; once it answers false, nothing more is written or synced and the
+// result is kStopped. Once the last pass is synced it is no longer asked.
+//
 // The call uses nothing but its arguments, so it may run off the UI thread
-// as long as nothing else uses `fill` meanwhile. `progress` may be empty.
+// as long as nothing else uses `fill` meanwhile. `progress` and
+// `keep_going` may be empty.
 OverwriteResult OverwritePasses(Env& env, FillPool& fill,
                                 const std::string& path, int passes,
                                 std::string_view message,
-                                const PassProgress& progress);
+                                const PassProgress& progress,
+                                const KeepGoing& keep_going = {});
 
 }  // namespace quilvarden
 

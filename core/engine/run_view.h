@@ -52,6 +52,10 @@ class RunView {
   virtual void ArmTimer(int interval_ms) = 0;
   virtual void KillTimer() = 0;
 
+  // While on, the view calls KillRun::PollProgress about every 50 ms; the
+  // run turns it on while a file is in flight.
+  virtual void SetProgressPolling(bool on) = 0;
+
   // Closes the main window (its close handling stores the state).
   virtual void CloseMainWindow() = 0;
 };

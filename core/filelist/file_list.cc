@@ -25,8 +25,22 @@ int StatusSlot(RowStatus status) {
       return kSlotAccessDenied;
     case RowStatus::kWriteError:
       return kSlotWriteError;
+    case RowStatus::kStopped:
+    case RowStatus::kWaitingForFs:
+      break;
   }
   return kSlotQueued;
+}
+
+std::string_view StatusText(uint8_t language, RowStatus status) {
+  switch (status) {
+    case RowStatus::kStopped:
+      return OwnTextOf(language, OwnText::kStatusStopped);
+    case RowStatus::kWaitingForFs:
+      return OwnTextOf(language, OwnText::kStatusWaitingForFs);
+    default:
+      return SlotText(language, StatusSlot(status));
+  }
 }
 
 FileList::FileList(size_t capacity) : table_(capacity) {}
@@ -49,7 +63,9 @@ AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
   }
   rows_.push_back(std::move(row));
   totals_.row_count = rows_.size();
-  totals_.total_size += size;
+  size_low_ += size;
+  if (size_low_ < size) ++size_wraps_;
+  UpdateTotalSize();
   if (attributes & kAttrReadOnly) ++totals_.read_only_count;
   return AddResult::kAdded;
 }
@@ -87,12 +103,18 @@ void FileList::RemoveRow(size_t index) {
   const FileRow& row = *rows_[index];
   // The table forgets the row's path before the row's memory goes.
   table_.RemoveHash(&row.path);
-  totals_.total_size -= row.size;
+  if (size_low_ < row.size) --size_wraps_;
+  size_low_ -= row.size;
+  UpdateTotalSize();
   if (row.attributes & kAttrReadOnly) --totals_.read_only_count;
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
   totals_.row_count = rows_.size();
   flushed_rows_ = rows_.size();
   if (observer_ != nullptr) observer_->RowRemoved(index);
+}
+
+void FileList::SetHeld(size_t index, bool held) {
+  if (index < rows_.size()) rows_[index]->held = held;
 }
 
 void FileList::Clear() {
@@ -101,6 +123,8 @@ void FileList::Clear() {
   table_.ClearTable();
   std::vector<std::unique_ptr<FileRow>>().swap(rows_);
   totals_ = ListTotals();
+  size_low_ = 0;
+  size_wraps_ = 0;
   flushed_rows_ = 0;
   if (observer_ != nullptr) observer_->RowsCleared();
 }

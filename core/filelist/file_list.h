@@ -24,23 +24,36 @@ enum class RowStatus : uint8_t {
   kReadOnly,      // slot 20
   kAccessDenied,  // slot 15
   kWriteError,    // slot 17
+  // The overwrite was stopped part way (STOP or Exit): the file keeps its
+  // name and is not deleted; its first bytes may be overwritten.
+  kStopped,
+  // The file is being written, but the file system has not answered for a
+  // while (a stalled mount).
+  kWaitingForFs,
 };
 
-// The string slot whose text shows `status`.
+// The string slot whose text shows `status`; kSlotQueued for a status whose
+// text is one of our own (see StatusText).
 int StatusSlot(RowStatus status);
+// The text that shows `status` in `language`.
+std::string_view StatusText(uint8_t language, RowStatus status);
 
 struct FileRow {
   std::string path;         // exact bytes, as listed or as renamed
   uint64_t size = 0;        // what the row added to the total size
   uint32_t attributes = 0;  // kAttr* bits read when the row was added
   RowStatus status = RowStatus::kQueued;
+  // Handed over by a second start while a run went on: the row waits for
+  // the next run.
+  bool held = false;
   uint8_t status_language = 0;  // the language the status was written in
 };
 
 struct ListTotals {
   size_t row_count = 0;
   size_t read_only_count = 0;  // rows with kAttrReadOnly
-  uint64_t total_size = 0;     // sum of the rows' sizes
+  // Sum of the rows' sizes; UINT64_MAX when the sum does not fit.
+  uint64_t total_size = 0;
 };
 
 // Told of every change to the rows, so a view can follow. Appends are told
@@ -100,6 +113,9 @@ class FileList {
   // past `index` lowers it by one to stay on the same row.
   void RemoveRow(size_t index);
 
+  // Marks row `index` as held for the next run, or no longer held.
+  void SetHeld(size_t index, bool held);
+
   // Removes every row and empties the path table; totals become 0.
   void Clear();
 
@@ -115,6 +131,13 @@ class FileList {
   PathTable table_;
   FileListObserver* observer_ = nullptr;
   size_t flushed_rows_ = 0;
+  // The exact sum of the rows' sizes: low 64 bits, and how many times the
+  // low part has wrapped. totals_.total_size shows it saturated.
+  uint64_t size_low_ = 0;
+  uint64_t size_wraps_ = 0;
+  void UpdateTotalSize() {
+    totals_.total_size = size_wraps_ != 0 ? UINT64_MAX : size_low_;
+  }
 };
 
 }  // namespace quilvarden

@@ -152,6 +152,28 @@ TEST(FileListTest, RemoveRowSubtractsTheRowsOwnSizeAndReadOnlyBit) {
   }
 }
 
+TEST(FileListTest, TotalSizeSaturatesAndComesBackExactly) {
+  constexpr uint64_t kHuge = (uint64_t{1} << 63) - 1;
+  FileList list;
+  for (const char* p : {"/x", "/y", "/z"}) {
+    ASSERT_EQ(list.AddFileRow(p, 0, kHuge, 0), AddResult::kAdded);
+  }
+  // Three of them do not fit: the total shows the largest count, not a
+  // wrapped one.
+  EXPECT_EQ(list.totals().total_size, UINT64_MAX);
+  // The exact sum is kept, so removals bring it back to the true value.
+  list.RemoveRow(0);
+  EXPECT_EQ(list.totals().total_size, 2 * kHuge);
+  ASSERT_EQ(list.AddFileRow("/w", 0, UINT64_MAX, 0), AddResult::kAdded);
+  EXPECT_EQ(list.totals().total_size, UINT64_MAX);
+  list.RemoveRow(2);
+  list.RemoveRow(0);
+  EXPECT_EQ(list.totals().total_size, kHuge);
+  list.Clear();
+  ASSERT_EQ(list.AddFileRow("/v", 0, 5, 0), AddResult::kAdded);
+  EXPECT_EQ(list.totals().total_size, 5u);
+}
+
 TEST(FileListTest, SetPathMovesTheRowToItsNewName) {
   FileList list;
   list.AddFileRow("/d/secret.txt", 0, 10, kEnglish);

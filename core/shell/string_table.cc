@@ -107,6 +107,8 @@ constexpr std::string_view kOwnRussian[] = {
     "Специальные файлы (каналы, сокеты, устройства): ",
     "Папки, которые не удалось прочитать: ",
     "Объекты, которые не удалось найти: ",
+    "Остановлено на полпути",
+    "Ждёт файловую систему",
 };
 
 constexpr std::string_view kOwnEnglish[] = {
@@ -116,6 +118,8 @@ constexpr std::string_view kOwnEnglish[] = {
     "Special files (FIFO, socket, device): ",
     "Folders that could not be read: ",
     "Items that could not be found: ",
+    "Stopped part way",
+    "Waiting for the file system",
 };
 
 static_assert(std::size(kOwnRussian) == static_cast<size_t>(OwnText::kCount));

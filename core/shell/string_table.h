@@ -85,6 +85,8 @@ enum class OwnText : int {
   kNotListedSpecial,     // "Special files (FIFO, socket, device): " + count
   kNotListedUnreadable,  // "Folders that could not be read: " + count
   kNotListedMissing,     // "Items that could not be found: " + count
+  kStatusStopped,        // row status: the overwrite was stopped part way
+  kStatusWaitingForFs,   // row status: the file system has not answered
   kCount,
 };
 std::string_view OwnTextOf(uint8_t language, OwnText id);

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/posix_env.h"
@@ -22,10 +23,12 @@ bool Application::Start(const std::vector<std::string>& paths) {
   other_instance_ = env_.CreateInstanceMarker();
   fill_.SetOddWordMaskFromTickCount();
   loaded_ = LoadSettings(env_, &settings_);
-  const std::string socket_path = InstanceSocketPath(instance_folder_);
+  const std::string socket_path = InstanceSocketPath(env_.InstanceFolder());
   if (loaded_ && settings_.oneInstance == 1 && other_instance_) {
-    if (!paths.empty()) SendPathsToRunningInstance(socket_path, paths);
-    return false;
+    if (paths.empty()) return false;
+    if (SendPathsToRunningInstance(socket_path, paths)) return false;
+    // The running instance cannot be reached: these files are listed here,
+    // in a window of this start's own, as with the option off.
   }
   texts_.emplace(settings_.language);
   files_ = std::make_unique<FileList>();
@@ -40,7 +43,7 @@ bool Application::Start(const std::vector<std::string>& paths) {
         QTimer::singleShot(0, window, [window, handed = std::move(handed)] {
           window->raise();
           window->activateWindow();
-          window->AcceptPaths(handed);
+          window->AcceptHandedOff(handed);
         });
       });
   if (!paths.empty()) {
@@ -60,6 +63,11 @@ int Application::Exec() {
     loop.exec();
   }
   StoreSettings(env_, settings_);
+  if (window_ != nullptr && window_->WorkerAbandoned()) {
+    // The worker still waits inside a file-system call and cannot be
+    // joined; the state is stored, so the process ends here.
+    std::_Exit(1);
+  }
   return 1;
 }
 
@@ -76,9 +84,13 @@ std::string AbsoluteArgument(const std::string& argument) {
 }
 
 int RunApplication(int argc, char** argv) {
-  // QApplication takes its own options out of argv; what is left after the
-  // program's name are files and folders, as raw bytes.
-  QApplication qt(argc, argv);
+  // Every argument after the program's name is a file or folder, as raw
+  // bytes: Qt sees only the name, so none is taken as one of its options.
+  static char kProgramName[] = "quilvarden";
+  int qt_argc = 1;
+  char* qt_argv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : kProgramName,
+                     nullptr};
+  QApplication qt(qt_argc, qt_argv);
   // Desktops match the window to its menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("quilvarden"));
   QCoreApplication::setApplicationName(QStringLiteral("quilvarden"));
@@ -90,13 +102,6 @@ int RunApplication(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   PosixEnv env(PosixEnvOptions::FromProcessEnvironment());
   Application application(env);
-  // The channel lives beside the instance lock.
-  const PosixEnvOptions& options = env.options();
-  application.SetInstanceFolder(!options.runtime_folder.empty()
-                                    ? options.runtime_folder
-                                    : options.fallback_runtime_root +
-                                          "/quilvarden-" +
-                                          std::to_string(::geteuid()));
   if (!application.Start(paths)) return 0;
   return application.Exec();
 }

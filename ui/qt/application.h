@@ -31,20 +31,16 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // The folder of the channel through which a start with files hands them to
-  // the instance already running (see instance_channel.h). Without it, or
-  // when the folder is not private to this user, there is no channel.
-  void SetInstanceFolder(std::string folder) {
-    instance_folder_ = std::move(folder);
-  }
-
   // Start-up, in this order: the instance marker, the odd-word mask from the
   // tick count, the settings, the single-instance rule, the texts, the file
   // list, the fill pool, the main window (shown), then `paths` listed exactly
-  // as a drop of them. Returns false when start-up ends early under the
-  // single-instance rule: nothing is shown and nothing stored; the exit code
-  // is then 0. In that case `paths`, if any, are first handed to the running
-  // instance, which lists them as a drop. A started instance serves the
+  // as a drop of them. Under the single-instance rule, a start without
+  // `paths` ends early, and a start with `paths` hands them to the running
+  // instance through the channel in the Env's instance folder (see
+  // instance_channel.h), which lists them as a drop, and then ends early; a
+  // start whose hand-off fails goes on with a window of its own that lists
+  // them. Returns false when start-up ended early: nothing is shown and
+  // nothing stored; the exit code is then 0. A started instance serves the
   // channel for later starts.
   bool Start(const std::vector<std::string>& paths = {});
 
@@ -69,7 +65,6 @@ class Application {
   std::unique_ptr<FileList> files_;
   FillPool fill_;
   std::unique_ptr<MainWindow> window_;
-  std::string instance_folder_;
   std::unique_ptr<InstanceServer> server_;
 };
 

@@ -79,7 +79,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
           return QString::fromStdString(FormatCount(row.size));
         case kColumnStatus: {
           const std::string_view text =
-              SlotText(row.status_language, StatusSlot(row.status));
+              StatusText(row.status_language, row.status);
           return QString::fromUtf8(text.data(),
                                    static_cast<qsizetype>(text.size()));
         }

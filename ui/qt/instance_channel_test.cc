@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <QtTest>
 #include <atomic>
 #include <cstring>
@@ -72,6 +73,9 @@ class InstanceChannelTest : public QObject {
   void RelativeArgumentsBecomeAbsolute();
   void CommandLinePathsAreListedAsADrop();
   void ASecondStartHandsItsFilesToTheRunningInstance();
+  void AHandOffThatCannotBeMadeOpensAWindowOfItsOwn_data();
+  void AHandOffThatCannotBeMadeOpensAWindowOfItsOwn();
+  void EveryArgumentOfTheProgramIsAFile();
 };
 
 void InstanceChannelTest::TheSocketFolderMustBePrivate() {
@@ -225,23 +229,87 @@ void InstanceChannelTest::ASecondStartHandsItsFilesToTheRunningInstance() {
   WriteFile(file, "abc");
   PosixEnv first_env(home.Options());
   Application first(first_env);
-  first.SetInstanceFolder(RunFolder(home));
   QVERIFY(first.Start());
 
   // A second start without files ends at once and tells nothing.
   PosixEnv quiet_env(home.Options());
   Application quiet(quiet_env);
-  quiet.SetInstanceFolder(RunFolder(home));
   QVERIFY(!quiet.Start());
 
   PosixEnv second_env(home.Options());
   Application second(second_env);
-  second.SetInstanceFolder(RunFolder(home));
   QVERIFY(!SendFromAnotherThread([&] { return second.Start({file}); }));
   QTRY_COMPARE(first.files()->size(), size_t{1});
   QCOMPARE(first.files()->row(0).path, file);
   QCOMPARE(first.window()->StatusBarParts()->PartText(0),
            QStringLiteral("Files: 1"));
+}
+
+void InstanceChannelTest::AHandOffThatCannotBeMadeOpensAWindowOfItsOwn_data() {
+  QTest::addColumn<QString>("at_socket");  // what is where the socket goes
+  QTest::newRow("nothing") << "nothing";
+  QTest::newRow("a socket nobody serves") << "stale";
+  QTest::newRow("a file") << "file";
+}
+
+void InstanceChannelTest::AHandOffThatCannotBeMadeOpensAWindowOfItsOwn() {
+  QFETCH(QString, at_socket);
+  TempHome home;
+  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  const std::string file = home.files() + "/given";
+  WriteFile(file, "abc");
+  // A running instance that holds the mark but does not serve the channel.
+  PosixEnv running(home.Options());
+  QVERIFY(!running.CreateInstanceMarker());
+  const std::string socket = InstanceSocketPath(running.InstanceFolder());
+  QVERIFY(!socket.empty());
+  if (at_socket == "stale") QVERIFY(MakeStaleSocket(socket));
+  if (at_socket == "file") WriteFile(socket, "not a socket");
+
+  PosixEnv env(home.Options());
+  Application app(env);
+  QVERIFY(app.Start({file}));
+  QVERIFY(app.other_instance());
+  QVERIFY(app.window() != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+  QTRY_COMPARE(app.files()->size(), size_t{1});
+  QCOMPARE(app.files()->row(0).path, file);
+}
+
+void InstanceChannelTest::EveryArgumentOfTheProgramIsAFile() {
+  TempHome home;
+  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  // This test is the running instance: the program hands its arguments to
+  // it, as it would list them, and ends.
+  PosixEnv running(home.Options());
+  QVERIFY(!running.CreateInstanceMarker());
+  InstanceServer server;
+  std::vector<std::vector<std::string>> received;
+  QVERIFY(server.Listen(InstanceSocketPath(running.InstanceFolder()),
+                        [&](std::vector<std::string> paths) {
+                          received.push_back(std::move(paths));
+                        }));
+  // Options of Qt and of the X11 platform, and an empty argument.
+  const QStringList arguments = {
+      "-reverse", "-platform", "plain", "-style", "x", "-session",
+      "s",        "-geometry", "1x1",   "--",     "",  "-qwindowgeometry"};
+  QProcess program;
+  program.setProgram(QStringLiteral(QV_PROGRAM_PATH));
+  program.setArguments(arguments);
+  program.setWorkingDirectory(QString::fromStdString(home.files()));
+  program.start();
+  QVERIFY(program.waitForStarted(10000));
+  QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 30000);
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  std::vector<std::string> expected;
+  for (const QString& argument : arguments) {
+    if (!argument.isEmpty()) {
+      expected.push_back(home.files() + "/" + argument.toStdString());
+    }
+  }
+  QCOMPARE(received.size(), size_t{1});
+  QCOMPARE(received[0], expected);
 }
 
 }  // namespace quilvarden

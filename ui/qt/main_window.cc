@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
 #include "ui/qt/dialogs/option_dialogs.h"
@@ -88,7 +89,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       settings_(settings),
       texts_(texts),
       files_(files),
-      kill_run_(env, settings, files, fill, *this) {
+      worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
+      kill_run_(env, settings, files, fill, *this, worker_.get()) {
   // The controls' places are fixed in pixels for a dialog font whose
   // average character is 6 x 13 pixels; a sans-serif face of 11 pixels (8
   // points at 96 dpi) with those metrics makes every text fit them.
@@ -109,6 +111,9 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   timer1_.setTimerType(Qt::PreciseTimer);
   connect(&timer1_, &QTimer::timeout, this,
           [this] { kill_run_.KillTimerTick(); });
+  progress_timer_.setInterval(50);
+  connect(&progress_timer_, &QTimer::timeout, this,
+          [this] { kill_run_.PollProgress(); });
 
   UpdateQtTexts();
   BuildControls();
@@ -124,7 +129,11 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
 }
 
 MainWindow::~MainWindow() {
+  // Stops the file in flight and waits for the worker; a completion it
+  // posts meanwhile goes with the window.
+  worker_.reset();
   timer1_.stop();
+  progress_timer_.stop();
   if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
 }
@@ -427,24 +436,33 @@ void MainWindow::UpdateMinimumSize() {
 }
 
 void MainWindow::ShowPlaced() {
-  SettingsRecord& s = settings_;
-  if (s.windowWidth > 0 && s.windowHeight > 0) {
-    s.windowWidth = std::max(s.windowWidth, kMinWindowWidth);
-    s.windowHeight = std::max(s.windowHeight, kMinWindowHeight);
-  } else {
-    s.windowWidth = DialogUnitsToPixelsX(kTemplateWidthUnits);
-    s.windowHeight = DialogUnitsToPixelsY(kTemplateHeightUnits);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect desktop = screen != nullptr ? screen->geometry() : QRect();
-    s.windowLeft = desktop.width() / 2 - s.windowWidth / 2;
-    s.windowTop = desktop.height() / 2 - s.windowHeight / 2;
+  std::vector<ScreenArea> screens;
+  const QList<QScreen*> all = QGuiApplication::screens();
+  // The primary screen first: it is the one used when no other fits.
+  QList<QScreen*> ordered;
+  if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    ordered.append(primary);
   }
-  wanted_outer_size_ = QSize(s.windowWidth, s.windowHeight);
+  for (QScreen* screen : all) {
+    if (!ordered.contains(screen)) ordered.append(screen);
+  }
+  for (const QScreen* screen : ordered) {
+    const QRect g = screen->geometry();
+    const QRect a = screen->availableGeometry();
+    screens.push_back({{g.x(), g.y(), g.width(), g.height()},
+                       {a.x(), a.y(), a.width(), a.height()}});
+  }
+  SettingsRecord& s = settings_;
+  const WindowBox box =
+      screens.empty()
+          ? PlaceWindow(ScreenArea{}, &s)
+          : PlaceWindow(screens[ScreenForPlacement(s, screens)], &s);
+  wanted_outer_size_ = QSize(box.width, box.height);
   UpdateMinimumSize();
   const QMargins m = FrameMargins();
-  move(s.windowLeft, s.windowTop);
-  resize(s.windowWidth - m.left() - m.right(),
-         s.windowHeight - m.top() - m.bottom());
+  move(box.left, box.top);
+  resize(std::max(0, box.width - m.left() - m.right()),
+         std::max(0, box.height - m.top() - m.bottom()));
   show();
   if (s.maximized != 0) showMaximized();
   for (int i = 0; i < 3; ++i) list_->setColumnWidth(i, s.columnWidths[i]);
@@ -483,22 +501,32 @@ void MainWindow::AdjustToFrame() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
+  if (kill_run_.in_flight()) {
+    if (!kill_run_.closing()) {
+      // The file stops; the run closes the window once it is let go.
+      kill_run_.CloseRequested();
+      event->ignore();
+      return;
+    }
+    // Closed again while the worker still waits for the file system.
+    worker_abandoned_ = true;
+  }
+  kill_run_.CloseRequested();
   SettingsRecord& s = settings_;
   const QMargins m = FrameMargins();
   QRect normal = normalGeometry();
   if (!normal.isValid()) normal = geometry();
-  s.windowLeft = normal.x() - m.left();
-  s.windowTop = normal.y() - m.top();
-  s.windowWidth = normal.width() + m.left() + m.right();
-  s.windowHeight = normal.height() + m.top() + m.bottom();
   const Qt::WindowStates state = windowState();
-  s.maximized =
-      (state & Qt::WindowMaximized) && !(state & Qt::WindowMinimized) ? 1 : 0;
+  RecordClosedWindow({normal.x(), normal.y(), normal.width(), normal.height()},
+                     {m.left(), m.top(), m.right(), m.bottom()},
+                     state.testFlag(Qt::WindowMaximized),
+                     state.testFlag(Qt::WindowMinimized), &s);
   s.processReadOnly = process_read_only_->isChecked() ? 1 : 0;
   s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
   // A run in progress ends with the window, between two files.
   timer1_.stop();
+  progress_timer_.stop();
   if (about_) about_->close();
   closed_ = true;
   emit Closed();

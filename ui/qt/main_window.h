@@ -11,11 +11,13 @@
 #include <QTranslator>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
+#include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
 #include "core/env.h"
 #include "core/filelist/drop_intake.h"
@@ -55,7 +57,12 @@ enum MenuCommand : int {
 // into the settings record and emits Closed(); it stores nothing itself
 // except where a command stores at once (language switch, single-instance
 // option).
-class MainWindow : public QMainWindow, public RunView {
+//
+// Each file of a run is written on the run's worker thread; the window's
+// thread never waits for the disk. Closing the window while a file is in
+// flight stops the file and closes once the worker has let go of it; a
+// second close does not wait (see WorkerAbandoned).
+class MainWindow : public QMainWindow, public RunView, public UiPost {
   Q_OBJECT
  public:
   MainWindow(Env& env, SettingsRecord& settings, Texts& texts, FileList& files,
@@ -71,6 +78,9 @@ class MainWindow : public QMainWindow, public RunView {
   // Lists `paths` exactly as a drop of them: the rows and the totals, then
   // the table-full message and one message when anything was left out.
   void AcceptPaths(const std::vector<std::string>& paths);
+  // As AcceptPaths, for files handed over by a second start: during a run
+  // the new rows wait, queued, for the next run.
+  void AcceptHandedOff(const std::vector<std::string>& paths);
 
   // A menu command or button by its identifier; unknown ones do nothing.
   void Command(int id);
@@ -94,6 +104,10 @@ class MainWindow : public QMainWindow, public RunView {
   const QTimer& Timer1() const { return timer1_; }
   AboutWindow* About() const { return about_; }
   bool IsClosed() const { return closed_; }
+  // The window was closed a second time while the worker still held a file
+  // (a file system that does not answer): the process must end without
+  // waiting for the worker, whose file is left as it is.
+  bool WorkerAbandoned() const { return worker_abandoned_; }
 
   // RunView.
   bool ConfirmStart() override;
@@ -109,7 +123,11 @@ class MainWindow : public QMainWindow, public RunView {
   void SetTotalProgress(uint64_t done, uint64_t total) override;
   void ArmTimer(int interval_ms) override;
   void KillTimer() override;
+  void SetProgressPolling(bool on) override;
   void CloseMainWindow() override;
+
+  // UiPost: a queued call on the window's thread.
+  void Post(std::function<void()> task) override;
 
  signals:
   // The window has closed and its state is in the settings record.
@@ -143,11 +161,14 @@ class MainWindow : public QMainWindow, public RunView {
   int ShowMessage(QWidget* parent, int icon, const QString& caption,
                   const QString& text, int buttons);
   void ShowNotListed(const DropReport& report);
+  void AcceptPathsAs(const std::vector<std::string>& paths, bool handed_off);
 
   Env& env_;
   SettingsRecord& settings_;
   Texts& texts_;
   FileList& files_;
+  // Stopped and joined first in the destructor, while the window is whole.
+  std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
 
   QWidget* client_ = nullptr;
@@ -171,6 +192,7 @@ class MainWindow : public QMainWindow, public RunView {
 
   LayoutTable layout_;
   QTimer timer1_;
+  QTimer progress_timer_;
   QTranslator qt_texts_;
   bool qt_texts_installed_ = false;
   QPointer<AboutWindow> about_;
@@ -179,6 +201,7 @@ class MainWindow : public QMainWindow, public RunView {
   QSize wanted_outer_size_;
   bool frame_adjusted_ = false;
   bool closed_ = false;
+  bool worker_abandoned_ = false;
 };
 
 }  // namespace quilvarden

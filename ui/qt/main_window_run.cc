@@ -120,6 +120,18 @@ void MainWindow::ArmTimer(int interval_ms) {
 
 void MainWindow::KillTimer() { timer1_.stop(); }
 
+void MainWindow::SetProgressPolling(bool on) {
+  if (on && !closed_) {
+    progress_timer_.start();
+  } else {
+    progress_timer_.stop();
+  }
+}
+
+void MainWindow::Post(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
 void MainWindow::CloseMainWindow() { close(); }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -150,8 +162,20 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::AcceptPaths(const std::vector<std::string>& paths) {
+  AcceptPathsAs(paths, false);
+}
+
+void MainWindow::AcceptHandedOff(const std::vector<std::string>& paths) {
+  AcceptPathsAs(paths, true);
+}
+
+void MainWindow::AcceptPathsAs(const std::vector<std::string>& paths,
+                               bool handed_off) {
   if (closed_) return;
+  const size_t first_new = files_.size();
   const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
+  // Held before any message box lets the run go on.
+  if (handed_off) kill_run_.HoldRowsFrom(first_new);
   // The totals already show what was listed while a message is read.
   ShowListTotals();
   if (report.table_full) {

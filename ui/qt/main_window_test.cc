@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QtTest>
+#include <climits>
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -175,6 +176,14 @@ void MainWindowTest::StoredPlacementIsRaisedToTheMinimum_data() {
   QTest::newRow("height 0 is no placement") << QRect(50, 60, 800, 0) << QRect();
   QTest::newRow("negative width is no placement")
       << QRect(50, 60, -5, 300) << QRect();
+  // Expected {-1, -1, -1, -1}: the whole available area of the screen.
+  const QRect fill(-1, -1, -1, -1);
+  QTest::newRow("larger than the screen")
+      << QRect(0, 0, 100000, 100000) << fill;
+  QTest::newRow("overflowing corner and sizes")
+      << QRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX) << fill;
+  QTest::newRow("far off the screen")
+      << QRect(-90000, -90000, 600, 300) << QRect(0, 0, 600, 300);
 }
 
 void MainWindowTest::StoredPlacementIsRaisedToTheMinimum() {
@@ -197,6 +206,8 @@ void MainWindowTest::StoredPlacementIsRaisedToTheMinimum() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     expected =
         QRect(screen.width() / 2 - 331, screen.height() / 2 - 161, 662, 322);
+  } else if (expected == QRect(-1, -1, -1, -1)) {
+    expected = QGuiApplication::primaryScreen()->availableGeometry();
   }
   QCOMPARE(Outer(w), expected);
   QCOMPARE(app.settings().windowWidth, expected.width());

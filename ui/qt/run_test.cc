@@ -275,8 +275,9 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   } else {
     // The run goes on at once, showing that it runs again.
     QCOMPARE(closed.count(), 0);
-    QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+    QVERIFY(w.Run().in_flight());
     QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
+    QTRY_COMPARE(Status(w, 0), QStringLiteral("Filled"));
     QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
     QCOMPARE(Status(w, 1), QStringLiteral("Filled"));
   }
@@ -294,9 +295,10 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
   ShowWithRows(f, paths);
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
-  // One step, then the switch before the window handles anything else.
+  // The first file is started, and the switch comes while it is written.
   w.Run().KillTimerTick();
-  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  QVERIFY(w.Run().in_flight());
+  QCOMPARE(Status(w, 0), QStringLiteral("Processing..."));
   w.MenuAction(kCommandRussian)->trigger();
 
   QCOMPARE(Button(w, kIdKill)->text(), QStringLiteral("УНИЧТОЖИТЬ"));
@@ -305,12 +307,15 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
            QStringLiteral("Файл"));
   QCOMPARE(Part(w, 0), QStringLiteral("Файлов: 3"));
   QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
-  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  // A status keeps the language it was written in.
+  QCOMPARE(Status(w, 0), QStringLiteral("Processing..."));
   QCOMPARE(Status(w, 1), QStringLiteral("queued"));
   QCOMPARE(home.StoredRecord()->language, kLanguageRussian);
 
+  // The file in flight is finished, and its outcome written in the
+  // language of the moment.
   QTRY_COMPARE(Part(w, 2), QStringLiteral("Работа завершена."));
-  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  QCOMPARE(Status(w, 0), QStringLiteral("Затерт"));
   QCOMPARE(Status(w, 1), QStringLiteral("Затерт"));
   QCOMPARE(Status(w, 2), QStringLiteral("Затерт"));
 }

@@ -1,0 +1,269 @@
+// The worker thread over real files: STOP while a large file is written
+// slowly, and the outcome handed back to the thread that runs the run.
+
+#include "core/engine/kill_worker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/engine/fake_run_view.h"
+#include "core/engine/kill_run.h"
+#include "gtest/gtest.h"
+#include "platform/posix_env.h"
+#include "testing/real_files.h"
+
+namespace quilvarden {
+namespace {
+
+// Tasks posted by the worker, run when the test thread asks.
+class TestQueue : public UiPost {
+ public:
+  void Post(std::function<void()> task) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    tasks_.push_back(std::move(task));
+    ready_.notify_all();
+  }
+  // Waits for one task and runs it on the calling thread.
+  void RunOne() {
+    std::function<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      ready_.wait(lock, [this] { return !tasks_.empty(); });
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// PosixEnv whose chunk writes each take a while longer, and which counts
+// them and tells the test when `signal_after` of them were made.
+class SlowEnv : public Env {
+ public:
+  SlowEnv(PosixEnv& real, std::chrono::milliseconds delay)
+      : real_(real), delay_(delay) {}
+
+  int writes() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return writes_;
+  }
+  void WaitForWrites(int count) {
+    std::unique_lock<std::mutex> lock(mu_);
+    changed_.wait(lock, [&] { return writes_ >= count; });
+  }
+
+  bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override {
+    return real_.ReadOptions(capacity, value);
+  }
+  bool WriteOptions(const uint8_t* data, size_t size) override {
+    return real_.WriteOptions(data, size);
+  }
+  bool CreateInstanceMarker() override { return false; }
+  uint32_t TickCount() override { return real_.TickCount(); }
+  uint16_t SystemDefaultLangId() override { return 0x0409; }
+  uint16_t UserDefaultLangId() override { return 0x0409; }
+  FsStatus GetInfo(const std::string& path, FileInfo* info) override {
+    return real_.GetInfo(path, info);
+  }
+  FsStatus ListFolder(const std::string& folder,
+                      std::vector<FolderEntry>* entries) override {
+    return real_.ListFolder(folder, entries);
+  }
+  FsStatus ClearReadOnly(const std::string& path) override {
+    return real_.ClearReadOnly(path);
+  }
+  FsStatus OpenForOverwrite(const std::string& path,
+                            std::unique_ptr<OverwriteFile>* file) override {
+    std::unique_ptr<OverwriteFile> inner;
+    const FsStatus status = real_.OpenForOverwrite(path, &inner);
+    if (status == FsStatus::kOk) {
+      *file = std::make_unique<Slow>(std::move(inner), this);
+    }
+    return status;
+  }
+  FsStatus RenameNoReplace(const std::string& from,
+                           const std::string& to) override {
+    return real_.RenameNoReplace(from, to);
+  }
+  FsStatus DeleteFile(const std::string& path) override {
+    return real_.DeleteFile(path);
+  }
+
+ private:
+  class Slow : public OverwriteFile {
+   public:
+    Slow(std::unique_ptr<OverwriteFile> inner, SlowEnv* env)
+        : inner_(std::move(inner)), env_(env) {}
+    uint64_t size() const override { return inner_->size(); }
+    FsStatus WriteAt(uint64_t offset, const uint8_t* data,
+                     size_t count) override {
+      return inner_->WriteAt(offset, data, count);
+    }
+    FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
+                           size_t block_size, size_t copies) override {
+      std::this_thread::sleep_for(env_->delay_);
+      const FsStatus status =
+          inner_->WriteCopiesAt(offset, block, block_size, copies);
+      std::lock_guard<std::mutex> lock(env_->mu_);
+      ++env_->writes_;
+      env_->changed_.notify_all();
+      return status;
+    }
+    FsStatus Sync() override { return inner_->Sync(); }
+    FsStatus Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<OverwriteFile> inner_;
+    SlowEnv* env_;
+  };
+
+  PosixEnv& real_;
+  std::chrono::milliseconds delay_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  int writes_ = 0;
+};
+
+// A sparse file of `size` bytes: zeros, then `tail` at its very end.
+bool MakeSparse(const std::string& path, uint64_t size,
+                const std::string& tail) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+                  ::pwrite(fd, tail.data(), tail.size(),
+                           static_cast<off_t>(size - tail.size())) ==
+                      static_cast<ssize_t>(tail.size());
+  return ::close(fd) == 0 && ok;
+}
+
+std::string ReadAt(const std::string& path, uint64_t offset, size_t count) {
+  std::string bytes(count, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return {};
+  const ssize_t n =
+      ::pread(fd, bytes.data(), count, static_cast<off_t>(offset));
+  ::close(fd);
+  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return bytes;
+}
+
+TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path();
+  PosixEnvOptions options;
+  options.config_folder = dir + "/.config";
+  options.runtime_folder = dir + "/.run";
+  PosixEnv real(options);
+  SlowEnv env(real, std::chrono::milliseconds(20));
+
+  constexpr uint64_t kSize = uint64_t{320} << 20;  // 20 chunks per pass
+  const std::string tail = "the tail is never reached";
+  const std::string big = dir + "/big";
+  const std::string next = dir + "/next";
+  ASSERT_TRUE(MakeSparse(big, kSize, tail));
+  ASSERT_TRUE(WriteTextFile(next, "next file"));
+
+  SettingsRecord settings;
+  settings.language = kLanguageEnglish;
+  settings.passes = 3;
+  FileList files;
+  for (const std::string& path : {big, next}) {
+    FileInfo info;
+    ASSERT_EQ(env.GetInfo(path, &info), FsStatus::kOk);
+    files.AddFileRow(path, info.attributes, info.size, settings.language);
+  }
+  FillPool fill(env);
+  fill.BuildFillPool();
+  FakeRunView view;
+  view.delete_box = true;
+  TestQueue queue;
+  {
+    ThreadKillWorker worker(env, fill, queue);
+    KillRun run(env, settings, files, fill, view, &worker);
+    ASSERT_TRUE(run.StartKillRun());
+    run.KillTimerTick();
+    ASSERT_TRUE(run.in_flight());
+
+    env.WaitForWrites(2);
+    run.StopKillRun();
+    const int writes_at_stop = env.writes();
+    EXPECT_TRUE(run.in_flight());  // stopping: the worker still has the file
+    EXPECT_TRUE(run.running());
+    queue.RunOne();  // the outcome, handed back
+    EXPECT_FALSE(run.in_flight());
+    EXPECT_FALSE(run.running());
+    // At most the chunk under way when STOP came was still written.
+    EXPECT_LE(env.writes() - writes_at_stop, 1);
+    EXPECT_LT(env.writes(), 20);
+
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.row(0).status, RowStatus::kStopped);
+    EXPECT_EQ(files.row(0).path, big);
+    EXPECT_EQ(files.row(1).status, RowStatus::kQueued);
+    EXPECT_FALSE(view.armed.has_value());
+  }
+  // The file keeps its name; its start is overwritten, its tail is not.
+  EXPECT_TRUE(Exists(big));
+  EXPECT_NE(ReadAt(big, 0, 4096), std::string(4096, '\0'));
+  EXPECT_EQ(ReadAt(big, kSize - tail.size(), tail.size()), tail);
+  // No later file was started.
+  EXPECT_EQ(ReadTextFile(next), std::optional<std::string>("next file"));
+}
+
+TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path();
+  PosixEnvOptions options;
+  options.config_folder = dir + "/.config";
+  options.runtime_folder = dir + "/.run";
+  PosixEnv env(options);
+  SettingsRecord settings;
+  settings.language = kLanguageEnglish;
+  settings.passes = 2;
+  FileList files;
+  for (const char* name : {"/a", "/b", "/c"}) {
+    ASSERT_TRUE(WriteTextFile(dir + name, std::string(70000, *(name + 1))));
+    files.AddFileRow(dir + name, 0, 70000, settings.language);
+  }
+  FillPool fill(env);
+  fill.BuildFillPool();
+  FakeRunView view;
+  TestQueue queue;
+  ThreadKillWorker worker(env, fill, queue);
+  KillRun run(env, settings, files, fill, view, &worker);
+  ASSERT_TRUE(run.StartKillRun());
+  for (int guard = 0; guard < 100 && run.running(); ++guard) {
+    if (view.armed) {
+      run.KillTimerTick();
+    } else {
+      queue.RunOne();
+    }
+  }
+  EXPECT_EQ(view.activity, Activity::kDone);
+  ASSERT_EQ(files.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(files.row(i).status, RowStatus::kFilled);
+    EXPECT_EQ(files.row(i).path, RenameTarget(dir + "/a", i + 1));
+    EXPECT_EQ(ReadTextFile(files.row(i).path)->size(), 70000u);
+  }
+  EXPECT_EQ(view.total_done, 210000u);
+}
+
+}  // namespace
+}  // namespace quilvarden

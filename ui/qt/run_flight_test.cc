@@ -1,0 +1,190 @@
+// The window while a file is written on the worker thread: the event loop
+// keeps running, STOP and the close box are handled during the file, and
+// rows handed over by a second start wait for the next run.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/shell/string_table.h"
+#include "core/window/layout.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/status_bar.h"
+#include "ui/qt/ui_test_support.h"
+
+namespace quilvarden {
+namespace {
+
+using testing_ui::BoxAnswerer;
+using testing_ui::DropPaths;
+using testing_ui::FirstStartRecord;
+using testing_ui::ReadFile;
+using testing_ui::TempHome;
+using testing_ui::WindowFixture;
+using testing_ui::WriteFile;
+
+QPushButton* Button(MainWindow& w, int id) {
+  return static_cast<QPushButton*>(w.Control(id));
+}
+QString Status(MainWindow& w, int row) {
+  return w.Model()->index(row, 2).data().toString();
+}
+
+// A sparse file of `size` bytes whose last bytes are `tail`.
+bool MakeSparse(const std::string& path, off_t size, const std::string& tail) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::ftruncate(fd, size) == 0 &&
+                  ::pwrite(fd, tail.data(), tail.size(),
+                           size - static_cast<off_t>(tail.size())) ==
+                      static_cast<ssize_t>(tail.size());
+  return ::close(fd) == 0 && ok;
+}
+
+std::string TailOf(const std::string& path, off_t size, size_t count) {
+  std::string bytes(count, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return {};
+  const ssize_t n =
+      ::pread(fd, bytes.data(), count, size - static_cast<off_t>(count));
+  ::close(fd);
+  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return bytes;
+}
+
+void ShowWithRows(WindowFixture& f, const std::vector<std::string>& paths) {
+  f.window->ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(DropPaths(f.window.get(), paths));
+  QTRY_COMPARE(f.files.size(), paths.size());
+}
+
+constexpr off_t kBig = off_t{1} << 30;  // three passes take seconds
+const char kTail[] = "tail of the big file";
+
+}  // namespace
+
+class RunFlightTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void TheEventLoopRunsAndStopIsHandledDuringAFile();
+  void CloseDuringAFileClosesOnceTheFileIsLetGo();
+  void HandedOffRowsWaitForTheNextRunDropsJoin();
+};
+
+void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
+  TempHome home;
+  const std::string big = home.files() + "/big";
+  const std::string next = home.files() + "/next";
+  QVERIFY(MakeSparse(big, kBig, kTail));
+  WriteFile(next, "next file");
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.passes = 3;
+  WindowFixture f(home, record);
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {big, next});
+
+  int ticks_in_flight = 0;
+  bool stop_posted = false;
+  QTimer ticker;
+  ticker.setInterval(10);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!w.Run().in_flight()) return;
+    ++ticks_in_flight;
+    if (ticks_in_flight == 10 && !stop_posted) {
+      // A click on STOP, queued as input is.
+      stop_posted = true;
+      QMetaObject::invokeMethod(Button(w, kIdStop), "click",
+                                Qt::QueuedConnection);
+    }
+  });
+  ticker.start();
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!w.Run().running(), 60000);
+  ticker.stop();
+
+  QVERIFY(stop_posted);
+  QVERIFY(ticks_in_flight >= 10);
+  // STOP was handled before the file ended: it stopped part way, kept its
+  // name, and its tail was not reached.
+  QCOMPARE(Status(w, 0), QStringLiteral("Stopped part way"));
+  QCOMPARE(f.files.row(0).path, big);
+  QCOMPARE(TailOf(big, kBig, sizeof kTail - 1), std::string(kTail));
+  // No later file was started.
+  QCOMPARE(Status(w, 1), QStringLiteral("queued"));
+  QCOMPARE(ReadFile(next), std::optional<std::string>("next file"));
+  QCOMPARE(w.StatusBarParts()->PartText(2),
+           QStringLiteral("Files killing interrupted by user !"));
+  QVERIFY(!Button(w, kIdStop)->isVisible());
+}
+
+void RunFlightTest::CloseDuringAFileClosesOnceTheFileIsLetGo() {
+  TempHome home;
+  const std::string big = home.files() + "/big";
+  const std::string next = home.files() + "/next";
+  QVERIFY(MakeSparse(big, kBig, kTail));
+  WriteFile(next, "next file");
+  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  record.passes = 3;
+  WindowFixture f(home, record);
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {big, next});
+  QSignalSpy closed(&w, &MainWindow::Closed);
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTRY_VERIFY(w.Run().in_flight());
+
+  w.close();
+  // Not yet: the worker still has the file, and no question is asked.
+  QVERIFY(!w.IsClosed());
+  QCOMPARE(boxes.seen().size(), size_t{1});
+  QTRY_VERIFY_WITH_TIMEOUT(w.IsClosed(), 60000);
+  QCOMPARE(closed.count(), 1);
+  QVERIFY(!w.WorkerAbandoned());
+  QCOMPARE(f.files.row(0).status, RowStatus::kStopped);
+  QCOMPARE(TailOf(big, kBig, sizeof kTail - 1), std::string(kTail));
+  QCOMPARE(ReadFile(next), std::optional<std::string>("next file"));
+}
+
+void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
+  TempHome home;
+  const std::string first = home.files() + "/first";
+  const std::string handed = home.files() + "/handed";
+  const std::string dropped = home.files() + "/dropped";
+  WriteFile(first, "first");
+  WriteFile(handed, "handed over");
+  WriteFile(dropped, "dropped");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {first});
+  BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  // The first file is handed to the worker; its outcome comes back only
+  // through the event loop, so it is in flight for what follows.
+  w.Run().KillTimerTick();
+  QVERIFY(w.Run().in_flight());
+  w.AcceptHandedOff({handed});
+  w.AcceptPaths({dropped});
+  QCOMPARE(f.files.size(), size_t{3});
+  QTRY_COMPARE(w.StatusBarParts()->PartText(2), QStringLiteral("Done."));
+  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+  QCOMPARE(Status(w, 1), QStringLiteral("queued"));
+  QCOMPARE(Status(w, 2), QStringLiteral("Filled"));
+  QCOMPARE(ReadFile(handed), std::optional<std::string>("handed over"));
+
+  // The next run takes it.
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTRY_COMPARE(Status(w, 1), QStringLiteral("Filled"));
+  QVERIFY(!ReadFile(handed).has_value());
+}
+
+}  // namespace quilvarden
+
+QTEST_MAIN(quilvarden::RunFlightTest)
+#include "run_flight_test.moc"
