@@ -32,11 +32,16 @@ bool KillRun::StartKillRun() {
     files_.ResetEmpty();
     return false;
   }
+  // Rows held for the next run are asked about now; rows handed over while
+  // the question is open wait for the run after.
+  for (size_t i = 0; i < files_.size(); ++i) files_.SetHeld(i, false);
   asking_start_ = true;
   const bool confirmed = view_.ConfirmStart();
-  asking_start_ = false;
   // The confirmation has no owner window: a run may not start twice.
-  if (!confirmed || running_) return false;
+  if (!confirmed || running_) {
+    asking_start_ = false;
+    return false;
+  }
 
   settings_.processReadOnly = view_.ProcessReadOnlyChecked() ? 1 : 0;
   settings_.deleteFiles = view_.DeleteFilesChecked() ? 1 : 0;
@@ -45,17 +50,22 @@ bool KillRun::StartKillRun() {
     settings_.processReadOnly = 1;
     view_.CheckProcessReadOnly();
   }
+  asking_start_ = false;
 
   view_.ShowActivity(Activity::kKillingFiles);
   stop_requested_ = false;
   position_ = 0;
-  // Rows held for this run join it now.
-  for (size_t i = 0; i < files_.size(); ++i) files_.SetHeld(i, false);
   running_ = true;
   view_.ShowRunning(true);
 
   run_bytes_ = files_.totals().total_size;
   seen_list_total_ = run_bytes_;
+  uint64_t held = 0;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (files_.row(i).held) held = SaturatingAdd(held, files_.row(i).size);
+  }
+  // Rows handed over while the questions were open are not in this run.
+  if (held != 0) run_bytes_ -= std::min(run_bytes_, held);
   done_bytes_ = 0;
   ShowTotalProgress();
 
@@ -89,8 +99,12 @@ void KillRun::ConfirmExit() {
     view_.CloseMainWindow();
     return;
   }
-  // The exit question is already open, or the run is stopping.
-  if (stop_requested_ || closing_) return;
+  if (asking_exit_) return;  // the exit question is already open
+  if (stop_requested_ || closing_) {
+    // Stopping, with the file still held by the worker: as the close box.
+    if (in_flight_) view_.CloseMainWindow();
+    return;
+  }
   stop_requested_ = true;
   view_.ShowActivity(Activity::kPause);
   worker_->SetPaused(true);
@@ -133,12 +147,18 @@ void KillRun::KillTimerTick() {
 }
 
 void KillRun::HoldRowsFrom(size_t first) {
-  if (!running_) return;
+  if (!running_) {
+    // Not yet asked about by an open start confirmation: they wait too.
+    if (asking_start_) {
+      for (size_t i = first; i < files_.size(); ++i) files_.SetHeld(i, true);
+    }
+    return;
+  }
   TakeListGrowth();
   uint64_t held = 0;
   for (size_t i = first; i < files_.size(); ++i) {
     files_.SetHeld(i, true);
-    held += files_.row(i).size;
+    held = SaturatingAdd(held, files_.row(i).size);
   }
   // Taken as growth just now, but not part of this run.
   run_bytes_ -= std::min(run_bytes_, held);
@@ -167,9 +187,7 @@ void KillRun::FinishKillRun() {
 void KillRun::TakeListGrowth() {
   const uint64_t now = files_.totals().total_size;
   if (now > seen_list_total_) {
-    const uint64_t growth = now - seen_list_total_;
-    run_bytes_ =
-        run_bytes_ > UINT64_MAX - growth ? UINT64_MAX : run_bytes_ + growth;
+    run_bytes_ = SaturatingAdd(run_bytes_, now - seen_list_total_);
   }
   seen_list_total_ = now;
 }

@@ -18,6 +18,11 @@
 
 namespace quilvarden {
 
+// a + b, or UINT64_MAX when the sum does not fit.
+inline uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 // Owns the run state (running, stop requested, run position) and the rename
 // counter. Every user command that touches the rows' order goes through it,
 // so the run position stays true.
@@ -43,7 +48,9 @@ class KillRun {
   // flight waits at its next checkpoint) and asks. Answered No, the run goes
   // on where it was; answered Yes, the file in flight stops as by STOP and
   // the window closes once the worker has let go of it. While the question
-  // is already open, or the run is stopping, it does nothing.
+  // is already open it does nothing; while the run is stopping it asks
+  // nothing and closes the window (which then waits for the worker as it
+  // does for the close box).
   void ConfirmExit();
   // The window is being closed by other means (close box, session end):
   // as Exit answered Yes. False when a file is in flight: the window then
@@ -62,10 +69,11 @@ class KillRun {
   // the row shows whether the file system has kept it waiting for
   // kStallMs or more. The view calls it while polling is on.
   void PollProgress();
-  static constexpr uint32_t kStallMs = 2000;
+  static constexpr uint32_t kStallMs = 3000;
 
   // Rows `first` and after arrived by hand-off from a second start: during a
-  // run they wait, queued, for the next run.
+  // run, or while the start confirmation is open, they wait, queued, for
+  // the next run.
   void HoldRowsFrom(size_t first);
 
   // The Delete key on row `index`, at any time: removes the row and keeps the

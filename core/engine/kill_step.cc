@@ -8,13 +8,6 @@
 #include "core/engine/kill_run.h"
 
 namespace quilvarden {
-namespace {
-
-uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
-  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
-}  // namespace
 
 bool KillRun::KillStep() {
   if (!running_ || stop_requested_ || in_flight_) return false;

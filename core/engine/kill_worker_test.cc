@@ -265,5 +265,59 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
   EXPECT_EQ(view.total_done, 210000u);
 }
 
+TEST(JobControlTest, APausedJobWaitsUntilResumedOrStopped) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped while paused" : "resumed");
+    JobControl control;
+    control.Reset();
+    control.SetPaused(true);
+    std::mutex mu;
+    std::condition_variable changed;
+    bool answered = false;
+    bool answer = false;
+    std::thread job([&] {
+      const bool keep_going = control.KeepGoing();
+      std::lock_guard<std::mutex> lock(mu);
+      answered = true;
+      answer = keep_going;
+      changed.notify_all();
+    });
+    {
+      std::unique_lock<std::mutex> lock(mu);
+      // Still waiting after a while; the job cannot have passed the pause.
+      EXPECT_FALSE(changed.wait_for(lock, std::chrono::milliseconds(50),
+                                    [&] { return answered; }));
+    }
+    if (stop) {
+      control.Stop();
+    } else {
+      control.SetPaused(false);
+    }
+    job.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, !stop);
+  }
+}
+
+TEST(JobControlTest, ProgressCountsPassesAndEveryWordMovesTheActivity) {
+  JobControl control;
+  control.Reset();
+  const uint64_t start = control.Progress().activity;
+  control.Told(0, 100);
+  control.Told(40, 100);
+  EXPECT_TRUE(control.KeepGoing());
+  control.Told(0, 100);
+  const JobProgress p = control.Progress();
+  EXPECT_EQ(p.pass, 2);
+  EXPECT_EQ(p.done, 0u);
+  EXPECT_EQ(p.size, 100u);
+  EXPECT_EQ(p.activity, start + 4);
+  // A new job starts from nothing, without a stop or pause left over.
+  control.Stop();
+  control.Reset();
+  EXPECT_EQ(control.Progress().pass, 0);
+  EXPECT_TRUE(control.KeepGoing());
+}
+
 }  // namespace
 }  // namespace quilvarden

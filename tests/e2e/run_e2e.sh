@@ -4,7 +4,7 @@
 #
 # Usage: run_e2e.sh QUILVARDEN DRAG_SOURCE ARTEFACT_DIR
 #
-# Starts its own Xvfb, then runs two scenarios, each with a fresh HOME and XDG
+# Starts its own Xvfb, then runs three scenarios, each with a fresh HOME and XDG
 # folders and a stored settings record: it builds a real tree, drags it from a
 # second process into the program's window (a real drag through XDND, moved by
 # xdotool), presses "K I L L", answers the confirmation, waits for the run to
@@ -18,6 +18,8 @@
 # and their targets, the FIFO, files outside the tree, files beside a dropped
 # file) is unchanged byte for byte; that the program ended with exit code 1;
 # and that the settings file is the 108-byte record with the expected fields.
+# A third scenario, "stop", clicks STOP while a large file is written (see
+# run_stop_scenario).
 #
 # Screenshots and logs go to ARTEFACT_DIR. Every process it starts is ended
 # when it exits, and every wait is bounded.
@@ -562,6 +564,98 @@ run_scenario() {
   log "$name: ${#listed[@]} files destroyed, the rest unchanged"
 }
 
+# --- STOP during a large file ---------------------------------------------
+
+# The file's modification time, to the nanosecond.
+mtime_of() { stat -c %y -- "$1"; }
+# True once $1 begins with $2.
+begins_with() { [ "$(head -c "${#2}" -- "$1")" = "$2" ]; }
+# True when $1 has not changed for a second.
+stays_unchanged() {
+  local before
+  before=$(mtime_of "$1")
+  sleep 1
+  [ "$(mtime_of "$1")" = "$before" ]
+}
+
+# A 4 GiB file with a marker at its end, then a small file, listed from the
+# command line; 3 passes with "Delete files". STOP is clicked once the large
+# file's first pass has begun: the large file must keep its name and size,
+# its start overwritten and its end untouched, and the small file must be
+# exactly as it was. Exit then closes at once, as after a run.
+run_stop_scenario() {
+  local message="stop marker" tail_marker="END-OF-THE-LARGE-FILE"
+  phase="stop-setup"
+  work=$tmp/stop
+  data=$work/data
+  local home=$work/home
+  mkdir -p "$data" "$home/.config/quilvarden" "$work/run"
+  chmod 0700 "$home" "$home/.config" "$home/.config/quilvarden" "$work/run"
+  write_record "$home/.config/quilvarden/Options" 1 3 "$message"
+  local big=$data/large.bin small=$data/after.txt size=$((4 << 30))
+  truncate -s "$size" "$big"
+  printf '%s' "$tail_marker" |
+    dd of="$big" bs=1 seek=$((size - ${#tail_marker})) conv=notrunc status=none
+  head -c 5000 /dev/urandom >"$small"
+  cp -- "$small" "$work/after.orig"
+
+  local -a env_vars=(
+    "PATH=/usr/bin:/bin" "HOME=$home" "XDG_CONFIG_HOME=$home/.config"
+    "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$display" "XAUTHORITY=$tmp/xauth"
+    "LANG=C.UTF-8" "QT_QPA_PLATFORM=xcb")
+  phase="stop-start"
+  env -i "${env_vars[@]}" "$qv_bin" "$big" "$small" \
+    >"$tmp/stop-quilvarden.log" 2>&1 &
+  local qv_pid=$!
+  started_pids+=("$qv_pid")
+  local win wx wy ww wh box
+  win=$(find_window "$qv_pid" Quilvarden) || fail "the main window did not appear"
+  sleep 0.5
+  read -r wx wy ww wh < <(geometry "$win")
+
+  phase="stop-kill"
+  click $((wx + ww / 2)) $((wy + wh - 44))
+  box=$(find_window "$qv_pid" Question) || fail "no confirmation after K I L L"
+  x xdotool windowfocus --sync "$box" || true
+  x xdotool key y
+  wait_for 10 not_shows_window "$qv_pid" Question ||
+    fail "the confirmation stayed open"
+  wait_for 30 begins_with "$big" "$message" ||
+    fail "the large file was not being written"
+
+  phase="stop-click"
+  # "STOP" keeps its distance to the right edge: its middle is 61 pixels
+  # left of it, level with "K I L L".
+  click $((wx + ww - 61)) $((wy + wh - 44))
+  sleep 0.5
+  screenshot "stop-1-stopped"
+  wait_for 30 stays_unchanged "$big" || fail "the large file is still written"
+
+  phase="stop-check"
+  [ -f "$big" ] || fail "the stopped file lost its name"
+  [ "$(stat -c %s -- "$big")" -eq "$size" ] || fail "the stopped file changed size"
+  begins_with "$big" "$message" || fail "the stopped file's start is not overwritten"
+  [ "$(tail -c "${#tail_marker}" -- "$big")" = "$tail_marker" ] ||
+    fail "the stopped file was written to its end"
+  cmp -s -- "$small" "$work/after.orig" || fail "the file after it was touched"
+  [ -z "$(find -P "$data" -regextype posix-extended -regex '.*/[0-9a-f]{8}')" ] ||
+    fail "a file was renamed after STOP"
+
+  phase="stop-exit"
+  click $((wx + ww / 2 - 52 + 125 + 37)) $((wy + wh - 44))
+  wait_for 15 process_ended "$qv_pid" || {
+    shows_window "$qv_pid" "Files killing is not completed !" &&
+      fail "Exit asked: the run did not end after STOP"
+    fail "quilvarden did not end after Exit"
+  }
+  local rc=0
+  wait "$qv_pid" || rc=$?
+  [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+  check_record "$home/.config/quilvarden/Options" 1 3 "$message"
+  log "stop: the large file stopped part way, the next one untouched"
+}
+
 start_x_server
 run_scenario delete 1 1 "Sorry, guys. This file was killed by Quilvarden :)"
 run_scenario keep 0 3 "e2e pass marker"
+run_stop_scenario

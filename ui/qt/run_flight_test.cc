@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -62,6 +65,88 @@ void ShowWithRows(WindowFixture& f, const std::vector<std::string>& paths) {
   QTRY_COMPARE(f.files.size(), paths.size());
 }
 
+// The POSIX Env, but every chunk write waits at a gate until it is opened:
+// a file system that stops answering.
+class GateEnv : public Env {
+ public:
+  explicit GateEnv(Env& real) : real_(real) {}
+  void Open() {
+    std::lock_guard<std::mutex> lock(mu_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+  bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override {
+    return real_.ReadOptions(capacity, value);
+  }
+  bool WriteOptions(const uint8_t* data, size_t size) override {
+    return real_.WriteOptions(data, size);
+  }
+  bool CreateInstanceMarker() override { return false; }
+  uint32_t TickCount() override { return real_.TickCount(); }
+  uint16_t SystemDefaultLangId() override {
+    return real_.SystemDefaultLangId();
+  }
+  uint16_t UserDefaultLangId() override { return real_.UserDefaultLangId(); }
+  FsStatus GetInfo(const std::string& path, FileInfo* info) override {
+    return real_.GetInfo(path, info);
+  }
+  FsStatus ListFolder(const std::string& folder,
+                      std::vector<FolderEntry>* entries) override {
+    return real_.ListFolder(folder, entries);
+  }
+  FsStatus ClearReadOnly(const std::string& path) override {
+    return real_.ClearReadOnly(path);
+  }
+  FsStatus OpenForOverwrite(const std::string& path,
+                            std::unique_ptr<OverwriteFile>* file) override {
+    std::unique_ptr<OverwriteFile> inner;
+    const FsStatus status = real_.OpenForOverwrite(path, &inner);
+    if (status == FsStatus::kOk) {
+      *file = std::make_unique<Gated>(std::move(inner), this);
+    }
+    return status;
+  }
+  FsStatus RenameNoReplace(const std::string& from,
+                           const std::string& to) override {
+    return real_.RenameNoReplace(from, to);
+  }
+  FsStatus DeleteFile(const std::string& path) override {
+    return real_.DeleteFile(path);
+  }
+
+ private:
+  class Gated : public OverwriteFile {
+   public:
+    Gated(std::unique_ptr<OverwriteFile> inner, GateEnv* env)
+        : inner_(std::move(inner)), env_(env) {}
+    uint64_t size() const override { return inner_->size(); }
+    FsStatus WriteAt(uint64_t offset, const uint8_t* data,
+                     size_t count) override {
+      return inner_->WriteAt(offset, data, count);
+    }
+    FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
+                           size_t block_size, size_t copies) override {
+      {
+        std::unique_lock<std::mutex> lock(env_->mu_);
+        env_->changed_.wait(lock, [this] { return env_->open_; });
+      }
+      return inner_->WriteCopiesAt(offset, block, block_size, copies);
+    }
+    FsStatus Sync() override { return inner_->Sync(); }
+    FsStatus Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<OverwriteFile> inner_;
+    GateEnv* env_;
+  };
+
+  Env& real_;
+  std::mutex mu_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
 constexpr off_t kBig = off_t{1} << 30;  // three passes take seconds
 const char kTail[] = "tail of the big file";
 
@@ -75,6 +160,7 @@ class RunFlightTest : public QObject {
   void TheEventLoopRunsAndStopIsHandledDuringAFile();
   void CloseDuringAFileClosesOnceTheFileIsLetGo();
   void HandedOffRowsWaitForTheNextRunDropsJoin();
+  void AStalledFileSystemKeepsTheWindowAnswering();
 };
 
 void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
@@ -182,6 +268,46 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
   QTRY_COMPARE(Status(w, 1), QStringLiteral("Filled"));
   QVERIFY(!ReadFile(handed).has_value());
+}
+
+void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
+  TempHome home;
+  const std::string big = home.files() + "/big";
+  QVERIFY(MakeSparse(big, 64 << 20, kTail));
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  GateEnv gate(f.env);
+  f.window.reset();
+  f.window =
+      std::make_unique<MainWindow>(gate, f.settings, f.texts, f.files, f.fill);
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {big});
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTRY_VERIFY(w.Run().in_flight());
+
+  // The row says what it waits for; STOP marks the run as stopping.
+  QTRY_COMPARE_WITH_TIMEOUT(Status(w, 0),
+                            QStringLiteral("Waiting for the file system"),
+                            3 * KillRun::kStallMs);
+  QTest::mouseClick(Button(w, kIdStop), Qt::LeftButton);
+  QCOMPARE(w.StatusBarParts()->PartText(2),
+           QStringLiteral("Files killing interrupted by user !"));
+  QVERIFY(w.Run().in_flight());
+  // The first close waits for the worker; the second does not.
+  w.close();
+  QVERIFY(!w.IsClosed());
+  w.close();
+  QVERIFY(w.IsClosed());
+  QVERIFY(w.WorkerAbandoned());
+  // Nothing claims the file destroyed.
+  QCOMPARE(f.files.row(0).status, RowStatus::kWaitingForFs);
+  QCOMPARE(f.files.row(0).path, big);
+
+  // The file system answers again; the window can then be torn down.
+  gate.Open();
+  f.window.reset();
+  QCOMPARE(f.files.row(0).status, RowStatus::kWaitingForFs);
+  QCOMPARE(TailOf(big, 64 << 20, sizeof kTail - 1), std::string(kTail));
 }
 
 }  // namespace quilvarden
