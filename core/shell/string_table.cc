@@ -109,6 +109,11 @@ constexpr std::string_view kOwnRussian[] = {
     "Объекты, которые не удалось найти: ",
     "Остановлено на полпути",
     "Ждёт файловую систему",
+    "Точки монтирования (другие файловые системы): ",
+    "Заполнен, не переименован",
+    "Заполнен, не удалён",
+    "\n\nФайлов списка с другими именами (жёсткими ссылками): ",
+    ". Их содержимое будет уничтожено под всеми именами.",
 };
 
 constexpr std::string_view kOwnEnglish[] = {
@@ -120,6 +125,11 @@ constexpr std::string_view kOwnEnglish[] = {
     "Items that could not be found: ",
     "Stopped part way",
     "Waiting for the file system",
+    "Mount points (other file systems): ",
+    "Filled, not renamed",
+    "Filled, not deleted",
+    "\n\nListed files that have other names (hard links): ",
+    ". Their content is destroyed under every name.",
 };
 
 static_assert(std::size(kOwnRussian) == static_cast<size_t>(OwnText::kCount));
