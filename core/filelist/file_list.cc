@@ -88,6 +88,14 @@ AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
   return AddResult::kAdded;
 }
 
+uint64_t FileList::LinkedRowCount() const {
+  uint64_t count = 0;
+  for (const auto& row : rows_) {
+    if (row->origin.link_count > 1) ++count;
+  }
+  return count;
+}
+
 void FileList::FlushInserted() {
   if (flushed_rows_ >= rows_.size()) return;
   const size_t first = flushed_rows_;

@@ -113,6 +113,8 @@ class FileList {
   size_t size() const { return rows_.size(); }
   const FileRow& row(size_t index) const { return *rows_[index]; }
   const ListTotals& totals() const { return totals_; }
+  // The rows whose file had other names (hard links) when it was listed.
+  uint64_t LinkedRowCount() const;
   // Whether a row shows exactly the bytes of `path`.
   bool IsListed(std::string_view path) const;
   const PathTable& table() const { return table_; }

@@ -73,6 +73,11 @@ class Texts {
   std::string confirm_;
 };
 
+// The start confirmation of `texts`' language; when `linked_files` of the
+// listed files have other names (hard links), a sentence saying how many is
+// added, since their content is destroyed under every name.
+std::string StartConfirmation(const Texts& texts, uint64_t linked_files);
+
 // The text of slot `i` in `language` without a Texts object (for texts that
 // keep the language they were written in, such as a row's status).
 std::string_view SlotText(uint8_t language, int i);
@@ -94,6 +99,7 @@ enum class OwnText : int {
   // the text before and after the count.
   kConfirmLinksBefore,
   kConfirmLinksAfter,
+  kTipHardLinks,  // a row's tooltip: the file has other names
   kCount,
 };
 std::string_view OwnTextOf(uint8_t language, OwnText id);
