@@ -88,8 +88,9 @@ struct FakeEnv::Node {
 
 namespace {
 
-// The components of `path` with empty ones and "." dropped and ".." taken
-// back lexically.
+// The components of `path` with empty ones and "." dropped. A ".." stays:
+// only resolution can tell which folder it names (after a symlink, or after
+// a missing folder, it is not the lexical parent).
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   size_t begin = 0;
@@ -97,11 +98,7 @@ std::vector<std::string> Split(const std::string& path) {
     size_t end = path.find('/', begin);
     if (end == std::string::npos) end = path.size();
     const std::string part = path.substr(begin, end - begin);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
+    if (!part.empty() && part != ".") parts.push_back(part);
     begin = end + 1;
   }
   return parts;
