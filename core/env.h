@@ -24,7 +24,7 @@ enum class FsStatus : uint8_t {
   // The path names nothing (or no longer), a component is not a folder, or
   // the entry is not of the kind the call needs: a symlink, FIFO, socket or
   // device where a regular file is required, something that is not a folder
-  // where a folder listing is asked for.
+  // where a folder listing is asked for, a path too long for the system.
   kNotFound,
   // Permission refused: EACCES, EPERM, a read-only file system.
   kAccessDenied,
@@ -32,7 +32,7 @@ enum class FsStatus : uint8_t {
   kBusy,
   // The target name of a rename is taken.
   kExists,
-  // Anything else: an I/O error, a full disk, a quota, a name too long.
+  // Anything else: an I/O error, a full disk, a quota.
   kIoError,
 };
 
@@ -48,12 +48,44 @@ enum class EntryKind : uint8_t {
   kOther,    // FIFO, socket, character or block device
 };
 
+// Which file an entry is: its file system and its number there. Two entries
+// with the same FileId are names of one file. All zero: not known, and never
+// equal to any real file's identity.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+
+  bool known() const { return device != 0 || inode != 0; }
+  friend bool operator==(const FileId& a, const FileId& b) {
+    return a.device == b.device && a.inode == b.inode;
+  }
+  friend bool operator!=(const FileId& a, const FileId& b) { return !(a == b); }
+};
+
 // What the file list needs to know of one file-system entry. Gathered without
 // following a symlink and without opening the entry.
 struct FileInfo {
   EntryKind kind = EntryKind::kOther;
   uint32_t attributes = 0;  // kAttr* bits
   uint64_t size = 0;        // byte size of a regular file; 0 for other kinds
+  FileId id;                // the entry's identity
+  uint32_t link_count = 1;  // names the file has (hard links)
+  // The entry is where another mount begins: another file system, or a bind
+  // mount of the same one. Told by folder listings; GetInfo leaves it false.
+  bool mount_point = false;
+};
+
+// Where a listed file is to be found again. `root` is the user's own part: a
+// folder named by the user (a dropped folder, or a dropped file's folder),
+// whose components may be symlinks. `below` is the rest, '/'-separated, its
+// last component the file's name; it is reached from `root` through real
+// folders only: no symlink, no other mount, nothing above `root`. `id` is
+// the identity the file had when it was listed. An empty `root` is the
+// current folder.
+struct FileLocation {
+  std::string root;
+  std::string below;
+  FileId id;
 };
 
 struct FolderEntry {
@@ -61,15 +93,24 @@ struct FolderEntry {
   FileInfo info;
 };
 
-// A regular file opened for exclusive overwriting. Every write resumes short
-// writes and retries interrupted calls; a status other than kOk means the
-// bytes asked for did not all reach the file.
+// A regular file opened for exclusive overwriting, together with the folder
+// it was opened in. Every write resumes short writes and retries interrupted
+// calls; a status other than kOk means the bytes asked for did not all reach
+// the file. The name changes act on the entry of that folder only, and only
+// while that entry still is this file.
 class OverwriteFile {
  public:
   virtual ~OverwriteFile() = default;
 
   // The file's size when it was opened.
   virtual uint64_t size() const = 0;
+
+  // The file's name in its folder: the opened name, or the new one once a
+  // rename was made (even when its sync failed).
+  virtual const std::string& name() const = 0;
+
+  // Looks at the opened file again (fstat): its size now. Only while open.
+  virtual FsStatus CurrentSize(uint64_t* size) = 0;
 
   // Writes `count` bytes of `data` at `offset`, in place.
   virtual FsStatus WriteAt(uint64_t offset, const uint8_t* data,
@@ -85,8 +126,44 @@ class OverwriteFile {
   virtual FsStatus Sync() = 0;
 
   // Closes the file. Reports a failure of the close itself. After Close the
-  // object only answers size(); the destructor closes a file not yet closed.
+  // object answers size() and name() and still renames and removes; the
+  // destructor closes a file not yet closed.
   virtual FsStatus Close() = 0;
+
+  // Renames the file, in its folder, to the bare name `new_name`, never
+  // replacing an existing entry: kExists when the name is taken; kNotFound
+  // when the file's entry is gone or is no longer this file (nothing is
+  // renamed then). On kOk the folder's change has reached the device; when
+  // only that sync fails, the answer is kIoError and name() is the new name.
+  virtual FsStatus RenameNoReplace(const std::string& new_name) = 0;
+
+  // Removes the file's entry from its folder, when that entry still is this
+  // file (kNotFound otherwise, nothing removed). On kOk the folder's change
+  // has reached the device; when only that sync fails, the answer is
+  // kIoError and removed() is true.
+  virtual FsStatus Remove() = 0;
+  // Whether Remove took the entry away.
+  virtual bool removed() const = 0;
+};
+
+// A dropped folder, held open for one walk. Folders below it are reached
+// through real folders only, never through a symlink, never into another
+// mount, never above it, and each is checked to be the folder listed.
+class FolderTree {
+ public:
+  virtual ~FolderTree() = default;
+
+  // The identity of the dropped folder itself.
+  virtual FileId id() const = 0;
+
+  // Lists the folder `below` (relative to the dropped folder, '/'-separated,
+  // with or without a trailing '/'; empty for the dropped folder itself) as
+  // Env::ListFolder does, and marks each mount point. kNotFound when a
+  // component is missing, a symlink, no folder or another mount, or when
+  // the folder reached is not `expected` (pass the dropped folder's id() for
+  // an empty `below`).
+  virtual FsStatus List(const std::string& below, const FileId& expected,
+                        std::vector<FolderEntry>* entries) = 0;
 };
 
 class Env {
@@ -140,26 +217,29 @@ class Env {
   virtual FsStatus ListFolder(const std::string& folder,
                               std::vector<FolderEntry>* entries) = 0;
 
-  // Gives the owner the right to write the regular file at `path`. Never
-  // follows a symlink.
-  virtual FsStatus ClearReadOnly(const std::string& path) = 0;
+  // Opens the folder at `folder` (its components may be symlinks, the last
+  // one too: the user named it) for a walk of its tree.
+  virtual FsStatus OpenTree(const std::string& folder,
+                            std::unique_ptr<FolderTree>* tree) = 0;
 
-  // Opens the regular file at `path` for exclusive overwriting. Never follows
-  // a symlink and never opens a FIFO, socket or device (kNotFound); kBusy when
-  // another process has the file open, locked or running; kAccessDenied when
-  // writing is not permitted.
-  virtual FsStatus OpenForOverwrite(const std::string& path,
+  // The entries at a location, and what finding a listed file again means
+  // for each: the root is resolved as the user named it; every component of
+  // `below` is reached as FolderTree::List reaches folders; the file itself
+  // is never reached through a symlink; and it must be the file `id` names.
+  // Anything else is kNotFound, and nothing is changed.
+
+  // Describes the listed file at `where` as GetInfo would.
+  virtual FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) = 0;
+
+  // Gives the owner the right to write the listed file at `where`.
+  virtual FsStatus ClearReadOnly(const FileLocation& where) = 0;
+
+  // Opens the listed file at `where` for exclusive overwriting. Never opens a
+  // FIFO, socket or device (kNotFound); kBusy when another process has the
+  // file open, locked or running; kAccessDenied when writing is not
+  // permitted.
+  virtual FsStatus OpenForOverwrite(const FileLocation& where,
                                     std::unique_ptr<OverwriteFile>* file) = 0;
-
-  // Renames `from` to `to` (in the same folder) without ever replacing an
-  // existing entry: kExists when `to` is taken, kNotFound when `from` is
-  // gone. On success the folder's entry change has reached the device.
-  virtual FsStatus RenameNoReplace(const std::string& from,
-                                   const std::string& to) = 0;
-
-  // Removes the file at `path` (never what a symlink points to). On success
-  // the folder's entry change has reached the device.
-  virtual FsStatus DeleteFile(const std::string& path) = 0;
 };
 
 }  // namespace quilvarden

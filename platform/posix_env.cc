@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -145,7 +146,11 @@ PosixEnvOptions PosixEnvOptions::FromProcessEnvironment() {
   return options;
 }
 
-PosixEnv::PosixEnv(PosixEnvOptions options) : options_(std::move(options)) {}
+PosixEnv::PosixEnv(PosixEnvOptions options) : options_(std::move(options)) {
+  // A write past the file-size limit (RLIMIT_FSIZE) must fail with EFBIG,
+  // which the row then shows, instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 PosixEnv::~PosixEnv() {
   if (instance_lock_fd_ >= 0) close(instance_lock_fd_);

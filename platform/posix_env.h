@@ -50,6 +50,8 @@ struct PosixEnvOptions {
 
 class PosixEnv final : public Env {
  public:
+  // Sets SIGXFSZ to be ignored, for the whole process: a write past the
+  // file-size limit then fails as a write error.
   explicit PosixEnv(PosixEnvOptions options);
   ~PosixEnv() override;
 
@@ -79,17 +81,19 @@ class PosixEnv final : public Env {
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;
-  FsStatus ClearReadOnly(const std::string& path) override;
+  FsStatus OpenTree(const std::string& folder,
+                    std::unique_ptr<FolderTree>* tree) override;
+  FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) override;
+  FsStatus ClearReadOnly(const FileLocation& where) override;
   // Busy means: a write lease is refused because another descriptor has the
   // file open (the lease is released at once), another process holds a
-  // flock or a POSIX lock on it, or it is a running program. Where no lease
-  // can be taken (a file of another owner, leases off), only the lock checks
-  // apply. An opened file keeps an exclusive flock until it is closed.
-  FsStatus OpenForOverwrite(const std::string& path,
+  // flock or a POSIX lock on it, or it is a running program. Where the
+  // kernel refuses a lease on a file of another owner, a process seen
+  // holding the file (its /proc descriptors, /proc/locks) makes it busy;
+  // where leases are off, only the lock checks apply. An opened file keeps
+  // an exclusive flock until it is closed.
+  FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override;
-  FsStatus RenameNoReplace(const std::string& from,
-                           const std::string& to) override;
-  FsStatus DeleteFile(const std::string& path) override;
 
  private:
   // The lock file in the first folder that can be trusted with it, which

@@ -1,5 +1,6 @@
 // The file-system calls of PosixEnv. No call follows a symlink in the last
-// component of a path, and no call opens a FIFO, socket or device.
+// component of a path, none follows one below a folder the user named, and
+// none opens a FIFO, socket or device.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +13,11 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
+#include "platform/posix_beneath.h"
 #include "platform/posix_env.h"
+#include "platform/posix_holders.h"
 #include "platform/posix_paths.h"
 #include "platform/sys_error.h"
 #include "platform/write_loop.h"
@@ -26,27 +30,6 @@ namespace quilvarden {
 
 namespace {
 
-EntryKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kRegular;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
-  if (S_ISLNK(mode)) return EntryKind::kSymlink;
-  return EntryKind::kOther;
-}
-
-FileInfo InfoOfStat(const struct stat& st, const std::string& name) {
-  FileInfo info;
-  info.kind = KindOfMode(st.st_mode);
-  if ((st.st_mode & S_IWUSR) == 0 && info.kind != EntryKind::kSymlink) {
-    info.attributes |= kAttrReadOnly;
-  }
-  if (!name.empty() && name[0] == '.') info.attributes |= kAttrHidden;
-  if (info.kind == EntryKind::kDirectory) info.attributes |= kAttrDirectory;
-  if (info.kind == EntryKind::kRegular) {
-    info.size = static_cast<uint64_t>(st.st_size);
-  }
-  return info;
-}
-
 void CloseQuietly(int fd) {
   if (fd >= 0) close(fd);
 }
@@ -55,7 +38,7 @@ void CloseQuietly(int fd) {
 // overwriting it unsafe: has it open, holds a flock or a POSIX lock on it.
 // On kOk this process holds an exclusive flock on the file until `fd` is
 // closed.
-FsStatus CheckNotBusy(int fd) {
+FsStatus CheckNotBusy(int fd, const struct stat& st) {
   // A write lease is granted only while no other descriptor has the file
   // open. A lease break is announced by a signal; SIGURG, ignored unless a
   // handler is installed, stands in for SIGIO, whose default would end the
@@ -66,9 +49,15 @@ FsStatus CheckNotBusy(int fd) {
     fcntl(fd, F_SETLEASE, F_UNLCK);
   } else {
     const SysError error = LastSysError();
-    // EAGAIN: the file is open elsewhere. Any other refusal (not our file,
-    // leases disabled or unsupported here) leaves the lock checks below.
+    // EAGAIN: the file is open elsewhere. A lease on a file of another
+    // owner is refused (EACCES, EPERM): the holders that can be seen are
+    // looked for instead. Any other refusal (leases disabled or unsupported
+    // here) leaves the lock checks below.
     if (error.code == EAGAIN) return FsStatus::kBusy;
+    if ((error.code == EACCES || error.code == EPERM) &&
+        OthersHoldFile(IdOfStat(st))) {
+      return FsStatus::kBusy;
+    }
   }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const SysError error = LastSysError();
@@ -92,12 +81,32 @@ FsStatus CheckNotBusy(int fd) {
   return FsStatus::kOk;
 }
 
+// An opened file and the folder it was opened in. The folder descriptor is
+// opened for reading where the folder allows it, so its entries can be
+// synced; otherwise it is an O_PATH descriptor, which renames and removes
+// but cannot sync.
 class PosixOverwriteFile final : public OverwriteFile {
  public:
-  PosixOverwriteFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  PosixOverwriteFile(int fd, UniqueFd folder, std::string name, FileId id,
+                     uint64_t size)
+      : fd_(fd),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
+        id_(id),
+        size_(size) {}
   ~PosixOverwriteFile() override { CloseQuietly(fd_); }
 
   uint64_t size() const override { return size_; }
+  const std::string& name() const override { return name_; }
+  bool removed() const override { return removed_; }
+
+  FsStatus CurrentSize(uint64_t* size) override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return LastSysError().status;
+    *size = static_cast<uint64_t>(st.st_size);
+    return FsStatus::kOk;
+  }
 
   FsStatus WriteAt(uint64_t offset, const uint8_t* data,
                    size_t count) override {
@@ -135,6 +144,35 @@ class PosixOverwriteFile final : public OverwriteFile {
       return FsStatus::kIoError;
     }
     return FsStatus::kOk;
+  }
+
+  FsStatus RenameNoReplace(const std::string& new_name) override {
+    if (removed_ || !IsPlainName(new_name)) return FsStatus::kNotFound;
+    const FsStatus still = StillThisFile();
+    if (still != FsStatus::kOk) return still;
+    if (RenameNoReplaceCall(folder_.get(), name_.c_str(), new_name.c_str()) !=
+        0) {
+      const SysError error = LastSysError();
+      if (error.code != EINVAL && error.code != ENOSYS &&
+          error.code != EOPNOTSUPP) {
+        return error.status;
+      }
+      const FsStatus linked = RenameByLinking(folder_.get(), name_, new_name);
+      if (linked != FsStatus::kOk) return linked;
+    }
+    name_ = new_name;
+    return SyncFolderFd(folder_.get());
+  }
+
+  FsStatus Remove() override {
+    if (removed_) return FsStatus::kNotFound;
+    const FsStatus still = StillThisFile();
+    if (still != FsStatus::kOk) return still;
+    if (unlinkat(folder_.get(), name_.c_str(), 0) != 0) {
+      return LastSysError().status;
+    }
+    removed_ = true;
+    return SyncFolderFd(folder_.get());
   }
 
  private:
@@ -176,21 +214,87 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kIoError;
   }
 
+  static bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos;
+  }
+
+  static int RenameNoReplaceCall(int folder, const char* from, const char* to) {
+    return static_cast<int>(
+        syscall(SYS_renameat2, folder, from, folder, to, RENAME_NOREPLACE));
+  }
+
+  // kOk when the folder's entry of name() is still this file, kNotFound
+  // when it is gone or names another entry.
+  FsStatus StillThisFile() const {
+    struct stat st;
+    if (fstatat(folder_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return LastSysError().status;
+    }
+    if (!S_ISREG(st.st_mode) || IdOfStat(st) != id_) return FsStatus::kNotFound;
+    return FsStatus::kOk;
+  }
+
   int fd_;
+  UniqueFd folder_;
+  std::string name_;
+  FileId id_;
   uint64_t size_;
   bool write_behind_ = true;
   uint64_t behind_offset_ = 0;
   uint64_t behind_length_ = 0;
+  bool removed_ = false;
 };
 
-int RenameNoReplaceCall(const char* from, const char* to) {
-#if defined(__GLIBC__) && \
-    (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-  return static_cast<int>(
-      syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#endif
+class PosixFolderTree final : public FolderTree {
+ public:
+  PosixFolderTree(UniqueFd root, FileId id) : root_(std::move(root)), id_(id) {}
+
+  FileId id() const override { return id_; }
+
+  FsStatus List(const std::string& below, const FileId& expected,
+                std::vector<FolderEntry>* entries) override {
+    entries->clear();
+    UniqueFd folder;
+    const FsStatus status = OpenBeneath(root_.get(), below, O_RDONLY, &folder);
+    if (status != FsStatus::kOk) return status;
+    struct stat st;
+    if (fstat(folder.get(), &st) != 0) return LastSysError().status;
+    if (IdOfStat(st) != expected) return FsStatus::kNotFound;
+    return ReadFolder(std::move(folder), entries);
+  }
+
+ private:
+  UniqueFd root_;
+  FileId id_;
+};
+
+// The folder that holds the listed file at `where`, and the file's name in
+// it. The folder is opened for reading where it allows that (so it can be
+// synced), else as an O_PATH descriptor.
+FsStatus OpenListedFolder(const FileLocation& where, UniqueFd* folder,
+                          std::string* name) {
+  std::string folder_part;
+  if (!SplitBelow(where.below, &folder_part, name)) return FsStatus::kNotFound;
+  UniqueFd root;
+  FsStatus status = OpenRoot(where.root, &root);
+  if (status != FsStatus::kOk) return status;
+  status = OpenBeneath(root.get(), folder_part, O_RDONLY, folder);
+  if (status == FsStatus::kAccessDenied) {
+    status = OpenBeneath(root.get(), folder_part, O_PATH, folder);
+  }
+  return status;
+}
+
+// Describes the entry `name` of `folder` without following it, and checks
+// that it is the regular file `id`.
+FsStatus StatListed(int folder, const std::string& name, const FileId& id,
+                    struct stat* st) {
+  if (fstatat(folder, name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return LastSysError().status;
+  }
+  if (!S_ISREG(st->st_mode) || IdOfStat(*st) != id) return FsStatus::kNotFound;
+  return FsStatus::kOk;
 }
 
 }  // namespace
@@ -210,155 +314,102 @@ FsStatus PosixEnv::ListFolder(const std::string& folder,
   const int fd =
       open(stripped.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return LastSysError().status;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    const SysError error = LastSysError();
-    close(fd);
-    return error.status;
-  }
-  FsStatus status = FsStatus::kOk;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      const SysError error = LastSysError();
-      if (error.code != 0) status = error.status;
-      break;
-    }
-    const char* name = entry->d_name;
-    if (name[0] == '.' &&
-        (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
-      continue;
-    }
-    struct stat st;
-    if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      const SysError error = LastSysError();
-      if (error.code == ENOENT) continue;  // vanished while listed
-      status = error.status;
-      break;
-    }
-    FolderEntry folder_entry;
-    folder_entry.name = name;
-    folder_entry.info = InfoOfStat(st, folder_entry.name);
-    entries->push_back(std::move(folder_entry));
-  }
-  closedir(dir);
-  if (status != FsStatus::kOk) entries->clear();
-  return status;
+  return ReadFolder(UniqueFd(fd), entries);
 }
 
-FsStatus PosixEnv::ClearReadOnly(const std::string& path) {
-  const std::string stripped = StripTrailingSlashes(path);
-  const int fd = open(stripped.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return LastSysError().status;
+FsStatus PosixEnv::OpenTree(const std::string& folder,
+                            std::unique_ptr<FolderTree>* tree) {
+  tree->reset();
+  UniqueFd root;
+  const FsStatus status = OpenRoot(folder, &root);
+  if (status != FsStatus::kOk) return status;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    const SysError error = LastSysError();
-    close(fd);
-    return error.status;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return FsStatus::kNotFound;
-  }
-  if ((st.st_mode & S_IWUSR) != 0) {
-    close(fd);
-    return FsStatus::kOk;
-  }
-  const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
-  // The descriptor's /proc name reaches exactly the file checked above,
-  // whatever happens to `path` meanwhile.
-  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
-  FsStatus status = FsStatus::kOk;
-  if (chmod(proc_name.c_str(), mode) != 0) {
-    const SysError error = LastSysError();
-    status = error.status;
-    if (error.code == ENOENT) {
-      // No /proc: open the file itself (never blocking, never through a
-      // link) and change the mode of what was opened.
-      const int file_fd =
-          open(stripped.c_str(),
-               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (file_fd < 0) {
-        status = LastSysError().status;
-      } else {
-        struct stat opened;
-        if (fstat(file_fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            opened.st_ino != st.st_ino || opened.st_dev != st.st_dev) {
-          status = FsStatus::kNotFound;
-        } else if (fchmod(file_fd, mode) != 0) {
-          status = LastSysError().status;
-        } else {
-          status = FsStatus::kOk;
-        }
-        close(file_fd);
-      }
-    }
-  }
-  close(fd);
-  return status;
-}
-
-FsStatus PosixEnv::OpenForOverwrite(const std::string& path,
-                                    std::unique_ptr<OverwriteFile>* file) {
-  file->reset();
-  const std::string stripped = StripTrailingSlashes(path);
-  // Looking first keeps FIFOs and devices from being opened at all; the
-  // check after the open catches an entry swapped in between.
-  struct stat st;
-  if (lstat(stripped.c_str(), &st) != 0) return LastSysError().status;
-  if (!S_ISREG(st.st_mode)) return FsStatus::kNotFound;
-
-  const int fd = open(stripped.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY |
-                                            O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return LastSysError().status;
-  if (fstat(fd, &st) != 0) {
-    const SysError error = LastSysError();
-    close(fd);
-    return error.status;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    return FsStatus::kNotFound;
-  }
-  const FsStatus busy = CheckNotBusy(fd);
-  if (busy != FsStatus::kOk) {
-    close(fd);
-    return busy;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const SysError error = LastSysError();
-    close(fd);
-    return error.status;
-  }
-  *file = std::make_unique<PosixOverwriteFile>(
-      fd, static_cast<uint64_t>(st.st_size));
+  if (fstat(root.get(), &st) != 0) return LastSysError().status;
+  *tree = std::make_unique<PosixFolderTree>(std::move(root), IdOfStat(st));
   return FsStatus::kOk;
 }
 
-FsStatus PosixEnv::RenameNoReplace(const std::string& from,
-                                   const std::string& to) {
-  const std::string source = StripTrailingSlashes(from);
-  const std::string target = StripTrailingSlashes(to);
-  FsStatus status = FsStatus::kOk;
-  if (RenameNoReplaceCall(source.c_str(), target.c_str()) != 0) {
-    const SysError error = LastSysError();
-    if (error.code == EINVAL || error.code == ENOSYS ||
-        error.code == EOPNOTSUPP) {
-      status = RenameByLinking(source, target);
-    } else {
-      status = error.status;
-    }
-  }
+FsStatus PosixEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
+  UniqueFd folder;
+  std::string name;
+  FsStatus status = OpenListedFolder(where, &folder, &name);
   if (status != FsStatus::kOk) return status;
-  return SyncFolder(ParentFolder(target));
+  struct stat st;
+  status = StatListed(folder.get(), name, where.id, &st);
+  if (status != FsStatus::kOk) return status;
+  *info = InfoOfStat(st, name);
+  return FsStatus::kOk;
 }
 
-FsStatus PosixEnv::DeleteFile(const std::string& path) {
-  const std::string stripped = StripTrailingSlashes(path);
-  if (unlink(stripped.c_str()) != 0) return LastSysError().status;
-  return SyncFolder(ParentFolder(stripped));
+FsStatus PosixEnv::ClearReadOnly(const FileLocation& where) {
+  UniqueFd folder;
+  std::string name;
+  FsStatus status = OpenListedFolder(where, &folder, &name);
+  if (status != FsStatus::kOk) return status;
+  const int fd =
+      openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return LastSysError().status;
+  UniqueFd file(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return LastSysError().status;
+  if (!S_ISREG(st.st_mode) || IdOfStat(st) != where.id) {
+    return FsStatus::kNotFound;
+  }
+  if ((st.st_mode & S_IWUSR) != 0) return FsStatus::kOk;
+  const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+  // The descriptor's /proc name reaches exactly the file checked above,
+  // whatever happens to its name meanwhile.
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+  if (chmod(proc_name.c_str(), mode) == 0) return FsStatus::kOk;
+  const SysError error = LastSysError();
+  if (error.code != ENOENT) return error.status;
+  // No /proc: open the file itself (never blocking, never through a link)
+  // and change the mode of what was opened.
+  const int file_fd =
+      openat(folder.get(), name.c_str(),
+             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file_fd < 0) return LastSysError().status;
+  UniqueFd opened(file_fd);
+  struct stat now;
+  if (fstat(file_fd, &now) != 0 || !S_ISREG(now.st_mode) ||
+      IdOfStat(now) != where.id) {
+    return FsStatus::kNotFound;
+  }
+  if (fchmod(file_fd, mode) != 0) return LastSysError().status;
+  return FsStatus::kOk;
+}
+
+FsStatus PosixEnv::OpenForOverwrite(const FileLocation& where,
+                                    std::unique_ptr<OverwriteFile>* file) {
+  file->reset();
+  UniqueFd folder;
+  std::string name;
+  FsStatus status = OpenListedFolder(where, &folder, &name);
+  if (status != FsStatus::kOk) return status;
+  // Looking first keeps FIFOs and devices from being opened at all; the
+  // check after the open catches an entry swapped in between.
+  struct stat st;
+  status = StatListed(folder.get(), name, where.id, &st);
+  if (status != FsStatus::kOk) return status;
+  const int fd =
+      openat(folder.get(), name.c_str(),
+             O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return LastSysError().status;
+  UniqueFd opened(fd);
+  if (fstat(fd, &st) != 0) return LastSysError().status;
+  if (!S_ISREG(st.st_mode) || IdOfStat(st) != where.id) {
+    return FsStatus::kNotFound;
+  }
+  const FsStatus busy = CheckNotBusy(fd, st);
+  if (busy != FsStatus::kOk) return busy;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return LastSysError().status;
+  }
+  *file = std::make_unique<PosixOverwriteFile>(
+      opened.release(), std::move(folder), name, where.id,
+      static_cast<uint64_t>(st.st_size));
+  return FsStatus::kOk;
 }
 
 }  // namespace quilvarden

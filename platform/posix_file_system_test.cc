@@ -18,6 +18,7 @@
 #include "platform/posix_env.h"
 #include "platform/posix_paths.h"
 #include "testing/env_printers.h"
+#include "testing/listed_location.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {
@@ -28,7 +29,7 @@ class PosixFileSystem : public ::testing::Test {
   PosixFileSystem() : env_(PosixEnvOptions()) {}
 
   FsStatus Open(const std::string& path, std::unique_ptr<OverwriteFile>* file) {
-    return env_.OpenForOverwrite(path, file);
+    return OpenListed(env_, path, file);
   }
 
   TempFolder temp_;
@@ -66,7 +67,7 @@ TEST_F(PosixFileSystem, LockChecksStandInWhereNoLeaseCanBeTaken) {
     EXPECT_EQ(RunUnprivileged([&] {
                 PosixEnv env{PosixEnvOptions()};
                 std::unique_ptr<OverwriteFile> file;
-                return static_cast<int>(env.OpenForOverwrite(path, &file));
+                return static_cast<int>(OpenListed(env, path, &file));
               }),
               static_cast<int>(FsStatus::kBusy));
   }
@@ -111,7 +112,7 @@ TEST_F(PosixFileSystem, FifoWithAReaderIsNeverOpened) {
   ASSERT_GE(reader, 0);
   std::unique_ptr<OverwriteFile> file;
   EXPECT_EQ(Open(fifo, &file), FsStatus::kNotFound);
-  EXPECT_EQ(env_.ClearReadOnly(fifo), FsStatus::kNotFound);
+  EXPECT_EQ(env_.ClearReadOnly(ListedAt(env_, fifo)), FsStatus::kNotFound);
   char byte;
   EXPECT_EQ(read(reader, &byte, 1), 0) << "a writer came and went";
   close(reader);
@@ -171,12 +172,12 @@ TEST_F(PosixFileSystem, OwnerRightsAreTheKernelsToGrant) {
   ASSERT_TRUE(WriteTextFile(path, "keep", 0444));
   const int cleared = RunUnprivileged([&] {
     PosixEnv env{PosixEnvOptions()};
-    return static_cast<int>(env.ClearReadOnly(path));
+    return static_cast<int>(env.ClearReadOnly(ListedAt(env, path)));
   });
   const int opened = RunUnprivileged([&] {
     PosixEnv env{PosixEnvOptions()};
     std::unique_ptr<OverwriteFile> file;
-    return static_cast<int>(env.OpenForOverwrite(path, &file));
+    return static_cast<int>(OpenListed(env, path, &file));
   });
   if (geteuid() == 0) {
     EXPECT_EQ(cleared, static_cast<int>(FsStatus::kAccessDenied));
@@ -195,13 +196,14 @@ TEST_F(PosixFileSystem, RenameByLinkingNeverReplaces) {
   const std::string free_name = temp_.Sub("00000002");
   ASSERT_TRUE(WriteTextFile(from, "moving"));
   ASSERT_TRUE(WriteTextFile(taken, "precious"));
-  EXPECT_EQ(RenameByLinking(from, taken), FsStatus::kExists);
+  EXPECT_EQ(RenameByLinking(AT_FDCWD, from, taken), FsStatus::kExists);
   EXPECT_EQ(ReadTextFile(taken), "precious");
   EXPECT_EQ(ReadTextFile(from), "moving");
-  EXPECT_EQ(RenameByLinking(from, free_name), FsStatus::kOk);
+  EXPECT_EQ(RenameByLinking(AT_FDCWD, from, free_name), FsStatus::kOk);
   EXPECT_EQ(ReadTextFile(free_name), "moving");
   EXPECT_EQ(ModeOf(from), -1);
-  EXPECT_EQ(RenameByLinking(from, temp_.Sub("00000003")), FsStatus::kNotFound);
+  EXPECT_EQ(RenameByLinking(AT_FDCWD, from, temp_.Sub("00000003")),
+            FsStatus::kNotFound);
 }
 
 TEST(PosixPaths, ParentAndLastComponent) {

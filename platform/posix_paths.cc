@@ -32,28 +32,36 @@ std::string LastComponent(const std::string& path) {
   return stripped.substr(slash + 1);
 }
 
-FsStatus RenameByLinking(const std::string& from, const std::string& to) {
-  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+FsStatus RenameByLinking(int folder, const std::string& from,
+                         const std::string& to) {
+  if (linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
     return LastSysError().status;
   }
-  if (unlink(from.c_str()) != 0) {
+  if (unlinkat(folder, from.c_str(), 0) != 0) {
     const SysError error = LastSysError();
-    unlink(to.c_str());
+    unlinkat(folder, to.c_str(), 0);
     return error.status;
+  }
+  return FsStatus::kOk;
+}
+
+FsStatus SyncFolderFd(int fd) {
+  while (fsync(fd) != 0) {
+    const SysError error = LastSysError();
+    if (error.code == EINTR) continue;
+    if (error.code == EINVAL) return FsStatus::kOk;
+    return FsStatus::kIoError;
   }
   return FsStatus::kOk;
 }
 
 FsStatus SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FsStatus::kOk;
-  FsStatus status = FsStatus::kOk;
-  while (fsync(fd) != 0) {
-    const SysError error = LastSysError();
-    if (error.code == EINTR) continue;
-    if (error.code != EINVAL) status = FsStatus::kIoError;
-    break;
+  if (fd < 0) {
+    LastSysError();
+    return FsStatus::kIoError;
   }
+  const FsStatus status = SyncFolderFd(fd);
   close(fd);
   return status;
 }

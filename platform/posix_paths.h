@@ -21,16 +21,21 @@ std::string ParentFolder(const std::string& path);
 // The last component of `path` (trailing '/' ignored).
 std::string LastComponent(const std::string& path);
 
-// Renames `from` to `to` by making `to` a hard link and removing `from`:
-// the link fails with kExists rather than replace anything. When `from`
-// cannot be removed, the new link is taken back and the failure returned.
-// For file systems that refuse an atomic no-replace rename.
-FsStatus RenameByLinking(const std::string& from, const std::string& to);
+// Renames `from` to `to`, both relative to the folder open as `folder`
+// (AT_FDCWD: the current folder), by making `to` a hard link and removing
+// `from`: the link fails with kExists rather than replace anything. When
+// `from` cannot be removed, the new link is taken back and the failure
+// returned. For file systems that refuse an atomic no-replace rename.
+FsStatus RenameByLinking(int folder, const std::string& from,
+                         const std::string& to);
 
-// Makes the entries of `folder` reach the device (fsync of the folder).
-// kIoError when the sync reports an error; kOk when it succeeds, and also
-// where the folder cannot be opened for reading or its file system offers
-// no folder sync (EINVAL), since nothing more can be done there.
+// Makes the entries of the folder open as `fd` reach the device (fsync).
+// kOk when it succeeds or the file system offers no folder sync (EINVAL);
+// kIoError for any other failure, a descriptor that cannot sync (opened
+// without read access) included.
+FsStatus SyncFolderFd(int fd);
+
+// SyncFolderFd on the folder at `folder`; kIoError when it cannot be opened.
 FsStatus SyncFolder(const std::string& folder);
 
 }  // namespace quilvarden

@@ -20,6 +20,7 @@ FsStatus StatusFromErrorCode(int code) {
     case ELOOP:
     case EISDIR:
     case ENXIO:
+    case ENAMETOOLONG:
       return FsStatus::kNotFound;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN

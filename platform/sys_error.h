@@ -21,7 +21,8 @@ SysError LastSysError();
 
 // The FsStatus of an errno value: EACCES, EPERM and EROFS are kAccessDenied;
 // ENOENT, ENOTDIR, ELOOP (a symlink where none may be), EISDIR and ENXIO
-// (an entry of the wrong kind) are kNotFound; EAGAIN, EBUSY and ETXTBSY are
+// (an entry of the wrong kind) and ENAMETOOLONG (a path this system cannot
+// reach) are kNotFound; EAGAIN, EBUSY and ETXTBSY are
 // kBusy; EEXIST is kExists; every other code, 0 included, is kIoError, so a
 // failure can never read as success.
 FsStatus StatusFromErrorCode(int code);

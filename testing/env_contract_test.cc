@@ -1,6 +1,8 @@
 // The same file-system cases against PosixEnv on real files and against
 // FakeEnv, so that the fake answers every call as the real thing does.
 
+#include "testing/env_contract.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,145 +25,6 @@ namespace quilvarden {
 namespace {
 
 using ::testing::UnorderedElementsAre;
-
-// What a case needs of either world: building entries, looking at them
-// afterwards, and running an Env call as an ordinary user.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  virtual Env& env() = 0;
-  // The folder every case works in.
-  virtual std::string Base() const = 0;
-  virtual void File(const std::string& path, const std::string& content) = 0;
-  virtual void Folder(const std::string& path) = 0;
-  virtual void Symlink(const std::string& path, const std::string& target) = 0;
-  virtual void Special(const std::string& path) = 0;
-  virtual void ReadOnly(const std::string& path) = 0;  // file or folder
-  virtual void Unreadable(const std::string& folder) = 0;
-  virtual std::optional<std::string> Content(const std::string& path) = 0;
-  virtual bool Exists(const std::string& path) = 0;
-  // Runs `call` with the rights of an ordinary user who owns the entries.
-  virtual FsStatus AsUser(const std::function<FsStatus(Env&)>& call) = 0;
-};
-
-class PosixBackend final : public Backend {
- public:
-  PosixBackend() : env_(PosixEnvOptions()) {
-    base_ = temp_.Sub("t");
-    mkdir(base_.c_str(), 0755);
-    Own(base_);
-  }
-  Env& env() override { return env_; }
-  std::string Base() const override { return base_; }
-  void File(const std::string& path, const std::string& content) override {
-    ASSERT_TRUE(WriteTextFile(path, content));
-    Own(path);
-  }
-  void Folder(const std::string& path) override {
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    Own(path);
-  }
-  void Symlink(const std::string& path, const std::string& target) override {
-    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-    Own(path);
-  }
-  void Special(const std::string& path) override {
-    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    Own(path);
-  }
-  void ReadOnly(const std::string& path) override {
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    ASSERT_EQ(chmod(path.c_str(), st.st_mode & 0555), 0);
-  }
-  void Unreadable(const std::string& folder) override {
-    ASSERT_EQ(chmod(folder.c_str(), 0), 0);
-  }
-  std::optional<std::string> Content(const std::string& path) override {
-    return ReadTextFile(path);
-  }
-  bool Exists(const std::string& path) override {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-  }
-  FsStatus AsUser(const std::function<FsStatus(Env&)>& call) override {
-    const int result = RunUnprivileged([&] {
-      PosixEnv env{PosixEnvOptions()};
-      return static_cast<int>(call(env));
-    });
-    EXPECT_GE(result, 0) << "the unprivileged child did not run";
-    return static_cast<FsStatus>(result);
-  }
-
- private:
-  // As root, hands the entry to the user the unprivileged child runs as.
-  static void Own(const std::string& path) {
-    if (geteuid() == 0) lchown(path.c_str(), 65534, 65534);
-  }
-
-  TempFolder temp_;
-  std::string base_;
-  PosixEnv env_;
-};
-
-class FakeBackend final : public Backend {
- public:
-  FakeBackend() { fake_.AddFolder(Base()); }
-  Env& env() override { return fake_; }
-  std::string Base() const override { return "/home/u/t"; }
-  void File(const std::string& path, const std::string& content) override {
-    fake_.AddFile(path, content);
-  }
-  void Folder(const std::string& path) override { fake_.AddFolder(path); }
-  void Symlink(const std::string& path, const std::string& target) override {
-    fake_.AddSymlink(path, target);
-  }
-  void Special(const std::string& path) override { fake_.AddSpecial(path); }
-  void ReadOnly(const std::string& path) override {
-    fake_.SetReadOnly(path, true);
-  }
-  void Unreadable(const std::string& folder) override {
-    fake_.FailOp(FakeOp::kListFolder, folder, FsStatus::kAccessDenied);
-  }
-  std::optional<std::string> Content(const std::string& path) override {
-    return fake_.Content(path);
-  }
-  bool Exists(const std::string& path) override { return fake_.Exists(path); }
-  FsStatus AsUser(const std::function<FsStatus(Env&)>& call) override {
-    return call(fake_);
-  }
-
- private:
-  FakeEnv fake_;
-};
-
-std::string Bytes(const FileInfo& info) {
-  return std::to_string(static_cast<int>(info.kind)) + "/" +
-         std::to_string(info.attributes) + "/" + std::to_string(info.size);
-}
-
-class EnvContract : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    if (std::string(GetParam()) == "posix") {
-      backend_ = std::make_unique<PosixBackend>();
-    } else {
-      backend_ = std::make_unique<FakeBackend>();
-    }
-    b_ = backend_.get();
-    base_ = b_->Base();
-  }
-
-  std::string P(const std::string& name) const { return base_ + "/" + name; }
-
-  FsStatus Info(const std::string& path, FileInfo* info) {
-    return b_->env().GetInfo(path, info);
-  }
-
-  std::unique_ptr<Backend> backend_;
-  Backend* b_ = nullptr;
-  std::string base_;
-};
 
 TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
   b_->File(P("a.txt"), "12345");
@@ -275,23 +138,24 @@ TEST_P(EnvContract, ClearReadOnlyActsOnRegularFilesOnly) {
   b_->Symlink(P("link"), P("target"));
   b_->Folder(P("d"));
 
-  EXPECT_EQ(b_->env().ClearReadOnly(P("ro")), FsStatus::kOk);
+  EXPECT_EQ(b_->env().ClearReadOnly(L(P("ro"))), FsStatus::kOk);
   FileInfo info;
   ASSERT_EQ(Info(P("ro"), &info), FsStatus::kOk);
   EXPECT_EQ(info.attributes & kAttrReadOnly, 0u);
-  EXPECT_EQ(b_->env().ClearReadOnly(P("ro")), FsStatus::kOk);  // already clear
+  // already clear
+  EXPECT_EQ(b_->env().ClearReadOnly(L(P("ro"))), FsStatus::kOk);
 
-  EXPECT_EQ(b_->env().ClearReadOnly(P("link")), FsStatus::kNotFound);
+  EXPECT_EQ(b_->env().ClearReadOnly(L(P("link"))), FsStatus::kNotFound);
   ASSERT_EQ(Info(P("target"), &info), FsStatus::kOk);
   EXPECT_NE(info.attributes & kAttrReadOnly, 0u) << "changed through a link";
-  EXPECT_EQ(b_->env().ClearReadOnly(P("d")), FsStatus::kNotFound);
-  EXPECT_EQ(b_->env().ClearReadOnly(P("missing")), FsStatus::kNotFound);
+  EXPECT_EQ(b_->env().ClearReadOnly(L(P("d"))), FsStatus::kNotFound);
+  EXPECT_EQ(b_->env().ClearReadOnly(L(P("missing"))), FsStatus::kNotFound);
 }
 
 TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
   b_->File(P("f"), "abcdefghij");
   std::unique_ptr<OverwriteFile> file;
-  ASSERT_EQ(b_->env().OpenForOverwrite(P("f"), &file), FsStatus::kOk);
+  ASSERT_EQ(Open(P("f"), &file), FsStatus::kOk);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->size(), 10u);
   const uint8_t message[] = {'M', 'S', 'G'};
@@ -313,26 +177,29 @@ TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
 TEST_P(EnvContract, OpenForOverwriteIsExclusive) {
   b_->File(P("f"), "x");
   std::unique_ptr<OverwriteFile> first;
-  ASSERT_EQ(b_->env().OpenForOverwrite(P("f"), &first), FsStatus::kOk);
+  ASSERT_EQ(Open(P("f"), &first), FsStatus::kOk);
   std::unique_ptr<OverwriteFile> second;
-  EXPECT_EQ(b_->env().OpenForOverwrite(P("f"), &second), FsStatus::kBusy);
+  EXPECT_EQ(Open(P("f"), &second), FsStatus::kBusy);
   EXPECT_EQ(second, nullptr);
   first.reset();  // the destructor closes
-  EXPECT_EQ(b_->env().OpenForOverwrite(P("f"), &second), FsStatus::kOk);
+  EXPECT_EQ(Open(P("f"), &second), FsStatus::kOk);
 }
 
 TEST_P(EnvContract, AnOpenFileFollowsItsRenameAndOutlivesItsName) {
   b_->File(P("f"), "0000");
   std::unique_ptr<OverwriteFile> file;
-  ASSERT_EQ(b_->env().OpenForOverwrite(P("f"), &file), FsStatus::kOk);
-  ASSERT_EQ(b_->env().RenameNoReplace(P("f"), P("00000001")), FsStatus::kOk);
+  ASSERT_EQ(Open(P("f"), &file), FsStatus::kOk);
+  ASSERT_EQ(file->RenameNoReplace("00000001"), FsStatus::kOk);
+  EXPECT_EQ(file->name(), "00000001");
   const uint8_t data[] = {'1', '2'};
   EXPECT_EQ(file->WriteAt(1, data, 2), FsStatus::kOk);
   EXPECT_EQ(b_->Content(P("00000001")), "0120");
-  EXPECT_EQ(b_->env().DeleteFile(P("00000001")), FsStatus::kOk);
+  EXPECT_EQ(file->Remove(), FsStatus::kOk);
+  EXPECT_TRUE(file->removed());
   EXPECT_EQ(file->WriteAt(0, data, 2), FsStatus::kOk);
   EXPECT_EQ(file->Close(), FsStatus::kOk);
   EXPECT_FALSE(b_->Exists(P("00000001")));
+  EXPECT_EQ(file->Remove(), FsStatus::kNotFound) << "removed twice";
 }
 
 TEST_P(EnvContract, OpenForOverwriteRefusesEverythingButARegularFile) {
@@ -343,8 +210,7 @@ TEST_P(EnvContract, OpenForOverwriteRefusesEverythingButARegularFile) {
   for (const std::string& path : {P("link"), P("link/"), P("d"), P("fifo"),
                                   P("missing"), P("target/x")}) {
     std::unique_ptr<OverwriteFile> file;
-    EXPECT_EQ(b_->env().OpenForOverwrite(path, &file), FsStatus::kNotFound)
-        << path;
+    EXPECT_EQ(Open(path, &file), FsStatus::kNotFound) << path;
     EXPECT_EQ(file, nullptr) << path;
   }
   EXPECT_EQ(b_->Content(P("target")), "keep");
@@ -356,16 +222,16 @@ TEST_P(EnvContract, ReadOnlyFileCannotBeOpenedForWriting) {
   const std::string path = P("ro");
   EXPECT_EQ(b_->AsUser([&](Env& env) {
     std::unique_ptr<OverwriteFile> file;
-    return env.OpenForOverwrite(path, &file);
+    return OpenListed(env, path, &file);
   }),
             FsStatus::kAccessDenied);
   EXPECT_EQ(b_->Content(P("ro")), "keep");
   // Once the owner clears the mark, the same user may write it.
   EXPECT_EQ(b_->AsUser([&](Env& env) {
-    const FsStatus cleared = env.ClearReadOnly(path);
+    const FsStatus cleared = env.ClearReadOnly(ListedAt(env, path));
     if (cleared != FsStatus::kOk) return cleared;
     std::unique_ptr<OverwriteFile> file;
-    return env.OpenForOverwrite(path, &file);
+    return OpenListed(env, path, &file);
   }),
             FsStatus::kOk);
 }
@@ -376,45 +242,25 @@ TEST_P(EnvContract, RenameNeverReplacesAnExistingEntry) {
   b_->File(P("00000001"), precious);
   b_->Symlink(P("00000002"), P("nowhere"));
   b_->Folder(P("00000003"));
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(Open(P("old"), &file), FsStatus::kOk);
+  ASSERT_EQ(file->Close(), FsStatus::kOk);
 
-  for (const char* taken : {"00000001", "00000002", "00000003"}) {
-    EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P(taken)), FsStatus::kExists)
-        << taken;
+  for (const char* taken : {"00000001", "00000002", "00000003", "old"}) {
+    EXPECT_EQ(file->RenameNoReplace(taken), FsStatus::kExists) << taken;
   }
   EXPECT_EQ(b_->Content(P("00000001")), precious);
   EXPECT_EQ(b_->Content(P("old")), "old content");
-  EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P("old")), FsStatus::kExists);
+  EXPECT_EQ(file->name(), "old");
+  // Only a bare name of the same folder is taken.
+  for (const char* bad : {"", ".", "..", "../x", "sub/x"}) {
+    EXPECT_EQ(file->RenameNoReplace(bad), FsStatus::kNotFound) << bad;
+  }
 
-  EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P("00000004")), FsStatus::kOk);
+  EXPECT_EQ(file->RenameNoReplace("00000004"), FsStatus::kOk);
   EXPECT_FALSE(b_->Exists(P("old")));
   EXPECT_EQ(b_->Content(P("00000004")), "old content");
-  EXPECT_EQ(b_->env().RenameNoReplace(P("old"), P("00000005")),
-            FsStatus::kNotFound);
-  EXPECT_EQ(b_->env().RenameNoReplace(P("00000004"), P("missing/x")),
-            FsStatus::kNotFound);
-}
-
-TEST_P(EnvContract, RenameAndDeleteActOnALinkNotItsTarget) {
-  b_->File(P("target"), "keep");
-  b_->Symlink(P("link"), P("target"));
-  b_->Symlink(P("link2"), P("target"));
-  EXPECT_EQ(b_->env().RenameNoReplace(P("link"), P("00000001")), FsStatus::kOk);
-  FileInfo info;
-  ASSERT_EQ(Info(P("00000001"), &info), FsStatus::kOk);
-  EXPECT_EQ(info.kind, EntryKind::kSymlink);
-  EXPECT_EQ(b_->env().DeleteFile(P("link2")), FsStatus::kOk);
-  EXPECT_FALSE(b_->Exists(P("link2")));
-  EXPECT_EQ(b_->Content(P("target")), "keep");
-}
-
-TEST_P(EnvContract, DeleteRemovesFilesOnly) {
-  b_->File(P("f"), "x");
-  b_->Folder(P("d"));
-  EXPECT_EQ(b_->env().DeleteFile(P("f")), FsStatus::kOk);
-  EXPECT_FALSE(b_->Exists(P("f")));
-  EXPECT_EQ(b_->env().DeleteFile(P("f")), FsStatus::kNotFound);
-  EXPECT_EQ(b_->env().DeleteFile(P("d")), FsStatus::kNotFound);
-  EXPECT_TRUE(b_->Exists(P("d")));
+  EXPECT_EQ(file->name(), "00000004");
 }
 
 TEST_P(EnvContract, ReadOnlyFolderRefusesRenameAndDelete) {
@@ -424,15 +270,13 @@ TEST_P(EnvContract, ReadOnlyFolderRefusesRenameAndDelete) {
   b_->ReadOnly(P("d"));
   const std::string f = P("d/f");
   const std::string g = P("d/g");
-  const std::string renamed = P("d/00000001");
-  EXPECT_EQ(
-      b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
-      FsStatus::kAccessDenied);
-  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.DeleteFile(g); }),
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return RenameAt(env, f, "00000001"); }),
+            FsStatus::kAccessDenied);
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return RemoveAt(env, g); }),
             FsStatus::kAccessDenied);
   EXPECT_EQ(b_->Content(f), "x");
   EXPECT_EQ(b_->Content(g), "y");
-  EXPECT_FALSE(b_->Exists(renamed));
+  EXPECT_FALSE(b_->Exists(P("d/00000001")));
 }
 
 TEST_P(EnvContract, OrdinaryUserMayRenameAndDeleteInOwnFolder) {
@@ -442,12 +286,45 @@ TEST_P(EnvContract, OrdinaryUserMayRenameAndDeleteInOwnFolder) {
   b_->File(P("d/f"), "x");
   const std::string f = P("d/f");
   const std::string renamed = P("d/00000001");
-  EXPECT_EQ(
-      b_->AsUser([&](Env& env) { return env.RenameNoReplace(f, renamed); }),
-      FsStatus::kOk);
-  EXPECT_EQ(b_->AsUser([&](Env& env) { return env.DeleteFile(renamed); }),
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return RenameAt(env, f, "00000001"); }),
+            FsStatus::kOk);
+  EXPECT_EQ(b_->AsUser([&](Env& env) { return RemoveAt(env, renamed); }),
             FsStatus::kOk);
   EXPECT_FALSE(b_->Exists(renamed));
+}
+
+TEST_P(EnvContract, AFolderThatCannotBeSyncedFailsTheNameChange) {
+  // Mode 0300: the user may rename and remove in it, but cannot open it to
+  // make the change durable. The change is made, and the call says it is
+  // not known to have reached the device.
+  b_->Folder(P("d"));
+  b_->File(P("d/f"), "x");
+  b_->File(P("d/g"), "y");
+  b_->WriteOnly(P("d"));
+  const std::string f = P("d/f");
+  const std::string g = P("d/g");
+  EXPECT_EQ(b_->AsUser([&](Env& env) {
+    std::unique_ptr<OverwriteFile> file;
+    FsStatus status = OpenListed(env, f, &file);
+    if (status != FsStatus::kOk) return status;
+    status = file->RenameNoReplace("00000001");
+    // The name change itself was made.
+    if (file->name() != "00000001") return FsStatus::kExists;
+    return status;
+  }),
+            FsStatus::kIoError);
+  EXPECT_EQ(b_->AsUser([&](Env& env) {
+    std::unique_ptr<OverwriteFile> file;
+    FsStatus status = OpenListed(env, g, &file);
+    if (status != FsStatus::kOk) return status;
+    status = file->Remove();
+    if (!file->removed()) return FsStatus::kExists;
+    return status;
+  }),
+            FsStatus::kIoError);
+  EXPECT_TRUE(b_->Exists(P("d/00000001")));
+  EXPECT_FALSE(b_->Exists(f));
+  EXPECT_FALSE(b_->Exists(g));
 }
 
 INSTANTIATE_TEST_SUITE_P(Envs, EnvContract, ::testing::Values("posix", "fake"),

@@ -70,6 +70,10 @@ inline const char* FakeOpName(FakeOp op) {
       return "rename";
     case FakeOp::kDelete:
       return "delete";
+    case FakeOp::kFolderSync:
+      return "folder-sync";
+    case FakeOp::kOpenTree:
+      return "open-tree";
   }
   return "?";
 }

@@ -8,6 +8,10 @@ namespace quilvarden {
 struct FakeEnv::Node {
   EntryKind kind = EntryKind::kRegular;
   bool read_only = false;
+  uint64_t device = 0;  // 0 until placed: then the folder's
+  uint64_t inode = 0;
+  bool mount_root = false;
+  uint32_t links = 0;  // names in folders
 
   // Regular files. A file made by AddSizedFile holds no content and only
   // tracks its size.
@@ -40,16 +44,23 @@ struct FakeEnv::Node {
   }
 
   void RemoveChild(const std::string& name) {
+    for (const auto& child : children) {
+      if (child.first == name) --child.second->links;
+    }
     children.erase(
         std::remove_if(children.begin(), children.end(),
                        [&](const auto& child) { return child.first == name; }),
         children.end());
   }
 
-  // Puts `node` under `name`, in place of an entry of that name if any.
+  // Puts `node` under `name`, in place of an entry of that name if any. A
+  // node not yet on a device takes this folder's.
   void SetChild(const std::string& name, std::shared_ptr<Node> node) {
+    if (node->device == 0) node->device = device;
+    ++node->links;
     for (auto& child : children) {
       if (child.first == name) {
+        --child.second->links;
         child.second = std::move(node);
         return;
       }
@@ -77,8 +88,9 @@ struct FakeEnv::Node {
 
 namespace {
 
-// The components of `path` with empty ones and "." dropped and ".." taken
-// back lexically.
+// The components of `path` with empty ones and "." dropped. A ".." stays:
+// only resolution can tell which folder it names (after a symlink, or after
+// a missing folder, it is not the lexical parent).
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   size_t begin = 0;
@@ -86,11 +98,7 @@ std::vector<std::string> Split(const std::string& path) {
     size_t end = path.find('/', begin);
     if (end == std::string::npos) end = path.size();
     const std::string part = path.substr(begin, end - begin);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
+    if (!part.empty() && part != ".") parts.push_back(part);
     begin = end + 1;
   }
   return parts;
@@ -190,10 +198,14 @@ static Resolved Resolve(const std::shared_ptr<FakeEnv::Node>& root,
 class FakeOverwriteFile final : public OverwriteFile {
  public:
   FakeOverwriteFile(FakeEnv* env, std::shared_ptr<FakeEnv::Node> node,
+                    std::shared_ptr<FakeEnv::Node> folder, std::string name,
                     std::string path)
       : env_(env),
         node_(std::move(node)),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
         path_(std::move(path)),
+        folder_path_(path_.substr(0, path_.rfind('/'))),
         size_(node_->size) {
     ++node_->open_handles;
   }
@@ -203,6 +215,56 @@ class FakeOverwriteFile final : public OverwriteFile {
   }
 
   uint64_t size() const override { return size_; }
+  const std::string& name() const override { return name_; }
+  bool removed() const override { return removed_; }
+
+  FsStatus CurrentSize(uint64_t* size) override {
+    if (!open_) return FsStatus::kIoError;
+    *size = node_->size;
+    return FsStatus::kOk;
+  }
+
+  FsStatus RenameNoReplace(const std::string& new_name) override {
+    const std::string key = Here();
+    FsStatus status = env_->Begin(FakeOp::kRename, key);
+    const std::string target = FolderPath() + "/" + new_name;
+    if (status == FsStatus::kOk) {
+      if (removed_ || new_name.empty() || new_name == "." || new_name == ".." ||
+          new_name.find('/') != std::string::npos ||
+          folder_->Child(name_) != node_) {
+        status = FsStatus::kNotFound;
+      } else if (folder_->Child(new_name) != nullptr) {
+        status = FsStatus::kExists;
+      } else if (folder_->read_only) {
+        status = FsStatus::kAccessDenied;
+      } else {
+        folder_->RemoveChild(name_);
+        folder_->SetChild(new_name, node_);
+        name_ = new_name;
+        env_->Record(FakeOp::kRename, key, status, target);
+        return SyncFolder();
+      }
+    }
+    return env_->Record(FakeOp::kRename, key, status, target);
+  }
+
+  FsStatus Remove() override {
+    const std::string key = Here();
+    FsStatus status = env_->Begin(FakeOp::kDelete, key);
+    if (status == FsStatus::kOk) {
+      if (removed_ || folder_->Child(name_) != node_) {
+        status = FsStatus::kNotFound;
+      } else if (folder_->read_only) {
+        status = FsStatus::kAccessDenied;
+      } else {
+        folder_->RemoveChild(name_);
+        removed_ = true;
+        env_->Record(FakeOp::kDelete, key, status);
+        return SyncFolder();
+      }
+    }
+    return env_->Record(FakeOp::kDelete, key, status);
+  }
 
   FsStatus WriteAt(uint64_t offset, const uint8_t* data,
                    size_t count) override {
@@ -286,15 +348,41 @@ class FakeOverwriteFile final : public OverwriteFile {
     return status;
   }
 
+  // The folder's path at the open ("" for "/"), and the file's path in it
+  // now; for keys and events only: the calls act on the folder held.
+  std::string FolderPath() const { return folder_path_; }
+  std::string Here() const { return FolderPath() + "/" + name_; }
+
+  FsStatus SyncFolder() {
+    const std::string key = FolderPath().empty() ? "/" : FolderPath();
+    const FsStatus status = env_->Begin(FakeOp::kFolderSync, key);
+    env_->Record(FakeOp::kFolderSync, key, status);
+    return status == FsStatus::kOk ? status : FsStatus::kIoError;
+  }
+
   FakeEnv* env_;
   std::shared_ptr<FakeEnv::Node> node_;
+  std::shared_ptr<FakeEnv::Node> folder_;
+  std::string name_;
   std::string path_;
+  std::string folder_path_;
   uint64_t size_;
   bool open_ = true;
+  bool removed_ = false;
 };
 
 FakeEnv::FakeEnv() : root_(std::make_shared<Node>()) {
   root_->kind = EntryKind::kDirectory;
+  root_->device = 1;
+  root_->inode = 1;
+  root_->links = 1;
+}
+
+std::shared_ptr<FakeEnv::Node> FakeEnv::NewNode(EntryKind kind) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->inode = next_inode_++;
+  return node;
 }
 
 FakeEnv::~FakeEnv() = default;
@@ -311,8 +399,7 @@ std::shared_ptr<FakeEnv::Node> FakeEnv::MakeParents(const std::string& path,
   for (const std::string& part : parts) {
     std::shared_ptr<Node> child = folder->Child(part);
     if (child == nullptr || child->kind != EntryKind::kDirectory) {
-      child = std::make_shared<Node>();
-      child->kind = EntryKind::kDirectory;
+      child = NewNode(EntryKind::kDirectory);
       folder->SetChild(part, child);
     }
     folder = child;
@@ -331,36 +418,31 @@ void FakeEnv::AddFolder(const std::string& path) {
   if (found.node != nullptr && found.node->kind == EntryKind::kDirectory) {
     return;
   }
-  auto node = std::make_shared<Node>();
-  node->kind = EntryKind::kDirectory;
-  Place(path, std::move(node));
+  Place(path, NewNode(EntryKind::kDirectory));
 }
 
 void FakeEnv::AddFile(const std::string& path, const std::string& content) {
-  auto node = std::make_shared<Node>();
+  auto node = NewNode(EntryKind::kRegular);
   node->content = content;
   node->size = content.size();
   Place(path, std::move(node));
 }
 
 void FakeEnv::AddSizedFile(const std::string& path, uint64_t size) {
-  auto node = std::make_shared<Node>();
+  auto node = NewNode(EntryKind::kRegular);
   node->has_content = false;
   node->size = size;
   Place(path, std::move(node));
 }
 
 void FakeEnv::AddSymlink(const std::string& path, const std::string& target) {
-  auto node = std::make_shared<Node>();
-  node->kind = EntryKind::kSymlink;
+  auto node = NewNode(EntryKind::kSymlink);
   node->target = target;
   Place(path, std::move(node));
 }
 
 void FakeEnv::AddSpecial(const std::string& path) {
-  auto node = std::make_shared<Node>();
-  node->kind = EntryKind::kOther;
-  Place(path, std::move(node));
+  Place(path, NewNode(EntryKind::kOther));
 }
 
 void FakeEnv::SetReadOnly(const std::string& path, bool read_only) {
@@ -373,6 +455,54 @@ void FakeEnv::Remove(const std::string& path) {
   if (found.parent != nullptr && found.node != nullptr) {
     found.parent->RemoveChild(found.name);
   }
+}
+
+void FakeEnv::AddHardLink(const std::string& path,
+                          const std::string& existing) {
+  const std::shared_ptr<Node> node = FindFile(existing);
+  if (node != nullptr) Place(path, node);
+}
+
+void FakeEnv::Move(const std::string& from, const std::string& to) {
+  const Resolved found = Resolve(root_, from);
+  if (found.parent == nullptr || found.node == nullptr) return;
+  const std::shared_ptr<Node> node = found.node;
+  found.parent->RemoveChild(found.name);
+  Place(to, node);
+}
+
+void FakeEnv::Exchange(const std::string& a, const std::string& b) {
+  const Resolved first = Resolve(root_, a);
+  const Resolved second = Resolve(root_, b);
+  if (first.node == nullptr || second.node == nullptr ||
+      first.parent == nullptr || second.parent == nullptr) {
+    return;
+  }
+  const std::shared_ptr<Node> node_a = first.node;
+  const std::shared_ptr<Node> node_b = second.node;
+  first.parent->SetChild(first.name, node_b);
+  second.parent->SetChild(second.name, node_a);
+}
+
+void FakeEnv::AddMount(const std::string& path) {
+  AddFolder(path);
+  const std::shared_ptr<Node> node = Find(path);
+  if (node == nullptr) return;
+  node->device = next_device_++;
+  node->mount_root = true;
+}
+
+void FakeEnv::Append(const std::string& path, const std::string& bytes) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node == nullptr) return;
+  if (node->has_content) node->content += bytes;
+  node->size += bytes.size();
+}
+
+FileId FakeEnv::IdOf(const std::string& path) const {
+  const std::shared_ptr<Node> node = Find(path);
+  if (node == nullptr) return FileId();
+  return FileId{node->device, node->inode};
 }
 
 std::shared_ptr<FakeEnv::Node> FakeEnv::Find(const std::string& path) const {
@@ -555,6 +685,8 @@ FileInfo FakeEnv::Describe(const Node& node, const std::string& name) {
   if (!name.empty() && name[0] == '.') info.attributes |= kAttrHidden;
   if (node.kind == EntryKind::kDirectory) info.attributes |= kAttrDirectory;
   if (node.kind == EntryKind::kRegular) info.size = node.size;
+  info.id = FileId{node.device, node.inode};
+  info.link_count = node.links;
   return info;
 }
 
@@ -569,96 +701,192 @@ FsStatus FakeEnv::ListFolder(const std::string& folder,
       found.node->kind != EntryKind::kDirectory) {
     return Record(FakeOp::kListFolder, key, FsStatus::kNotFound);
   }
-  for (const auto& child : found.node->children) {
-    FolderEntry entry;
-    entry.name = child.first;
-    entry.info = Describe(*child.second, child.first);
-    entries->push_back(std::move(entry));
-  }
+  ListChildren(*found.node, entries);
   return Record(FakeOp::kListFolder, key, FsStatus::kOk);
 }
 
-FsStatus FakeEnv::ClearReadOnly(const std::string& path) {
-  const std::string key = Normalise(path);
+void FakeEnv::ListChildren(const Node& folder,
+                           std::vector<FolderEntry>* entries) {
+  for (const auto& child : folder.children) {
+    FolderEntry entry;
+    entry.name = child.first;
+    entry.info = Describe(*child.second, child.first);
+    entry.info.mount_point =
+        child.second->mount_root || child.second->device != folder.device;
+    entries->push_back(std::move(entry));
+  }
+}
+
+namespace {
+
+// The folder a root path names, symlinks followed, the last component's
+// too; null when it names no folder.
+std::shared_ptr<FakeEnv::Node> ResolveRoot(
+    const std::shared_ptr<FakeEnv::Node>& root, const std::string& path) {
+  // A component after the last one makes the last an inner component,
+  // which resolution follows when it is a symlink.
+  const Resolved found = Resolve(root, path + "/\x01");
+  if (found.status != FsStatus::kOk || found.parent == nullptr ||
+      found.parent->kind != EntryKind::kDirectory) {
+    return nullptr;
+  }
+  return found.parent;
+}
+
+// The components of a relative path below a root; false when one is "..".
+bool SplitBelowParts(const std::string& below,
+                     std::vector<std::string>* parts) {
+  parts->clear();
+  size_t begin = 0;
+  while (begin <= below.size()) {
+    size_t end = below.find('/', begin);
+    if (end == std::string::npos) end = below.size();
+    const std::string part = below.substr(begin, end - begin);
+    begin = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return false;
+    parts->push_back(part);
+  }
+  return true;
+}
+
+// Walks `parts` down from `base` through real folders of its mount only.
+std::shared_ptr<FakeEnv::Node> WalkBeneath(
+    const std::shared_ptr<FakeEnv::Node>& base,
+    const std::vector<std::string>& parts, size_t count) {
+  std::shared_ptr<FakeEnv::Node> here = base;
+  for (size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<FakeEnv::Node> child = here->Child(parts[i]);
+    if (child == nullptr || child->kind != EntryKind::kDirectory ||
+        child->mount_root || child->device != base->device) {
+      return nullptr;
+    }
+    here = child;
+  }
+  return here;
+}
+
+std::string JoinBelow(const std::string& root, const std::string& below) {
+  return Normalise((root.empty() ? std::string("/") : root) + "/" + below);
+}
+
+}  // namespace
+
+// A dropped folder held open, as a descriptor would hold it.
+class FakeFolderTree final : public FolderTree {
+ public:
+  FakeFolderTree(FakeEnv* env, std::shared_ptr<FakeEnv::Node> root,
+                 std::string path)
+      : env_(env), root_(std::move(root)), path_(std::move(path)) {}
+
+  FileId id() const override { return FileId{root_->device, root_->inode}; }
+
+  FsStatus List(const std::string& below, const FileId& expected,
+                std::vector<FolderEntry>* entries) override {
+    entries->clear();
+    const std::string key = JoinBelow(path_, below);
+    const FsStatus status = env_->Begin(FakeOp::kListFolder, key);
+    if (status != FsStatus::kOk) {
+      return env_->Record(FakeOp::kListFolder, key, status);
+    }
+    std::vector<std::string> parts;
+    std::shared_ptr<FakeEnv::Node> folder;
+    if (SplitBelowParts(below, &parts)) {
+      folder = WalkBeneath(root_, parts, parts.size());
+    }
+    if (folder == nullptr ||
+        FileId{folder->device, folder->inode} != expected) {
+      return env_->Record(FakeOp::kListFolder, key, FsStatus::kNotFound);
+    }
+    FakeEnv::ListChildren(*folder, entries);
+    return env_->Record(FakeOp::kListFolder, key, FsStatus::kOk);
+  }
+
+ private:
+  FakeEnv* env_;
+  std::shared_ptr<FakeEnv::Node> root_;
+  std::string path_;
+};
+
+FsStatus FakeEnv::OpenTree(const std::string& folder,
+                           std::unique_ptr<FolderTree>* tree) {
+  tree->reset();
+  const std::string key = Normalise(folder);
+  const FsStatus status = Begin(FakeOp::kOpenTree, key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kOpenTree, key, status);
+  const std::shared_ptr<Node> root = ResolveRoot(root_, key);
+  if (root == nullptr) {
+    return Record(FakeOp::kOpenTree, key, FsStatus::kNotFound);
+  }
+  *tree = std::make_unique<FakeFolderTree>(this, root, key);
+  return Record(FakeOp::kOpenTree, key, FsStatus::kOk);
+}
+
+FsStatus FakeEnv::FindListed(const FileLocation& where,
+                             std::shared_ptr<Node>* folder, std::string* name,
+                             std::string* key) {
+  *key = JoinBelow(where.root, where.below);
+  std::vector<std::string> parts;
+  const std::shared_ptr<Node> root = ResolveRoot(root_, Normalise(where.root));
+  if (root == nullptr || !SplitBelowParts(where.below, &parts) ||
+      parts.empty()) {
+    return FsStatus::kNotFound;
+  }
+  *folder = WalkBeneath(root, parts, parts.size() - 1);
+  if (*folder == nullptr) return FsStatus::kNotFound;
+  *name = parts.back();
+  const std::shared_ptr<Node> node = (*folder)->Child(*name);
+  if (node == nullptr || node->kind != EntryKind::kRegular ||
+      FileId{node->device, node->inode} != where.id) {
+    return FsStatus::kNotFound;
+  }
+  return FsStatus::kOk;
+}
+
+FsStatus FakeEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
+  const std::string key = JoinBelow(where.root, where.below);
+  FsStatus status = Begin(FakeOp::kGetInfo, key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kGetInfo, key, status);
+  std::shared_ptr<Node> folder;
+  std::string name, found_key;
+  status = FindListed(where, &folder, &name, &found_key);
+  if (status == FsStatus::kOk) *info = Describe(*folder->Child(name), name);
+  return Record(FakeOp::kGetInfo, key, status);
+}
+
+FsStatus FakeEnv::ClearReadOnly(const FileLocation& where) {
+  const std::string key = JoinBelow(where.root, where.below);
   FsStatus status = Begin(FakeOp::kClearReadOnly, key);
   if (status != FsStatus::kOk) {
     return Record(FakeOp::kClearReadOnly, key, status);
   }
-  const Resolved found = Resolve(root_, key);
-  if (found.status != FsStatus::kOk || found.node == nullptr ||
-      found.node->kind != EntryKind::kRegular) {
-    return Record(FakeOp::kClearReadOnly, key, FsStatus::kNotFound);
-  }
-  found.node->read_only = false;
-  return Record(FakeOp::kClearReadOnly, key, FsStatus::kOk);
+  std::shared_ptr<Node> folder;
+  std::string name, found_key;
+  status = FindListed(where, &folder, &name, &found_key);
+  if (status == FsStatus::kOk) folder->Child(name)->read_only = false;
+  return Record(FakeOp::kClearReadOnly, key, status);
 }
 
-FsStatus FakeEnv::OpenForOverwrite(const std::string& path,
+FsStatus FakeEnv::OpenForOverwrite(const FileLocation& where,
                                    std::unique_ptr<OverwriteFile>* file) {
   file->reset();
-  const std::string key = Normalise(path);
+  const std::string key = JoinBelow(where.root, where.below);
   FsStatus status = Begin(FakeOp::kOpen, key);
   if (status != FsStatus::kOk) return Record(FakeOp::kOpen, key, status);
-  const Resolved found = Resolve(root_, key);
-  if (found.status != FsStatus::kOk || found.node == nullptr ||
-      found.node->kind != EntryKind::kRegular) {
-    return Record(FakeOp::kOpen, key, FsStatus::kNotFound);
-  }
-  if (found.node->read_only) {
+  std::shared_ptr<Node> folder;
+  std::string name, found_key;
+  status = FindListed(where, &folder, &name, &found_key);
+  if (status != FsStatus::kOk) return Record(FakeOp::kOpen, key, status);
+  const std::shared_ptr<Node> node = folder->Child(name);
+  if (node->read_only) {
     return Record(FakeOp::kOpen, key, FsStatus::kAccessDenied);
   }
   // Like a write lease, refused while any handle has the file open.
-  if (found.node->open_handles > 0) {
+  if (node->open_handles > 0) {
     return Record(FakeOp::kOpen, key, FsStatus::kBusy);
   }
-  *file = std::make_unique<FakeOverwriteFile>(this, found.node, key);
+  *file = std::make_unique<FakeOverwriteFile>(this, node, folder, name, key);
   return Record(FakeOp::kOpen, key, FsStatus::kOk);
-}
-
-FsStatus FakeEnv::RenameNoReplace(const std::string& from,
-                                  const std::string& to) {
-  const std::string key = Normalise(from);
-  const std::string target = Normalise(to);
-  FsStatus status = Begin(FakeOp::kRename, key);
-  if (status != FsStatus::kOk) {
-    return Record(FakeOp::kRename, key, status, target);
-  }
-  const Resolved source = Resolve(root_, key);
-  if (source.status != FsStatus::kOk || source.node == nullptr ||
-      source.parent == nullptr) {
-    return Record(FakeOp::kRename, key, FsStatus::kNotFound, target);
-  }
-  const Resolved place = Resolve(root_, target);
-  if (place.status != FsStatus::kOk || place.parent == nullptr ||
-      place.parent->kind != EntryKind::kDirectory) {
-    return Record(FakeOp::kRename, key, FsStatus::kNotFound, target);
-  }
-  if (place.node != nullptr) {
-    return Record(FakeOp::kRename, key, FsStatus::kExists, target);
-  }
-  if (source.parent->read_only || place.parent->read_only) {
-    return Record(FakeOp::kRename, key, FsStatus::kAccessDenied, target);
-  }
-  const std::shared_ptr<Node> node = source.node;
-  source.parent->RemoveChild(source.name);
-  place.parent->SetChild(place.name, node);
-  return Record(FakeOp::kRename, key, FsStatus::kOk, target);
-}
-
-FsStatus FakeEnv::DeleteFile(const std::string& path) {
-  const std::string key = Normalise(path);
-  FsStatus status = Begin(FakeOp::kDelete, key);
-  if (status != FsStatus::kOk) return Record(FakeOp::kDelete, key, status);
-  const Resolved found = Resolve(root_, key);
-  if (found.status != FsStatus::kOk || found.node == nullptr ||
-      found.parent == nullptr || found.node->kind == EntryKind::kDirectory) {
-    return Record(FakeOp::kDelete, key, FsStatus::kNotFound);
-  }
-  if (found.parent->read_only) {
-    return Record(FakeOp::kDelete, key, FsStatus::kAccessDenied);
-  }
-  found.parent->RemoveChild(found.name);
-  return Record(FakeOp::kDelete, key, FsStatus::kOk);
 }
 
 }  // namespace quilvarden

@@ -9,6 +9,14 @@
 // writing a read-only file, or renaming or deleting inside a read-only
 // folder, is refused with kAccessDenied, and a file that is already open
 // for overwriting is kBusy.
+//
+// Every entry has an identity (a device and an inode number) that stays
+// with it through renames; mounts give their trees a device of their own.
+// Listed locations and folder trees are reached as on POSIX: the root as
+// named, everything below it through real folders of the root's mount only,
+// and the entry found must have the identity asked for. An opened file holds
+// its folder, as a descriptor would: a folder renamed or swapped away
+// afterwards is still the one its renames and removals act on.
 
 #ifndef QUILVARDEN_TESTING_FAKE_ENV_H_
 #define QUILVARDEN_TESTING_FAKE_ENV_H_
@@ -39,6 +47,10 @@ enum class FakeOp : uint8_t {
   kClose,
   kRename,  // keyed by the `from` path
   kDelete,
+  // The sync of a folder after a rename or delete, keyed by the folder's
+  // path; a failure leaves the name change made.
+  kFolderSync,
+  kOpenTree,
 };
 
 // A failing write. The write that would carry the file's written byte count
@@ -87,6 +99,19 @@ class FakeEnv : public Env {
   // Removes the entry (a folder with everything in it). Open handles keep
   // writing to the removed file, as on POSIX.
   void Remove(const std::string& path);
+  // Gives the regular file at `existing` a further name `path`.
+  void AddHardLink(const std::string& path, const std::string& existing);
+  // Moves the entry at `from` to `to` (replacing what is there), keeping
+  // its identity, as rename(2) does.
+  void Move(const std::string& from, const std::string& to);
+  // Swaps the entries at `a` and `b`, as renameat2(RENAME_EXCHANGE) does.
+  void Exchange(const std::string& a, const std::string& b);
+  // Makes the folder at `path` (created when missing) the root of a mount:
+  // it and everything made below it afterwards get a device of their own.
+  void AddMount(const std::string& path);
+  // Appends `bytes` to the regular file at `path`, as another process that
+  // writes to it would.
+  void Append(const std::string& path, const std::string& bytes);
 
   // --- Inspecting the tree. ---
 
@@ -96,6 +121,9 @@ class FakeEnv : public Env {
   std::optional<std::string> Content(const std::string& path) const;
   // The size of the regular file at `path`; nullopt when there is none.
   std::optional<uint64_t> Size(const std::string& path) const;
+  // The identity of the entry at `path` (last component not followed); all
+  // zero when there is none.
+  FileId IdOf(const std::string& path) const;
   // The names in the folder at `path`, in listing order.
   std::vector<std::string> Names(const std::string& path) const;
   // Bytes written and write calls made to the file at `path` (counts follow
@@ -171,18 +199,25 @@ class FakeEnv : public Env {
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;
-  FsStatus ClearReadOnly(const std::string& path) override;
-  FsStatus OpenForOverwrite(const std::string& path,
+  FsStatus OpenTree(const std::string& folder,
+                    std::unique_ptr<FolderTree>* tree) override;
+  FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) override;
+  FsStatus ClearReadOnly(const FileLocation& where) override;
+  FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override;
-  FsStatus RenameNoReplace(const std::string& from,
-                           const std::string& to) override;
-  FsStatus DeleteFile(const std::string& path) override;
 
-  // The tree's entry type, public for the handle class of the .cc file.
+  // The tree's entry type, public for the handle classes of the .cc file.
   struct Node;
 
  private:
   friend class FakeOverwriteFile;
+  friend class FakeFolderTree;
+
+  // The folder holding the listed file at `where` (reached as on POSIX) and
+  // the file's name in it; kOk only when that entry is the regular file
+  // `where.id`. `key` gets the file's normalised path.
+  FsStatus FindListed(const FileLocation& where, std::shared_ptr<Node>* folder,
+                      std::string* name, std::string* key);
 
   struct Fault {
     FsStatus status;
@@ -198,6 +233,10 @@ class FakeEnv : public Env {
   std::shared_ptr<Node> Find(const std::string& path) const;
   std::shared_ptr<Node> FindFile(const std::string& path) const;
   static FileInfo Describe(const Node& node, const std::string& name);
+  // Describes the entries of `folder` as a listing does, mount points
+  // marked.
+  static void ListChildren(const Node& folder,
+                           std::vector<FolderEntry>* entries);
   // Runs the hook and takes a pending fault of `op` on `path`: kOk, or the
   // status the call must answer.
   FsStatus Begin(FakeOp op, const std::string& path);
@@ -205,7 +244,11 @@ class FakeEnv : public Env {
   FsStatus Record(FakeOp op, const std::string& path, FsStatus status,
                   const std::string& to = std::string());
 
+  std::shared_ptr<Node> NewNode(EntryKind kind);
+
   std::shared_ptr<Node> root_;
+  uint64_t next_inode_ = 2;
+  uint64_t next_device_ = 2;
   std::map<std::pair<FakeOp, std::string>, Fault> faults_;
   std::vector<FakeEvent> events_;
   std::function<void(FakeOp, const std::string&)> hook_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/env_printers.h"
+#include "testing/listed_location.h"
 
 namespace quilvarden {
 namespace {
@@ -20,7 +21,7 @@ const uint8_t kBlock[4] = {'a', 'b', 'c', 'd'};
 
 std::unique_ptr<OverwriteFile> OpenOk(FakeEnv& env, const std::string& path) {
   std::unique_ptr<OverwriteFile> file;
-  EXPECT_EQ(env.OpenForOverwrite(path, &file), FsStatus::kOk);
+  EXPECT_EQ(OpenListed(env, path, &file), FsStatus::kOk);
   return file;
 }
 
@@ -29,19 +30,35 @@ TEST(FakeEnvFaults, FailOpCountsDownThenCallsSucceed) {
   env.AddFile("/f", "x");
   env.FailOp(FakeOp::kOpen, "//f/", FsStatus::kBusy, 2);
   std::unique_ptr<OverwriteFile> file;
-  EXPECT_EQ(env.OpenForOverwrite("/f", &file), FsStatus::kBusy);
-  EXPECT_EQ(env.OpenForOverwrite("/f", &file), FsStatus::kBusy);
-  EXPECT_EQ(env.OpenForOverwrite("/f", &file), FsStatus::kOk);
+  EXPECT_EQ(OpenListed(env, "/f", &file), FsStatus::kBusy);
+  EXPECT_EQ(OpenListed(env, "/f", &file), FsStatus::kBusy);
+  EXPECT_EQ(OpenListed(env, "/f", &file), FsStatus::kOk);
 
   env.FailOp(FakeOp::kRename, "/f", FsStatus::kAccessDenied);  // every call
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(env.RenameNoReplace("/f", "/g"), FsStatus::kAccessDenied);
+    EXPECT_EQ(file->RenameNoReplace("g"), FsStatus::kAccessDenied);
   }
   env.FailOp(FakeOp::kDelete, "/f", FsStatus::kIoError, 1);
-  EXPECT_EQ(env.DeleteFile("/f"), FsStatus::kIoError);
+  EXPECT_EQ(file->Remove(), FsStatus::kIoError);
   EXPECT_TRUE(env.Exists("/f")) << "a failed call changes nothing";
   env.ClearFaults();
-  EXPECT_EQ(env.RenameNoReplace("/f", "/g"), FsStatus::kOk);
+  EXPECT_EQ(file->RenameNoReplace("g"), FsStatus::kOk);
+  EXPECT_TRUE(env.Exists("/g"));
+}
+
+TEST(FakeEnvFaults, AFailedFolderSyncLeavesTheNameChangeMade) {
+  FakeEnv env;
+  env.AddFile("/d/f", "x");
+  env.AddFile("/d/g", "y");
+  env.FailOp(FakeOp::kFolderSync, "/d", FsStatus::kIoError);
+  auto f = OpenOk(env, "/d/f");
+  EXPECT_EQ(f->RenameNoReplace("00000001"), FsStatus::kIoError);
+  EXPECT_EQ(f->name(), "00000001");
+  EXPECT_TRUE(env.Exists("/d/00000001"));
+  auto g = OpenOk(env, "/d/g");
+  EXPECT_EQ(g->Remove(), FsStatus::kIoError);
+  EXPECT_TRUE(g->removed());
+  EXPECT_FALSE(env.Exists("/d/g"));
 }
 
 TEST(FakeEnvFaults, WriteFailsAfterBytesOrAtACallAcrossHandles) {
@@ -109,7 +126,7 @@ TEST(FakeEnvFaults, HookSwapsAFileForASymlinkBeforeTheOpen) {
   ASSERT_EQ(env.GetInfo("/d/victim", &info), FsStatus::kOk);
   EXPECT_EQ(info.kind, EntryKind::kRegular);
   std::unique_ptr<OverwriteFile> file;
-  EXPECT_EQ(env.OpenForOverwrite("/d/victim", &file), FsStatus::kNotFound);
+  EXPECT_EQ(OpenListed(env, "/d/victim", &file), FsStatus::kNotFound);
   EXPECT_EQ(env.Content("/elsewhere"), "precious");
   EXPECT_THAT(env.Names("/d"), ElementsAre("victim"));
 }
@@ -150,8 +167,8 @@ TEST(FakeEnvTree, EventsRecordCallsInOrder) {
   EXPECT_EQ(file->WriteCopiesAt(0, kBlock, 2, 2), FsStatus::kOk);
   EXPECT_EQ(file->Sync(), FsStatus::kOk);
   EXPECT_EQ(file->Close(), FsStatus::kOk);
-  EXPECT_EQ(env.RenameNoReplace("/f", "/00000001"), FsStatus::kOk);
-  EXPECT_EQ(env.DeleteFile("/00000001"), FsStatus::kOk);
+  EXPECT_EQ(file->RenameNoReplace("00000001"), FsStatus::kOk);
+  EXPECT_EQ(file->Remove(), FsStatus::kOk);
   std::vector<std::string> log;
   for (const FakeEvent& e : env.events()) {
     log.push_back(std::string(FakeOpName(e.op)) + " " + e.path +
@@ -161,8 +178,9 @@ TEST(FakeEnvTree, EventsRecordCallsInOrder) {
                                           : ""));
   }
   EXPECT_THAT(log,
-              ElementsAre("open /f", "write /f @0+4", "sync /f", "close /f",
-                          "rename /f>/00000001", "delete /00000001"));
+              ElementsAre("info /f", "open /f", "write /f @0+4", "sync /f",
+                          "close /f", "rename /f>/00000001", "folder-sync /",
+                          "delete /00000001", "folder-sync /"));
 }
 
 TEST(FakeEnvServices, ClockOptionsAndInstance) {

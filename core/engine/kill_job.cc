@@ -4,6 +4,7 @@
 #include "core/engine/kill_job.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace quilvarden {
 namespace {
@@ -23,20 +24,6 @@ RowStatus OpenFailureStatus(FsStatus status) {
   }
 }
 
-// Whether a rename or delete that answered a failure changed the names all
-// the same: the entry change was made but could not be made durable (the
-// folder's sync failed). The row must show where the file really is.
-bool IsGone(Env& env, const std::string& path) {
-  FileInfo info;
-  return env.GetInfo(path, &info) == FsStatus::kNotFound;
-}
-
-bool IsRegularFile(Env& env, const std::string& path) {
-  FileInfo info;
-  return env.GetInfo(path, &info) == FsStatus::kOk &&
-         info.kind == EntryKind::kRegular;
-}
-
 }  // namespace
 
 std::string RenameTarget(const std::string& listed_path, uint32_t counter) {
@@ -53,29 +40,39 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
   KillJobOutcome outcome;
   outcome.rename_counter = job.rename_counter;
   const std::string& listed = job.row.path;
+  // Every call below reaches exactly the file that was listed, or nothing.
+  const FileLocation where = LocationOf(job.row);
 
   FileInfo info;
-  if (env.GetInfo(listed, &info) == FsStatus::kOk &&
-      info.kind == EntryKind::kRegular &&
+  if (env.GetInfoAt(where, &info) == FsStatus::kOk &&
       (info.attributes & kAttrReadOnly) != 0) {
     if (!job.process_read_only) {
       outcome.status = RowStatus::kReadOnly;
       return outcome;
     }
     // A mark that stays makes the open fail, which the row then shows.
-    env.ClearReadOnly(listed);
+    env.ClearReadOnly(where);
   }
 
   outcome.attempted = true;
-  const OverwriteResult written = OverwritePasses(
-      env, fill, listed, job.passes, job.message, progress, keep_going);
-  outcome.size = written.size;
-  if (written.stage == OverwriteStage::kOpen) {
-    outcome.status = OpenFailureStatus(written.status);
+  std::unique_ptr<OverwriteFile> file;
+  const FsStatus opened = env.OpenForOverwrite(where, &file);
+  if (opened != FsStatus::kOk || !file) {
+    outcome.status = OpenFailureStatus(
+        opened == FsStatus::kOk ? FsStatus::kIoError : opened);
     return outcome;
   }
+  const OverwriteResult written = OverwritePasses(
+      *file, fill, job.passes, job.message, progress, keep_going);
+  outcome.size = written.size;
   if (written.stage == OverwriteStage::kStopped) {
     outcome.status = RowStatus::kStopped;
+    return outcome;
+  }
+  if (written.stage == OverwriteStage::kChanged) {
+    // Another process wrote to the file meanwhile: it keeps its name and
+    // is never deleted, since bytes of it may not have been overwritten.
+    outcome.status = RowStatus::kBusy;
     return outcome;
   }
   if (written.stage != OverwriteStage::kDone) {
@@ -87,35 +84,38 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
   outcome.filled = true;
   outcome.status = RowStatus::kFilled;
 
-  // Rename to the first free name; an existing file is never replaced. The
-  // loop tries each of the counter's 2^32 values at most once.
+  // Rename to the first free name in the folder the file was opened in; an
+  // existing file is never replaced. The loop tries each of the counter's
+  // 2^32 values at most once.
+  const std::string listed_name = file->name();
   std::string new_path;
   for (uint64_t attempt = 0; attempt <= UINT32_MAX; ++attempt) {
     ++outcome.rename_counter;
     new_path = RenameTarget(listed, outcome.rename_counter);
-    const FsStatus status = env.RenameNoReplace(listed, new_path);
-    if (status == FsStatus::kOk) {
-      outcome.renamed = true;
-      break;
-    }
+    const std::string new_name =
+        RenameTarget(std::string(), outcome.rename_counter);
+    const FsStatus status = file->RenameNoReplace(new_name);
+    if (status == FsStatus::kExists) continue;
     if (status == FsStatus::kNotFound) {
+      // The file's entry is gone, or names another file now.
       outcome.status = RowStatus::kNotFound;
       return outcome;
     }
-    if (status != FsStatus::kExists) {
-      // Kept under its own name, unless the rename was made and only its
-      // sync failed.
-      outcome.renamed = IsGone(env, listed) && IsRegularFile(env, new_path);
-      break;
-    }
+    // A rename that was made but whose sync failed still moved the file:
+    // the row follows it.
+    outcome.renamed = file->name() != listed_name;
+    break;
   }
+  if (!outcome.renamed) outcome.status = RowStatus::kFilledNotRenamed;
 
-  if (outcome.renamed && job.delete_files &&
-      (env.DeleteFile(new_path) == FsStatus::kOk || IsGone(env, new_path))) {
-    outcome.rename_counter = 0;
-    outcome.renamed = false;
-    outcome.deleted = true;
-    return outcome;
+  if (outcome.renamed && job.delete_files) {
+    if (file->Remove() == FsStatus::kOk || file->removed()) {
+      outcome.rename_counter = 0;
+      outcome.renamed = false;
+      outcome.deleted = true;
+      return outcome;
+    }
+    outcome.status = RowStatus::kFilledNotDeleted;
   }
   if (outcome.renamed) outcome.new_path = new_path;
   return outcome;

@@ -11,6 +11,7 @@
 #include "core/engine/fake_run_world.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/listed_location.h"
 
 namespace quilvarden {
 namespace {
@@ -27,9 +28,10 @@ class KillRunTest : public ::testing::Test {
             bool read_only = false) {
     env_.AddFile(path, content);
     if (read_only) env_.SetReadOnly(path, true);
-    ASSERT_EQ(files_.AddFileRow(path, read_only ? kAttrReadOnly : 0,
-                                content.size(), settings_.language),
-              AddResult::kAdded);
+    ASSERT_EQ(
+        files_.AddFileRow(path, read_only ? kAttrReadOnly : 0, content.size(),
+                          settings_.language, OriginOf(env_, path)),
+        AddResult::kAdded);
   }
 
   // Fires timer 1 until the run arms it no more.
@@ -257,7 +259,7 @@ TEST_F(KillRunTest, EventSequences) {
     settings.passes = 1;
     for (const char* name : {"/d/a", "/d/b", "/d/c"}) {
       env.AddFile(name, "content");
-      files.AddFileRow(name, 0, 7, settings.language);
+      files.AddFileRow(name, 0, 7, settings.language, OriginOf(env, name));
     }
     for (Ev ev : c.events) {
       switch (ev) {
@@ -333,7 +335,7 @@ TEST_F(KillRunTest, PassCountsBelowOneBecomeOneAndStay) {
     auto& [env, settings, files, fill, view, run] = world;
     settings.passes = c.stored;
     env.AddFile("/d/a", "abc");
-    files.AddFileRow("/d/a", 0, 3, 0);
+    files.AddFileRow("/d/a", 0, 3, 0, OriginOf(env, "/d/a"));
     ASSERT_TRUE(run.StartKillRun());
     EXPECT_EQ(settings.passes, c.kept);
     run.KillTimerTick();
@@ -367,7 +369,7 @@ TEST_F(KillRunTest, ReadOnlyQuestion) {
     view.allow_read_only = c.answer;
     env.AddFile("/d/ro", "secret");
     env.SetReadOnly("/d/ro", true);
-    files.AddFileRow("/d/ro", kAttrReadOnly, 6, 0);
+    files.AddFileRow("/d/ro", kAttrReadOnly, 6, 0, OriginOf(env, "/d/ro"));
     ASSERT_TRUE(run.StartKillRun());
     EXPECT_EQ(view.read_only_questions, c.questions);
     EXPECT_EQ(view.process_read_only_box, c.box_after);
@@ -466,7 +468,7 @@ TEST_F(KillRunTest, ProgressBarsReachTheirEndInBytes) {
   // 5 GiB and a file dropped during the run: sizes past any 32-bit range.
   const uint64_t big = 5ull << 30;
   env_.AddSizedFile("/d/big", big);
-  files_.AddFileRow("/d/big", 0, big, 0);
+  files_.AddFileRow("/d/big", 0, big, 0, OriginOf(env_, "/d/big"));
   List("/d/small", "tiny");
   settings_.funnyMessageLength = 0;
   ASSERT_TRUE(run_.StartKillRun());

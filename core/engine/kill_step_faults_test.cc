@@ -10,6 +10,7 @@
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/listed_location.h"
 
 namespace quilvarden {
 namespace {
@@ -25,7 +26,8 @@ class KillStepFaultsTest : public ::testing::Test {
 
   void List(const std::string& path, const std::string& content) {
     env_.AddFile(path, content);
-    ASSERT_EQ(files_.AddFileRow(path, 0, content.size(), settings_.language),
+    ASSERT_EQ(files_.AddFileRow(path, 0, content.size(), settings_.language,
+                                OriginOf(env_, path)),
               AddResult::kAdded);
   }
 
@@ -68,8 +70,8 @@ TEST_F(KillStepFaultsTest, AFailedWriteSyncOrCloseIsAWriteError) {
     view.delete_box = true;
     env.AddFile("/d/bad", "sensitive");
     env.AddFile("/d/good", "also sensitive");
-    files.AddFileRow("/d/bad", 0, 9, 0);
-    files.AddFileRow("/d/good", 0, 14, 0);
+    files.AddFileRow("/d/bad", 0, 9, 0, OriginOf(env, "/d/bad"));
+    files.AddFileRow("/d/good", 0, 14, 0, OriginOf(env, "/d/good"));
     env.FailOp(c.op, "/d/bad", FsStatus::kIoError, 1);
     ASSERT_TRUE(run.StartKillRun());
     for (int guard = 0; view.armed && guard < 100; ++guard) {
@@ -117,7 +119,7 @@ TEST_F(KillStepFaultsTest, OpenFailuresLeaveTheFileUntouched) {
     auto& [env, settings, files, fill, view, run] = world;
     view.delete_box = true;
     env.AddFile("/d/f", "keep me");
-    files.AddFileRow("/d/f", 0, 7, 0);
+    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
     env.FailOp(FakeOp::kOpen, "/d/f", c.open);
     ASSERT_TRUE(run.StartKillRun());
     run.KillTimerTick();
@@ -131,7 +133,7 @@ TEST_F(KillStepFaultsTest, OpenFailuresLeaveTheFileUntouched) {
 TEST_F(KillStepFaultsTest, AReadOnlyMarkThatCannotBeClearedFailsTheOpen) {
   env_.AddFile("/d/ro", "guarded");
   env_.SetReadOnly("/d/ro", true);
-  files_.AddFileRow("/d/ro", kAttrReadOnly, 7, 0);
+  files_.AddFileRow("/d/ro", kAttrReadOnly, 7, 0, OriginOf(env_, "/d/ro"));
   env_.FailOp(FakeOp::kClearReadOnly, "/d/ro", FsStatus::kAccessDenied);
   view_.process_read_only_box = true;
   Run();
@@ -147,9 +149,10 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
   } const cases[] = {
       // The file went away after it was overwritten.
       {"gone", FsStatus::kNotFound, RowStatus::kNotFound},
-      // Any other refusal keeps the overwritten file under its own name.
-      {"refused", FsStatus::kAccessDenied, RowStatus::kFilled},
-      {"failed", FsStatus::kIoError, RowStatus::kFilled},
+      // Any other refusal keeps the overwritten file under its own name,
+      // and the row says so.
+      {"refused", FsStatus::kAccessDenied, RowStatus::kFilledNotRenamed},
+      {"failed", FsStatus::kIoError, RowStatus::kFilledNotRenamed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +160,7 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
     auto& [env, settings, files, fill, view, run] = world;
     view.delete_box = true;
     env.AddFile("/d/f", "content");
-    files.AddFileRow("/d/f", 0, 7, 0);
+    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
     env.FailOp(FakeOp::kRename, "/d/f", c.rename);
     ASSERT_TRUE(run.StartKillRun());
     run.KillTimerTick();
@@ -181,19 +184,10 @@ TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
     settings.deleteFiles = delete_files ? 1 : 0;
     view.delete_box = delete_files;
     env.AddFile("/d/f", "content");
-    files.AddFileRow("/d/f", 0, 7, 0);
-    // The hook makes each name change itself; the call then answers an
-    // I/O error, as after a failed sync of the folder.
-    env.SetHook([&env](FakeOp op, const std::string& path) {
-      if (op == FakeOp::kRename && env.Exists(path)) {
-        env.AddFile("/d/00000001", *env.Content(path));
-        env.Remove(path);
-      } else if (op == FakeOp::kDelete && env.Exists(path)) {
-        env.Remove(path);
-      }
-    });
-    env.FailOp(FakeOp::kRename, "/d/f", FsStatus::kIoError);
-    env.FailOp(FakeOp::kDelete, "/d/00000001", FsStatus::kIoError);
+    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
+    // Each name change is made, and the call then answers an I/O error:
+    // the folder's sync failed.
+    env.FailOp(FakeOp::kFolderSync, "/d", FsStatus::kIoError);
     ASSERT_TRUE(run.StartKillRun());
     run.KillTimerTick();
     if (delete_files) {
@@ -217,14 +211,15 @@ TEST_F(KillStepFaultsTest,
   List("/e/c", "3");
   env_.FailOp(FakeOp::kDelete, "/d/00000002", FsStatus::kIoError, 1);
   Run();
-  // a: 1 is taken, 2 is free; its delete fails, so the counter goes on.
+  // a: 1 is taken, 2 is free; its delete fails (the row says so), so the
+  // counter goes on.
   // b: 3, deleted; the counter starts over. c, in another folder: 1.
   EXPECT_EQ(RenameTargets(),
             (std::vector<std::string>{"/d/00000001", "/d/00000002",
                                       "/d/00000003", "/e/00000001"}));
   ASSERT_EQ(files_.size(), 1u);
   EXPECT_EQ(files_.row(0).path, "/d/00000002");
-  EXPECT_EQ(files_.row(0).status, RowStatus::kFilled);
+  EXPECT_EQ(files_.row(0).status, RowStatus::kFilledNotDeleted);
   EXPECT_EQ(env_.Content("/d/00000001"), "not listed");
   EXPECT_EQ(run_.rename_counter(), 0u);
 }
@@ -266,8 +261,10 @@ TEST(OverwritePassesTest, ProgressIsToldPerPassAndNeverPastTheSize) {
   const uint64_t size = 40ull * 65536 * kCopiesPerWrite / 10 + 123;
   env.AddSizedFile("/big", size);
   std::vector<std::pair<uint64_t, uint64_t>> told;
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(OpenListed(env, "/big", &file), FsStatus::kOk);
   const OverwriteResult result = OverwritePasses(
-      env, fill, "/big", 2, "hello",
+      *file, fill, 2, "hello",
       [&](uint64_t done, uint64_t total) { told.emplace_back(done, total); });
   EXPECT_EQ(result.stage, OverwriteStage::kDone);
   EXPECT_EQ(result.size, size);

@@ -17,6 +17,7 @@
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
 #include "platform/posix_env.h"
+#include "testing/listed_location.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {
@@ -58,24 +59,25 @@ class ObservedEnv : public Env {
                       std::vector<FolderEntry>* entries) override {
     return real_.ListFolder(folder, entries);
   }
-  FsStatus ClearReadOnly(const std::string& path) override {
-    return real_.ClearReadOnly(path);
+  FsStatus OpenTree(const std::string& folder,
+                    std::unique_ptr<FolderTree>* tree) override {
+    return real_.OpenTree(folder, tree);
   }
-  FsStatus OpenForOverwrite(const std::string& path,
+  FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) override {
+    return real_.GetInfoAt(where, info);
+  }
+  FsStatus ClearReadOnly(const FileLocation& where) override {
+    return real_.ClearReadOnly(where);
+  }
+  FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override {
     std::unique_ptr<OverwriteFile> inner;
-    const FsStatus status = real_.OpenForOverwrite(path, &inner);
+    const FsStatus status = real_.OpenForOverwrite(where, &inner);
     if (status == FsStatus::kOk) {
-      *file = std::make_unique<Capture>(std::move(inner), path, this);
+      *file = std::make_unique<Capture>(std::move(inner),
+                                        where.root + where.below, this);
     }
     return status;
-  }
-  FsStatus RenameNoReplace(const std::string& from,
-                           const std::string& to) override {
-    return real_.RenameNoReplace(from, to);
-  }
-  FsStatus DeleteFile(const std::string& path) override {
-    return real_.DeleteFile(path);
   }
 
  private:
@@ -85,6 +87,15 @@ class ObservedEnv : public Env {
             ObservedEnv* env)
         : inner_(std::move(inner)), path_(std::move(path)), env_(env) {}
     uint64_t size() const override { return inner_->size(); }
+    const std::string& name() const override { return inner_->name(); }
+    bool removed() const override { return inner_->removed(); }
+    FsStatus CurrentSize(uint64_t* size) override {
+      return inner_->CurrentSize(size);
+    }
+    FsStatus RenameNoReplace(const std::string& new_name) override {
+      return inner_->RenameNoReplace(new_name);
+    }
+    FsStatus Remove() override { return inner_->Remove(); }
     FsStatus WriteAt(uint64_t offset, const uint8_t* data,
                      size_t count) override {
       return inner_->WriteAt(offset, data, count);
@@ -148,7 +159,7 @@ class KillStepFilesTest : public ::testing::Test {
     FileInfo info;
     ASSERT_EQ(env_->GetInfo(path, &info), FsStatus::kOk) << path;
     ASSERT_EQ(files_->AddFileRow(path, info.attributes, info.size,
-                                 settings_.language),
+                                 settings_.language, OriginOf(*env_, path)),
               AddResult::kAdded);
   }
   std::string MakeListed(const std::string& name, const std::string& content) {

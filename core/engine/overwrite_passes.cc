@@ -56,19 +56,12 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
 
 }  // namespace
 
-OverwriteResult OverwritePasses(Env& env, FillPool& fill,
-                                const std::string& path, int passes,
-                                std::string_view message,
+OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
+                                int passes, std::string_view message,
                                 const PassProgress& progress,
                                 const KeepGoing& keep_going) {
   OverwriteResult result;
-  std::unique_ptr<OverwriteFile> file;
-  result.status = env.OpenForOverwrite(path, &file);
-  if (result.status != FsStatus::kOk) return result;
-  if (!file) {
-    result.status = FsStatus::kIoError;
-    return result;
-  }
+  OverwriteFile* const file = &opened;
   result.size = file->size();
 
   const int pass_count = std::max(passes, 1);
@@ -97,6 +90,16 @@ OverwriteResult OverwritePasses(Env& env, FillPool& fill,
       file->Close();
       return result;
     }
+  }
+  // Bytes another process added (or a cut it made) since the open were
+  // never overwritten: the file was in use.
+  uint64_t size_now = result.size;
+  result.status = file->CurrentSize(&size_now);
+  if (result.status != FsStatus::kOk || size_now != result.size) {
+    result.stage = OverwriteStage::kChanged;
+    if (result.status == FsStatus::kOk) result.status = FsStatus::kBusy;
+    file->Close();
+    return result;
   }
   result.status = file->Close();
   result.stage = result.status == FsStatus::kOk ? OverwriteStage::kDone

@@ -16,10 +16,14 @@ namespace quilvarden {
 
 // Where OverwritePasses stopped.
 enum class OverwriteStage : uint8_t {
-  kOpen,   // the open failed; the file is untouched
+  kOpen,   // not opened; the file is untouched
   kWrite,  // a write failed; the file is partly overwritten
   kSync,   // a pass did not reach the device
   kClose,  // every pass was written and synced, but the close failed
+  // Every pass was written and synced, but the file's size has changed
+  // since the open (another process writes to it): not every byte of it
+  // was overwritten.
+  kChanged,
   // Asked to stop between two chunks: the file is partly overwritten (its
   // current pass not synced) and closed.
   kStopped,
@@ -44,13 +48,15 @@ using KeepGoing = std::function<bool()>;
 // progress is told between calls.
 constexpr size_t kCopiesPerWrite = 256;
 
-// Opens the regular file at `path` for exclusive overwriting and makes
-// `passes` passes over it (one when `passes` is below 1). Each pass first
+// Makes `passes` passes over the opened `file` (one when `passes` is below
+// 1), over the size it had at the open. Each pass first
 // refreshes the pass block of `fill`, then writes over bytes 0 to size - 1:
 // the first min(size, message.size()) bytes of `message`, then the pass
 // block from its start, repeated, the last copy cut at the file's end. The
-// file's length never changes. Every pass is synced before the next begins,
-// and the file is closed before the call returns.
+// file's length never changes. Every pass is synced before the next begins;
+// after the last one the file is looked at again, and a size that changed
+// is kChanged. The file is closed before the call returns (it can still be
+// renamed and removed).
 //
 // `keep_going` is asked after every write and before every pass but the
 // first; once it answers false, nothing more is written or synced and the
@@ -59,8 +65,7 @@ constexpr size_t kCopiesPerWrite = 256;
 // The call uses nothing but its arguments, so it may run off the UI thread
 // as long as nothing else uses `fill` meanwhile. `progress` and
 // `keep_going` may be empty.
-OverwriteResult OverwritePasses(Env& env, FillPool& fill,
-                                const std::string& path, int passes,
+OverwriteResult OverwritePasses(OverwriteFile& file, FillPool& fill, int passes,
                                 std::string_view message,
                                 const PassProgress& progress,
                                 const KeepGoing& keep_going = {});

@@ -1,6 +1,8 @@
 #include "core/filelist/drop_intake.h"
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <utility>
 
@@ -11,9 +13,16 @@ namespace {
 // The folders still to be listed during one walk. A new folder takes the
 // lowest free slot; the walk takes the lowest occupied slot next. Slots are
 // added when none is free, so no folder is ever left out.
+// A folder waiting to be listed: its path below the dropped folder and the
+// identity it had when its parent was listed.
+struct QueuedFolder {
+  std::string below;
+  FileId id;
+};
+
 class FolderQueue {
  public:
-  explicit FolderQueue(std::string first) {
+  explicit FolderQueue(QueuedFolder first) {
     slots_.push_back(std::move(first));
     occupied_.push(0);
   }
@@ -21,7 +30,7 @@ class FolderQueue {
   bool empty() const { return occupied_.empty(); }
 
   // Stores `folder` in the lowest free slot.
-  void Put(std::string folder) {
+  void Put(QueuedFolder folder) {
     size_t slot;
     if (free_.empty()) {
       slot = slots_.size();
@@ -41,35 +50,56 @@ class FolderQueue {
     occupied_.pop();
     return slot;
   }
-  const std::string& path(size_t slot) const { return slots_[slot]; }
+  const QueuedFolder& folder(size_t slot) const { return slots_[slot]; }
 
   // Frees a slot that TakeLowest gave.
   void Release(size_t slot) {
-    std::string().swap(slots_[slot]);
+    std::string().swap(slots_[slot].below);
     free_.push(slot);
   }
 
  private:
   using MinHeap =
       std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>>;
-  std::vector<std::string> slots_;
+  std::vector<QueuedFolder> slots_;
   MinHeap occupied_;
   MinHeap free_;
 };
 
-// `path` without trailing slashes; "/" (or only slashes) stays "/". Asking
-// about "link/" would describe what the link points to, so a dropped item
-// is asked about by its bare name.
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+// The components of `path`, empty ones and "." dropped.
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t begin = 0;
+  while (begin <= path.size()) {
+    size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(begin, end - begin);
+    begin = end + 1;
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::string JoinComponents(bool absolute,
+                           const std::vector<std::string>& parts) {
+  std::string path = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) path.push_back('/');
+    path.append(parts[i]);
+  }
+  if (path.empty()) path = ".";
   return path;
 }
 
 // Adds one regular file; false when the path table is full.
 bool AddFound(FileList& list, std::string path, const FileInfo& info,
-              uint8_t language, DropReport* report) {
-  switch (
-      list.AddFileRow(std::move(path), info.attributes, info.size, language)) {
+              size_t root_length, uint8_t language, DropReport* report) {
+  RowOrigin origin;
+  origin.id = info.id;
+  origin.root_length = root_length;
+  origin.link_count = info.link_count;
+  switch (list.AddFileRow(std::move(path), info.attributes, info.size, language,
+                          origin)) {
     case AddResult::kAdded:
       ++report->added;
       return true;
@@ -84,11 +114,41 @@ bool AddFound(FileList& list, std::string path, const FileInfo& info,
 
 }  // namespace
 
+std::string TidyDroppedPath(Env& env, const std::string& path) {
+  if (path.empty()) return path;
+  const bool absolute = path[0] == '/';
+  std::vector<std::string> parts = Components(path);
+  std::string tidy = JoinComponents(absolute, parts);
+  // Takes back one "x/.." at a time, each only where both forms name the
+  // same entry; the first that does not leaves the rest as it is.
+  for (;;) {
+    size_t up = 1;
+    while (up < parts.size() && (parts[up] != ".." || parts[up - 1] == "..")) {
+      ++up;
+    }
+    if (up >= parts.size()) break;
+    std::vector<std::string> shorter = parts;
+    shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(up - 1),
+                  shorter.begin() + static_cast<std::ptrdiff_t>(up + 1));
+    const std::string candidate = JoinComponents(absolute, shorter);
+    FileInfo before;
+    FileInfo after;
+    if (env.GetInfo(tidy, &before) != FsStatus::kOk ||
+        env.GetInfo(candidate, &after) != FsStatus::kOk || !before.id.known() ||
+        before.id != after.id || before.kind != after.kind) {
+      break;
+    }
+    parts = std::move(shorter);
+    tidy = candidate;
+  }
+  return tidy;
+}
+
 DropReport AcceptDrop(Env& env, FileList& list,
                       const std::vector<std::string>& paths, uint8_t language) {
   DropReport report;
   for (const std::string& dropped : paths) {
-    std::string path = WithoutTrailingSlashes(dropped);
+    std::string path = TidyDroppedPath(env, dropped);
     FileInfo info;
     if (path.empty() || env.GetInfo(path, &info) != FsStatus::kOk) {
       ++report.missing;
@@ -96,11 +156,16 @@ DropReport AcceptDrop(Env& env, FileList& list,
     }
     bool go_on = true;
     switch (info.kind) {
-      case EntryKind::kRegular:
-        go_on = AddFound(list, std::move(path), info, language, &report);
+      case EntryKind::kRegular: {
+        // The file's folder is the user's own part of the path.
+        const size_t slash = path.rfind('/');
+        const size_t root_length = slash == std::string::npos ? 0 : slash + 1;
+        go_on = AddFound(list, std::move(path), info, root_length, language,
+                         &report);
         break;
+      }
       case EntryKind::kDirectory:
-        go_on = WalkFolder(env, list, path, language, &report);
+        go_on = WalkFolder(env, list, path, language, &report, info.id);
         break;
       case EntryKind::kSymlink:
         ++report.links;
@@ -116,38 +181,50 @@ DropReport AcceptDrop(Env& env, FileList& list,
 }
 
 bool WalkFolder(Env& env, FileList& list, const std::string& folder,
-                uint8_t language, DropReport* report) {
-  std::string first = folder;
-  if (!first.empty() && first.back() != '/') first.push_back('/');
-  FolderQueue queue(std::move(first));
+                uint8_t language, DropReport* report, const FileId& expected) {
+  std::unique_ptr<FolderTree> tree;
+  if (folder.empty() || env.OpenTree(folder, &tree) != FsStatus::kOk || !tree ||
+      (expected.known() && tree->id() != expected)) {
+    ++report->unreadable;
+    return true;
+  }
+  std::string root = folder;
+  if (root.back() != '/') root.push_back('/');
+  FolderQueue queue(QueuedFolder{std::string(), tree->id()});
   std::vector<FolderEntry> entries;
   while (!queue.empty()) {
     const size_t slot = queue.TakeLowest();
     // A copy: Put may move the slots while this folder's entries are added.
-    const std::string here = queue.path(slot);
+    const QueuedFolder here = queue.folder(slot);
     entries.clear();
-    if (here.empty() || env.ListFolder(here, &entries) != FsStatus::kOk) {
+    if (tree->List(here.below, here.id, &entries) != FsStatus::kOk) {
       ++report->unreadable;
       entries.clear();
     }
     for (FolderEntry& entry : entries) {
       // Only "." and ".." are skipped; the Env leaves them out already, but
       // a name of either kind must never be walked into.
-      if (entry.name.empty() || entry.name == "." || entry.name == "..") {
+      if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
+          entry.name.find('/') != std::string::npos) {
         continue;
       }
-      std::string path;
-      path.reserve(here.size() + entry.name.size() + 1);
-      path.append(here).append(entry.name);
+      if (entry.info.mount_point) {
+        ++report->mounts;
+        continue;
+      }
+      std::string below;
+      below.reserve(here.below.size() + entry.name.size() + 1);
+      below.append(here.below).append(entry.name);
       switch (entry.info.kind) {
         case EntryKind::kRegular:
-          if (!AddFound(list, std::move(path), entry.info, language, report)) {
+          if (!AddFound(list, root + below, entry.info, root.size(), language,
+                        report)) {
             return false;
           }
           break;
         case EntryKind::kDirectory:
-          path.push_back('/');
-          queue.Put(std::move(path));
+          below.push_back('/');
+          queue.Put(QueuedFolder{std::move(below), entry.info.id});
           break;
         case EntryKind::kSymlink:
           ++report->links;

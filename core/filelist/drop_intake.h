@@ -21,14 +21,23 @@ struct DropReport {
   size_t special = 0;       // FIFOs, sockets, devices, never opened
   size_t unreadable = 0;    // folders whose listing failed
   size_t missing = 0;       // dropped items that could not be found
+  size_t mounts = 0;        // mount points inside dropped folders, not entered
 
-  bool AnyLeftOut() const { return links + special + unreadable + missing > 0; }
+  bool AnyLeftOut() const {
+    return links + special + unreadable + missing + mounts > 0;
+  }
 };
 
-// AcceptDrop: takes the dropped paths in order. Each is described by its
-// own name, trailing slashes aside ("/" stays "/"), so a dropped symlink is
-// a symlink even when written "link/". A regular file becomes a row under
-// exactly the dropped bytes (its size from GetInfo, never by opening it); a
+// The dropped `path` without "." components and repeated or trailing
+// slashes ("/" stays "/", a relative path that is all "." becomes "."). A
+// ".." stays: it is taken back only where `env` shows that the shorter path
+// names the same entry (a ".." after a symlink names another folder).
+std::string TidyDroppedPath(Env& env, const std::string& path);
+
+// AcceptDrop: takes the dropped paths in order, each tidied as
+// TidyDroppedPath says. Each is described by its own name, so a dropped
+// symlink is a symlink even when written "link/". A regular file becomes a
+// row under the tidied bytes (its size from GetInfo, never by opening it); a
 // real folder is walked with WalkFolder; symlinks and special files are
 // counted as left out, and so is an item that cannot be described at all
 // (missing). Stops at a full path table; the rows added before stay. Ends
@@ -37,17 +46,22 @@ struct DropReport {
 DropReport AcceptDrop(Env& env, FileList& list,
                       const std::vector<std::string>& paths, uint8_t language);
 
-// WalkFolder: lists the whole tree below `folder` without recursion and
-// without ever following a symlink. Only "." and ".." are skipped: hidden
-// names are listed. Rows are the folder path (ending with one "/") and the
-// entry's name, nothing shortened, with the size and attributes of the
-// listing. Order: a new subfolder takes the lowest free slot of the folder
-// queue, the walk takes the lowest occupied slot next; the queue grows as
-// needed, so no subfolder is ever left out. A folder whose listing fails is
-// counted as unreadable and the walk goes on. Returns false when the path
-// table is full (the walk then stops at once). Does not flush the list.
+// WalkFolder: lists the whole tree below `folder` without recursion, through
+// one FolderTree: never through a symlink, never into another mount (mount
+// points are counted and left out with all they hold), and every folder
+// listed is the one found when its parent was listed. Only "." and ".." are
+// skipped: hidden names are listed. Rows are the folder path (ending with
+// one "/") and the entry's relative path, nothing shortened, with the size,
+// attributes and identity of the listing; the folder path is the rows' root.
+// Order: a new subfolder takes the lowest free slot of the folder queue, the
+// walk takes the lowest occupied slot next; the queue grows as needed, so no
+// subfolder is ever left out. A folder whose listing fails is counted as
+// unreadable and the walk goes on; so is the dropped folder itself when it
+// is not `expected` (when that is known). Returns false when the path table
+// is full (the walk then stops at once). Does not flush the list.
 bool WalkFolder(Env& env, FileList& list, const std::string& folder,
-                uint8_t language, DropReport* report);
+                uint8_t language, DropReport* report,
+                const FileId& expected = FileId());
 
 }  // namespace quilvarden
 

@@ -1,5 +1,6 @@
 #include "core/filelist/file_list.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/env.h"
@@ -27,6 +28,8 @@ int StatusSlot(RowStatus status) {
       return kSlotWriteError;
     case RowStatus::kStopped:
     case RowStatus::kWaitingForFs:
+    case RowStatus::kFilledNotRenamed:
+    case RowStatus::kFilledNotDeleted:
       break;
   }
   return kSlotQueued;
@@ -38,17 +41,32 @@ std::string_view StatusText(uint8_t language, RowStatus status) {
       return OwnTextOf(language, OwnText::kStatusStopped);
     case RowStatus::kWaitingForFs:
       return OwnTextOf(language, OwnText::kStatusWaitingForFs);
+    case RowStatus::kFilledNotRenamed:
+      return OwnTextOf(language, OwnText::kStatusFilledNotRenamed);
+    case RowStatus::kFilledNotDeleted:
+      return OwnTextOf(language, OwnText::kStatusFilledNotDeleted);
     default:
       return SlotText(language, StatusSlot(status));
   }
 }
 
+FileLocation LocationOf(const FileRow& row) {
+  FileLocation where;
+  const size_t root = std::min(row.origin.root_length, row.path.size());
+  where.root = row.path.substr(0, root);
+  where.below = row.path.substr(root);
+  where.id = row.origin.id;
+  return where;
+}
+
 FileList::FileList(size_t capacity) : table_(capacity) {}
 
 AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
-                               uint64_t size, uint8_t language) {
+                               uint64_t size, uint8_t language,
+                               const RowOrigin& origin) {
   auto row = std::make_unique<FileRow>();
   row->path = std::move(path);
+  row->origin = origin;
   row->size = size;
   row->attributes = attributes;
   row->status = RowStatus::kQueued;
@@ -68,6 +86,14 @@ AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
   UpdateTotalSize();
   if (attributes & kAttrReadOnly) ++totals_.read_only_count;
   return AddResult::kAdded;
+}
+
+uint64_t FileList::LinkedRowCount() const {
+  uint64_t count = 0;
+  for (const auto& row : rows_) {
+    if (row->origin.link_count > 1) ++count;
+  }
+  return count;
 }
 
 void FileList::FlushInserted() {

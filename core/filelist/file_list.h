@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/env.h"
 #include "core/filelist/path_table.h"
 
 namespace quilvarden {
@@ -30,6 +31,11 @@ enum class RowStatus : uint8_t {
   // The file is being written, but the file system has not answered for a
   // while (a stalled mount).
   kWaitingForFs,
+  // Every pass was written and synced, but the file could not be renamed
+  // (its folder refused it): it keeps its name.
+  kFilledNotRenamed,
+  // Filled and renamed, but the delete asked for was refused.
+  kFilledNotDeleted,
 };
 
 // The string slot whose text shows `status`; kSlotQueued for a status whose
@@ -38,8 +44,18 @@ int StatusSlot(RowStatus status);
 // The text that shows `status` in `language`.
 std::string_view StatusText(uint8_t language, RowStatus status);
 
+// Where a row's file was found, for finding exactly that file again.
+struct RowOrigin {
+  FileId id;  // the file's identity when it was listed
+  // The leading bytes of the path that are the user's own part: a dropped
+  // folder with its '/', or a dropped file's folder up to its last '/'.
+  size_t root_length = 0;
+  uint32_t link_count = 1;  // names the file had when listed
+};
+
 struct FileRow {
-  std::string path;         // exact bytes, as listed or as renamed
+  std::string path;  // exact bytes, as listed or as renamed
+  RowOrigin origin;
   uint64_t size = 0;        // what the row added to the total size
   uint32_t attributes = 0;  // kAttr* bits read when the row was added
   RowStatus status = RowStatus::kQueued;
@@ -48,6 +64,11 @@ struct FileRow {
   bool held = false;
   uint8_t status_language = 0;  // the language the status was written in
 };
+
+// Where the file of `row` is to be found again: the path split at the
+// origin's root length, and the identity it was listed with. A row of no
+// known identity finds no file.
+FileLocation LocationOf(const FileRow& row);
 
 struct ListTotals {
   size_t row_count = 0;
@@ -78,12 +99,13 @@ class FileList {
 
   void SetObserver(FileListObserver* observer) { observer_ = observer; }
 
-  // AddFileRow: appends a row with status "queued" in `language` unless the
+  // AddFileRow: appends a row with status "queued" in `language`, found at
+  // `origin`, unless the
   // same bytes are already listed (kAlreadyListed, nothing changes) or the
   // path table is full (kTableFull, nothing changes). The observer hears of
   // it at the next FlushInserted.
   AddResult AddFileRow(std::string path, uint32_t attributes, uint64_t size,
-                       uint8_t language);
+                       uint8_t language, const RowOrigin& origin = RowOrigin());
 
   // Tells the observer, in one batch, of the rows added since the last flush.
   void FlushInserted();
@@ -91,6 +113,8 @@ class FileList {
   size_t size() const { return rows_.size(); }
   const FileRow& row(size_t index) const { return *rows_[index]; }
   const ListTotals& totals() const { return totals_; }
+  // The rows whose file had other names (hard links) when it was listed.
+  uint64_t LinkedRowCount() const;
   // Whether a row shows exactly the bytes of `path`.
   bool IsListed(std::string_view path) const;
   const PathTable& table() const { return table_; }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "core/shell/group_digits.h"
+
 namespace quilvarden {
 
 const char kApplicationName[] = "Quilvarden";
@@ -109,6 +111,13 @@ constexpr std::string_view kOwnRussian[] = {
     "Объекты, которые не удалось найти: ",
     "Остановлено на полпути",
     "Ждёт файловую систему",
+    "Точки монтирования (другие файловые системы): ",
+    "Заполнен, не переименован",
+    "Заполнен, не удалён",
+    "\n\nФайлов списка с другими именами (жёсткими ссылками): ",
+    ". Их содержимое будет уничтожено под всеми именами.",
+    "У этого файла есть другие имена (жёсткие ссылки): его содержимое будет "
+    "уничтожено под всеми ними.",
 };
 
 constexpr std::string_view kOwnEnglish[] = {
@@ -120,6 +129,13 @@ constexpr std::string_view kOwnEnglish[] = {
     "Items that could not be found: ",
     "Stopped part way",
     "Waiting for the file system",
+    "Mount points (other file systems): ",
+    "Filled, not renamed",
+    "Filled, not deleted",
+    "\n\nListed files that have other names (hard links): ",
+    ". Their content is destroyed under every name.",
+    "This file has other names (hard links): its content is destroyed under "
+    "all of them.",
 };
 
 static_assert(std::size(kOwnRussian) == static_cast<size_t>(OwnText::kCount));
@@ -180,6 +196,15 @@ std::string_view OwnTextOf(uint8_t language, OwnText id) {
 
 const MenuTexts& MenuFor(uint8_t language) {
   return language == kRussian ? kMenuRussian : kMenuEnglish;
+}
+
+std::string StartConfirmation(const Texts& texts, uint64_t linked_files) {
+  std::string text = texts.confirm();
+  if (linked_files == 0) return text;
+  text.append(OwnTextOf(texts.language(), OwnText::kConfirmLinksBefore));
+  text.append(FormatCount(linked_files));
+  text.append(OwnTextOf(texts.language(), OwnText::kConfirmLinksAfter));
+  return text;
 }
 
 }  // namespace quilvarden

@@ -73,20 +73,33 @@ class Texts {
   std::string confirm_;
 };
 
+// The start confirmation of `texts`' language; when `linked_files` of the
+// listed files have other names (hard links), a sentence saying how many is
+// added, since their content is destroyed under every name.
+std::string StartConfirmation(const Texts& texts, uint64_t linked_files);
+
 // The text of slot `i` in `language` without a Texts object (for texts that
 // keep the language they were written in, such as a row's status).
 std::string_view SlotText(uint8_t language, int i);
 
 // Texts of our own that the string table does not hold, in both languages.
 enum class OwnText : int {
-  kNotListedCaption,     // caption of the message after a drop
-  kNotListedIntro,       // "Some of the dropped items were not listed."
-  kNotListedLinks,       // "Symbolic links (never followed): " + count
-  kNotListedSpecial,     // "Special files (FIFO, socket, device): " + count
-  kNotListedUnreadable,  // "Folders that could not be read: " + count
-  kNotListedMissing,     // "Items that could not be found: " + count
-  kStatusStopped,        // row status: the overwrite was stopped part way
-  kStatusWaitingForFs,   // row status: the file system has not answered
+  kNotListedCaption,        // caption of the message after a drop
+  kNotListedIntro,          // "Some of the dropped items were not listed."
+  kNotListedLinks,          // "Symbolic links (never followed): " + count
+  kNotListedSpecial,        // "Special files (FIFO, socket, device): " + count
+  kNotListedUnreadable,     // "Folders that could not be read: " + count
+  kNotListedMissing,        // "Items that could not be found: " + count
+  kStatusStopped,           // row status: the overwrite was stopped part way
+  kStatusWaitingForFs,      // row status: the file system has not answered
+  kNotListedMounts,         // "Mount points (other file systems): " + count
+  kStatusFilledNotRenamed,  // row status: overwritten, the rename refused
+  kStatusFilledNotDeleted,  // row status: overwritten, the delete refused
+  // Added to the start confirmation when listed files have other names:
+  // the text before and after the count.
+  kConfirmLinksBefore,
+  kConfirmLinksAfter,
+  kTipHardLinks,  // a row's tooltip: the file has other names
   kCount,
 };
 std::string_view OwnTextOf(uint8_t language, OwnText id);

@@ -209,10 +209,12 @@ TEST(OwnTextTest, BothLanguagesAndCountsAfterAColon) {
     EXPECT_TRUE(IsAscii(english) && !english.empty()) << i;
     EXPECT_FALSE(IsAscii(russian)) << i;
     EXPECT_GT(CodePoints(russian), 0) << i;
-    const bool takes_count = id != OwnText::kNotListedCaption &&
-                             id != OwnText::kNotListedIntro &&
-                             id != OwnText::kStatusStopped &&
-                             id != OwnText::kStatusWaitingForFs;
+    const bool takes_count =
+        id != OwnText::kNotListedCaption && id != OwnText::kNotListedIntro &&
+        id != OwnText::kStatusStopped && id != OwnText::kStatusWaitingForFs &&
+        id != OwnText::kStatusFilledNotRenamed &&
+        id != OwnText::kStatusFilledNotDeleted &&
+        id != OwnText::kConfirmLinksAfter && id != OwnText::kTipHardLinks;
     for (std::string_view text : {english, russian}) {
       EXPECT_EQ(text.size() >= 2 && text.substr(text.size() - 2) == ": ",
                 takes_count)

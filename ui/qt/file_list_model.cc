@@ -73,8 +73,17 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   if (r >= shown_rows_ || r >= files_.size()) return QVariant();
   const FileRow& row = files_.row(r);
   switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+      if (index.column() == kColumnPath && row.origin.link_count > 1) {
+        // The user is told before the run that other names share the file.
+        const std::string_view tip =
+            OwnTextOf(texts_.language(), OwnText::kTipHardLinks);
+        return DisplayPath(row.path) + "\n" +
+               QString::fromUtf8(tip.data(),
+                                 static_cast<qsizetype>(tip.size()));
+      }
+      [[fallthrough]];
+    case Qt::DisplayRole:
       switch (index.column()) {
         case kColumnPath:
           return DisplayPath(row.path);

@@ -62,7 +62,8 @@ int MainWindow::ShowMessage(QWidget* parent, int icon, const QString& caption,
 
 bool MainWindow::ConfirmStart() {
   return ShowMessage(nullptr, QMessageBox::Question, Slot(kSlotQuestion),
-                     QString::fromStdString(texts_.confirm()),
+                     QString::fromStdString(
+                         StartConfirmation(texts_, files_.LinkedRowCount())),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -201,6 +202,7 @@ void MainWindow::ShowNotListed(const DropReport& report) {
       {OwnText::kNotListedSpecial, report.special},
       {OwnText::kNotListedUnreadable, report.unreadable},
       {OwnText::kNotListedMissing, report.missing},
+      {OwnText::kNotListedMounts, report.mounts},
   };
   for (const auto& reason : reasons) {
     if (reason.count == 0) continue;
