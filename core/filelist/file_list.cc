@@ -89,7 +89,7 @@ void FileList::RemoveRow(size_t index) {
   table_.RemoveHash(&row.path);
   totals_.total_size -= row.size;
   if (row.attributes & kAttrReadOnly) --totals_.read_only_count;
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  rows_.erase(index);
   totals_.row_count = rows_.size();
   flushed_rows_ = rows_.size();
   if (observer_ != nullptr) observer_->RowRemoved(index);
@@ -99,7 +99,7 @@ void FileList::Clear() {
   FlushInserted();
   // The table lets go of the rows' paths before the rows go.
   table_.ClearTable();
-  std::vector<std::unique_ptr<FileRow>>().swap(rows_);
+  rows_.clear();
   totals_ = ListTotals();
   flushed_rows_ = 0;
   if (observer_ != nullptr) observer_->RowsCleared();

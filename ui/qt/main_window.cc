@@ -265,8 +265,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete) {
       const QModelIndexList rows = list_->selectionModel()->selectedRows();
-      if (!rows.isEmpty()) {
-        kill_run_.RemoveSelectedRow(static_cast<size_t>(rows.first().row()));
+      // A selected row whose file the run has just deleted has no row left
+      // to remove.
+      size_t index = 0;
+      if (!rows.isEmpty() && model_->ListRow(rows.first().row(), &index)) {
+        kill_run_.RemoveSelectedRow(index);
       }
       return true;
     }

@@ -13,6 +13,7 @@
 
 #include "core/shell/group_digits.h"
 #include "platform/uri_list.h"
+#include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/progress_scale.h"
 #include "ui/qt/status_bar.h"
@@ -96,6 +97,8 @@ void MainWindow::ShowRunning(bool running) {
 }
 
 void MainWindow::ShowListTotals() {
+  // The list shows the rows the totals count.
+  model_->FlushRemoved();
   const ListTotals& totals = files_.totals();
   status_->SetPartText(
       0, Slot(kSlotFilesPrefix) +
