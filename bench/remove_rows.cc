@@ -12,7 +12,9 @@
 // each removal as it does between two files of a run, and the view told
 // of the last removals when the run ends. A flat column means O(1) per row.
 //
-//   bench_remove_rows [ROWS...]      (default: 1000 10000 100000 1000000)
+//   bench_remove_rows [-l] [ROWS...]  (default: 1000 10000 100000 1000000)
+//
+// -l times the list alone (window_us_per_row is then "-").
 //
 // This is a measurement, not a test. Runs with QT_QPA_PLATFORM=offscreen
 // unless the caller set a platform.
@@ -100,17 +102,25 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   std::vector<size_t> lengths;
+  bool list_only = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "-l") {
+      list_only = true;
+      continue;
+    }
     lengths.push_back(static_cast<size_t>(std::strtoull(argv[i], nullptr, 10)));
   }
   if (lengths.empty()) lengths = {1000, 10000, 100000, 1000000};
   for (size_t rows : lengths) {
     for (size_t keep : {size_t{0}, quilvarden::kKeptRows}) {
       const double list_us = quilvarden::ListOnly(rows, keep);
-      const double window_us = quilvarden::WithWindow(rows, keep);
+      std::string window_us = "-";
+      if (!list_only) {
+        window_us = std::to_string(quilvarden::WithWindow(rows, keep));
+      }
       std::printf(
-          "rows=%zu where=%s list_us_per_row=%.3f window_us_per_row=%.3f\n",
-          rows, keep == 0 ? "first" : "behind", list_us, window_us);
+          "rows=%zu where=%s list_us_per_row=%.3f window_us_per_row=%s\n", rows,
+          keep == 0 ? "first" : "behind", list_us, window_us.c_str());
       std::fflush(stdout);
     }
   }

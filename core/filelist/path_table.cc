@@ -63,55 +63,102 @@ uint32_t HashPath(std::string_view path) {
 PathTable::PathTable(size_t capacity) : capacity_(capacity) {}
 
 bool PathTable::FindHash(std::string_view path) const {
-  auto range = entries_.equal_range(HashPath(path));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (*it->second == path) return true;
+  if (size_ == 0) return false;
+  const uint32_t hash = HashPath(path);
+  for (size_t i = Home(hash); slots_[i].path != nullptr; i = Next(i)) {
+    if (slots_[i].hash == hash && *slots_[i].path == path) return true;
   }
   return false;
 }
 
 PathTable::InsertResult PathTable::InsertHash(const std::string* path) {
   const uint32_t hash = HashPath(*path);
-  auto range = entries_.equal_range(hash);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (*it->second == *path) return InsertResult::kAlreadyHeld;
+  if (size_ > 0) {
+    for (size_t i = Home(hash); slots_[i].path != nullptr; i = Next(i)) {
+      if (slots_[i].hash == hash && *slots_[i].path == *path) {
+        return InsertResult::kAlreadyHeld;
+      }
+    }
   }
-  if (entries_.size() >= capacity_) return InsertResult::kFull;
-  // The hint keeps strings of one hash together without a second lookup.
-  entries_.emplace_hint(range.first, hash, path);
+  if (size_ >= capacity_) return InsertResult::kFull;
+  Reserve();
+  Place(hash, path);
   if (high_water_ < capacity_) ++high_water_;
   return InsertResult::kInserted;
 }
 
-PathTable::Map::iterator PathTable::FindHeld(const std::string* path) {
-  auto range = entries_.equal_range(HashPath(*path));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == path) return it;
+size_t PathTable::FindHeld(const std::string* path) const {
+  if (size_ == 0) return slots_.size();
+  for (size_t i = Home(HashPath(*path)); slots_[i].path != nullptr;
+       i = Next(i)) {
+    if (slots_[i].path == path) return i;
   }
-  return entries_.end();
+  return slots_.size();
+}
+
+void PathTable::Place(uint32_t hash, const std::string* path) {
+  size_t i = Home(hash);
+  while (slots_[i].path != nullptr) i = Next(i);
+  slots_[i] = Slot{hash, path};
+  ++size_;
+}
+
+void PathTable::Erase(size_t i) {
+  // Backward-shift deletion: a later string whose home is not between the
+  // hole and its own slot (cyclically) would be cut off from its home by
+  // the hole, so it moves into it, and the hole moves on.
+  size_t hole = i;
+  for (size_t j = Next(hole); slots_[j].path != nullptr; j = Next(j)) {
+    const size_t home = Home(slots_[j].hash);
+    const bool reachable_without_hole =
+        hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (reachable_without_hole) continue;
+    slots_[hole] = slots_[j];
+    hole = j;
+  }
+  slots_[hole] = Slot();
+  --size_;
+}
+
+void PathTable::Reserve() {
+  // At most three quarters of the slots are used.
+  if ((size_ + 1) * 4 <= slots_.size() * 3) return;
+  std::vector<Slot> old;
+  old.swap(slots_);
+  const size_t count = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(count, Slot());
+  shift_ = 32;
+  for (size_t n = count; n > 1; n >>= 1) --shift_;
+  size_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.path != nullptr) Place(slot.hash, slot.path);
+  }
 }
 
 void PathTable::RemoveHash(const std::string* path) {
-  auto it = FindHeld(path);
-  if (it != entries_.end()) entries_.erase(it);
+  const size_t i = FindHeld(path);
+  if (i < slots_.size()) Erase(i);
 }
 
 void PathTable::ReplaceHash(std::string* path, std::string new_path) {
-  auto it = FindHeld(path);
-  if (it == entries_.end()) {
+  const size_t i = FindHeld(path);
+  if (i == slots_.size()) {
     *path = std::move(new_path);
     return;
   }
-  entries_.erase(it);
+  Erase(i);
   *path = std::move(new_path);
-  entries_.emplace(HashPath(*path), path);
+  // Room is there: the string just left its slot.
+  Place(HashPath(*path), path);
 }
 
 void PathTable::ClearTable() {
-  Map().swap(entries_);
+  std::vector<Slot>().swap(slots_);
+  shift_ = 32;
+  size_ = 0;
   high_water_ = 0;
 }
 
-void PathTable::ResetHighWater() { high_water_ = entries_.size(); }
+void PathTable::ResetHighWater() { high_water_ = size_; }
 
 }  // namespace quilvarden
