@@ -52,11 +52,46 @@ const uint32_t kCrc32Table[256] = {
     0xb40bbe37, 0xc30c8ea1, 0x5a05df1b, 0x2d02ef8d,
 };
 
-uint32_t HashPath(std::string_view path) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : path) {
-    crc = kCrc32Table[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
+namespace {
+
+// Slicing by eight: entry [k][n] is the register after the byte n and then
+// k zero bytes, so eight bytes advance the register with eight lookups and
+// no dependency between them. Built from kCrc32Table when first used.
+struct SlicedTables {
+  uint32_t t[8][256];
+  SlicedTables() {
+    for (int n = 0; n < 256; ++n) t[0][n] = kCrc32Table[n];
+    for (int k = 1; k < 8; ++k) {
+      for (int n = 0; n < 256; ++n) {
+        const uint32_t prev = t[k - 1][n];
+        t[k][n] = kCrc32Table[prev & 0xFFu] ^ (prev >> 8);
+      }
+    }
   }
+};
+
+uint32_t LoadLe32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+uint32_t HashPath(std::string_view path) {
+  static const SlicedTables tables;
+  const auto& t = tables.t;
+  const auto* p = reinterpret_cast<const unsigned char*>(path.data());
+  size_t n = path.size();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (; n >= 8; n -= 8, p += 8) {
+    const uint32_t low = crc ^ LoadLe32(p);
+    const uint32_t high = LoadLe32(p + 4);
+    crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^
+          t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^ t[3][high & 0xFFu] ^
+          t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^
+          t[0][high >> 24];
+  }
+  for (; n > 0; --n, ++p) crc = kCrc32Table[(crc ^ *p) & 0xFFu] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 

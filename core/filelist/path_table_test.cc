@@ -41,6 +41,26 @@ TEST(HashPathTest, TableIsTheReflectedPolynomialTable) {
   }
 }
 
+// The hash of every length and every byte value is the one-byte-a-step
+// definition, whatever the grouping of bytes inside HashPath.
+TEST(HashPathTest, EveryLengthAndByteMatchesTheBytewiseDefinition) {
+  auto bytewise = [](const std::string& s) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : s) {
+      crc = kCrc32Table[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+  };
+  std::mt19937 random(3);
+  for (size_t length = 0; length <= 70; ++length) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::string s(length, '\0');
+      for (char& c : s) c = static_cast<char>(random() & 0xFF);
+      ASSERT_EQ(HashPath(s), bytewise(s)) << "length " << length;
+    }
+  }
+}
+
 // Strings held by a table must keep their address: std::list never moves
 // its elements.
 class PathTableTest : public ::testing::Test {
