@@ -88,7 +88,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       settings_(settings),
       texts_(texts),
       files_(files),
-      kill_run_(env, settings, files, fill, *this) {
+      kill_run_(env, settings, files, fill, *this),
+      bench_log_(qEnvironmentVariable("QUILVARDEN_BENCH_LOG")) {
   // The controls' places are fixed in pixels for a dialog font whose
   // average character is 6 x 13 pixels; a sans-serif face of 11 pixels (8
   // points at 96 dpi) with those metrics makes every text fit them.
