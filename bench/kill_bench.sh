@@ -1,34 +1,46 @@
 #!/usr/bin/env bash
 # Times the kill run (bench_kill_files) against peer tools on the same disk,
-# in one run, and prints the median of the per-round time ratios:
+# in one run, and prints the minimum, median and maximum of the per-round
+# time ratios (ours / peer) beside the median times:
 #
-#   one pass over a 1 GiB file     vs  shred -n1 -u
-#   one pass over a 1 GiB file     vs  dd if=/dev/zero conv=notrunc,fsync bs=1M
-#   three passes over a 1 GiB file vs  shred -n3 -u
-#   2000 files of 4 KiB, one pass  vs  shred -n1 -u over the same files
+#   one pass over a 1 GiB file, deleted  vs  shred -n1 -u
+#   one pass over a 1 GiB file, deleted  vs  shred -n1 --remove=unlink
+#   one pass over a 1 GiB file, kept     vs  shred -n1 (kept)
+#   one pass over a 1 GiB file, kept     vs  dd if=/dev/zero conv=notrunc,fsync
+#   three passes over a 1 GiB file, del. vs  shred -n3 -u
+#   2000 files of 4 KiB, deleted         vs  shred -n1 -u, and --remove=unlink
+#   2000 files of 4 KiB, kept            vs  shred -n1 (kept)
 #
-# Against shred both tools delete (-u). dd only overwrites in place, so
-# against dd our run keeps the file (renamed, not deleted): freeing the
-# blocks of a 1 GiB file is the file system's own cost, not the write path's.
+# Like against like: a run that deletes is compared with shred deleting, a
+# run that keeps its files (renamed) with shred keeping them. `shred -u`
+# renames each file several times and syncs the folder after every rename
+# before it unlinks; `--remove=unlink` only unlinks, with no rename and no
+# folder sync, while our run renames once, syncs the folder, deletes and
+# syncs the folder again: against it the figure shows what those syncs cost.
+# dd only overwrites in place. The work is not identical in one more way,
+# which the output says: shred writes a fresh pseudo-random stream, while
+# our run writes one pass block again and again.
 #
 # Every timed command gets freshly written input of the same kind, made and
 # synced before its clock starts. Within a round the order of the two tools
 # alternates from round to round. This is a measurement, not a test: it
 # always exits 0 once the rounds have run.
 #
-#   bench/kill_bench.sh [-r ROUNDS] [-d WORK_FOLDER] [-b BUILD_FOLDER]
+#   bench/kill_bench.sh [-r ROUNDS] [-m BIG_MIB] [-d WORK_FOLDER] [-b BUILD_FOLDER]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=5
+big_mib=1024
 work_parent=${TMPDIR:-/var/tmp}
 build=${QV_BUILD_DIR:-$root/build}
-while getopts "r:d:b:" opt; do
+while getopts "r:m:d:b:" opt; do
   case $opt in
     r) rounds=$OPTARG ;;
+    m) big_mib=$OPTARG ;;
     d) work_parent=$OPTARG ;;
     b) build=$OPTARG ;;
-    *) echo "usage: $0 [-r ROUNDS] [-d WORK_FOLDER] [-b BUILD_FOLDER]" >&2
+    *) echo "usage: $0 [-r ROUNDS] [-m BIG_MIB] [-d WORK_FOLDER] [-b BUILD_FOLDER]" >&2
        exit 2 ;;
   esac
 done
@@ -45,14 +57,13 @@ done
 work=$(mktemp -d -p "$work_parent" qv-kill-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-big_mib=1024
 small_count=2000
 small_bytes=4096
 
-# A 1 GiB file of zeros, on the device and not sparse.
+# A file of $big_mib MiB of zeros, on the device and not sparse.
 make_big() {
-  rm -f "$work/big"
-  dd if=/dev/zero of="$work/big" bs=1M count=$big_mib conv=fsync status=none
+  rm -f "$work/big" "$work"/0000000?
+  dd if=/dev/zero of="$work/big" bs=1M count="$big_mib" conv=fsync status=none
   sync
 }
 
@@ -75,23 +86,26 @@ seconds() {
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 
-one_ours() { make_big; seconds "$ours" -n 1 -u "$work/big"; }
-one_shred() { make_big; seconds shred -n1 -u "$work/big"; }
-one_kept() {
-  make_big
-  seconds "$ours" -n 1 "$work/big"
-  rm -f "$work"/0000000?
-}
-one_dd() {
+big_ours_u() { make_big; seconds "$ours" -n 1 -u "$work/big"; }
+big_ours_kept() { make_big; seconds "$ours" -n 1 "$work/big"; }
+big_shred_u() { make_big; seconds shred -n1 -u "$work/big"; }
+big_shred_unlink() { make_big; seconds shred -n1 --remove=unlink "$work/big"; }
+big_shred_kept() { make_big; seconds shred -n1 "$work/big"; }
+big_dd() {
   make_big
   seconds dd if=/dev/zero of="$work/big" conv=notrunc,fsync bs=1M \
-    count=$big_mib status=none
-  rm -f "$work/big"
+    count="$big_mib" status=none
 }
 three_ours() { make_big; seconds "$ours" -n 3 -u "$work/big"; }
 three_shred() { make_big; seconds shred -n3 -u "$work/big"; }
-small_ours() { make_small; seconds "$ours" -n 1 -u "$work"/small/f*; }
-small_shred() { make_small; seconds shred -n1 -u "$work"/small/f*; }
+small_ours_u() { make_small; seconds "$ours" -n 1 -u "$work"/small/f*; }
+small_ours_kept() { make_small; seconds "$ours" -n 1 "$work"/small/f*; }
+small_shred_u() { make_small; seconds shred -n1 -u "$work"/small/f*; }
+small_shred_unlink() {
+  make_small
+  seconds shred -n1 --remove=unlink "$work"/small/f*
+}
+small_shred_kept() { make_small; seconds shred -n1 "$work"/small/f*; }
 
 # Runs the pair `ours peer` once, the order alternating with the round.
 # Prints "ours_time peer_time".
@@ -105,41 +119,49 @@ pair() {
   echo "$ta $tb"
 }
 
+# The comparisons, in the order they are run and shown: name, our command,
+# the peer's command, label, target ratio ("-" for none).
+comparisons=(
+  "big_u|big_ours_u|big_shred_u|${big_mib} MiB, 1 pass, deleted vs shred -n1 -u|0.8"
+  "big_unlink|big_ours_u|big_shred_unlink|${big_mib} MiB, 1 pass, deleted vs shred -n1 --remove=unlink|-"
+  "big_kept|big_ours_kept|big_shred_kept|${big_mib} MiB, 1 pass, kept vs shred -n1|-"
+  "big_dd|big_ours_kept|big_dd|${big_mib} MiB, 1 pass, kept vs dd conv=fsync|1.2"
+  "three|three_ours|three_shred|${big_mib} MiB, 3 passes, deleted vs shred -n3 -u|0.8"
+  "small_u|small_ours_u|small_shred_u|$small_count x 4 KiB, deleted vs shred -n1 -u|1.0"
+  "small_unlink|small_ours_u|small_shred_unlink|$small_count x 4 KiB, deleted vs shred -n1 --remove=unlink|-"
+  "small_kept|small_ours_kept|small_shred_kept|$small_count x 4 KiB, kept vs shred -n1|-"
+)
+
+declare -A times
+for ((r = 0; r < rounds; r++)); do
+  echo "round $((r + 1)) of $rounds" >&2
+  for c in "${comparisons[@]}"; do
+    IFS='|' read -r name a b _ _ <<<"$c"
+    read -r o p < <(pair "$r" "$a" "$b")
+    times[$name]+="$o $p"$'\n'
+  done
+done
+
 median() { sort -g | awk '{ v[NR] = $1 } END {
   if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR/2] + v[NR/2 + 1]) / 2 }'; }
 
-declare -A times
-names=(one_shred one_dd three_shred small_shred)
-for ((r = 0; r < rounds; r++)); do
-  echo "round $((r + 1)) of $rounds" >&2
-  read -r o p < <(pair $r one_ours one_shred);     times[one_shred]+="$o $p"$'\n'
-  ours_deleting=$o
-  read -r o p < <(pair $r one_kept one_dd);        times[one_dd]+="$o $p"$'\n'
-  # For information: the deleting run of this round against dd.
-  times[one_dd_u]+="$ours_deleting $p"$'\n'
-  read -r o p < <(pair $r three_ours three_shred); times[three_shred]+="$o $p"$'\n'
-  read -r o p < <(pair $r small_ours small_shred); times[small_shred]+="$o $p"$'\n'
-done
-
-declare -A label=(
-  [one_shred]="1 GiB, 1 pass, -u      vs shred -n1 -u"
-  [one_dd]="1 GiB, 1 pass, kept    vs dd conv=fsync"
-  [one_dd_u]="1 GiB, 1 pass, -u      vs dd conv=fsync"
-  [three_shred]="1 GiB, 3 passes, -u    vs shred -n3 -u"
-  [small_shred]="2000 x 4 KiB, -u       vs shred -n1 -u")
-declare -A target=([one_shred]=0.8 [one_dd]=1.2 [one_dd_u]=- [three_shred]=0.8
-                   [small_shred]=1.0)
-names+=(one_dd_u)
-
-printf "%-40s %9s %9s %7s %7s\n" "comparison ($rounds rounds, medians)" \
-  "ours s" "peer s" "ratio" "target"
-for n in "${names[@]}"; do
-  data=${times[$n]}
+echo "Note: shred writes a fresh pseudo-random stream on every pass; this program"
+echo "writes one pass block again and again (re-derived before each pass). The"
+echo "bytes written are as many, but the work of making them is not the same."
+echo
+printf "%-58s %8s %8s %23s %7s\n" "comparison ($rounds rounds; times are medians)" \
+  "ours s" "peer s" "ratio min/median/max" "target"
+for c in "${comparisons[@]}"; do
+  IFS='|' read -r name _ _ label goal <<<"$c"
+  data=${times[$name]}
   t_ours=$(awk 'NF { print $1 }' <<<"$data" | median)
   t_peer=$(awk 'NF { print $2 }' <<<"$data" | median)
-  ratio=$(awk 'NF { printf "%.4f\n", $1 / $2 }' <<<"$data" | median)
-  verdict=$(awk -v r="$ratio" -v t="${target[$n]}" \
-    'BEGIN { print (t == "-") ? "(no target)" : (r <= t) ? "met" : "MISSED" }')
-  printf "%-40s %9.3f %9.3f %7.3f %7s  %s\n" "${label[$n]}" "$t_ours" \
-    "$t_peer" "$ratio" "${target[$n]}" "$verdict"
+  ratios=$(awk 'NF { printf "%.4f\n", $1 / $2 }' <<<"$data")
+  r_min=$(sort -g <<<"$ratios" | head -1)
+  r_max=$(sort -g <<<"$ratios" | tail -1)
+  r_med=$(median <<<"$ratios")
+  verdict=$(awk -v r="$r_med" -v t="$goal" \
+    'BEGIN { print (t == "-") ? "" : (r <= t) ? "met" : "MISSED" }')
+  printf "%-58s %8.3f %8.3f %7.3f/%7.3f/%7.3f %7s  %s\n" "$label" "$t_ours" \
+    "$t_peer" "$r_min" "$r_med" "$r_max" "$goal" "$verdict"
 done

@@ -2,15 +2,19 @@
 // run, as the window would after a drop and a confirmed "K I L L", but
 // without a window: each file on the worker thread, its outcome handed back
 // to the main thread as the window gets it. Timer ticks are handled at once.
-// Prints nothing.
+// Prints nothing, or with -t the run's own time.
 //
-//   bench_kill_files [-n PASSES] [-u] PATH...
+//   bench_kill_files [-n PASSES] [-u] [-t] PATH...
 //
 // -n sets the number of overwrite passes (default 1); -u deletes the files
-// after renaming them. Exit status: 0 when every listed file was filled (and
-// deleted with -u), 1 when some file was not, 2 for a usage error.
+// after renaming them; -t prints "run_ns=N", the time from the confirmed
+// start of the run to its end, without the listing before it. Exit status: 0
+// when every listed file was filled (and deleted with -u), 1 when some file was
+// not, 2 for a usage error.
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -89,10 +93,13 @@ class TaskQueue : public UiPost {
 int Main(int argc, char** argv) {
   int passes = 1;
   bool delete_files = false;
+  bool print_time = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-u") == 0) {
       delete_files = true;
+    } else if (std::strcmp(argv[i], "-t") == 0) {
+      print_time = true;
     } else if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
       passes = std::atoi(argv[++i]);
       if (passes < 1) return 2;
@@ -117,6 +124,7 @@ int Main(int argc, char** argv) {
   TaskQueue queue;
   ThreadKillWorker worker(env, fill, queue);
   KillRun run(env, settings, files, fill, view, &worker);
+  const auto start = std::chrono::steady_clock::now();
   if (!run.StartKillRun()) return listed == 0 ? 1 : 2;
   for (;;) {
     if (view.armed()) {
@@ -126,6 +134,12 @@ int Main(int argc, char** argv) {
     } else {
       break;
     }
+  }
+  if (print_time) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    std::printf("run_ns=%lld\n", static_cast<long long>(ns));
   }
 
   if (delete_files) return files.size() == 0 ? 0 : 1;

@@ -133,7 +133,7 @@ void FileList::RemoveRow(size_t index) {
   size_low_ -= row.size;
   UpdateTotalSize();
   if (row.attributes & kAttrReadOnly) --totals_.read_only_count;
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+  rows_.erase(index);
   totals_.row_count = rows_.size();
   flushed_rows_ = rows_.size();
   if (observer_ != nullptr) observer_->RowRemoved(index);
@@ -147,7 +147,7 @@ void FileList::Clear() {
   FlushInserted();
   // The table lets go of the rows' paths before the rows go.
   table_.ClearTable();
-  std::vector<std::unique_ptr<FileRow>>().swap(rows_);
+  rows_.clear();
   totals_ = ListTotals();
   size_low_ = 0;
   size_wraps_ = 0;

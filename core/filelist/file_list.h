@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/env.h"
+#include "core/filelist/gap_vector.h"
 #include "core/filelist/path_table.h"
 
 namespace quilvarden {
@@ -134,7 +134,9 @@ class FileList {
   // attributes are what is subtracted, so the totals always equal the sum
   // of the remaining rows. The rows after `index` move up by one and keep
   // their order; nothing else moves, so a caller that holds a position
-  // past `index` lowers it by one to stay on the same row.
+  // past `index` lowers it by one to stay on the same row. Removals near
+  // the previous one cost O(1) amortised: a run that removes the row at its
+  // position, row after row, costs the same per row at any length.
   void RemoveRow(size_t index);
 
   // Marks row `index` as held for the next run, or no longer held.
@@ -150,7 +152,7 @@ class FileList {
  private:
   // Each row lives at a fixed address, so the path table can hold the
   // row's own path instead of a copy.
-  std::vector<std::unique_ptr<FileRow>> rows_;
+  GapVector<std::unique_ptr<FileRow>> rows_;
   ListTotals totals_;
   PathTable table_;
   FileListObserver* observer_ = nullptr;

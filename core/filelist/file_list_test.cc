@@ -174,6 +174,45 @@ TEST(FileListTest, TotalSizeSaturatesAndComesBackExactly) {
   EXPECT_EQ(list.totals().total_size, 5u);
 }
 
+// A long run: kept rows at the front, the rest removed at the run's
+// position while drops append and renames change paths. The table must
+// follow every row through the storage's reshuffles.
+TEST(FileListTest, ALongRunOfRemovalsKeepsRowsTableAndTotalsInStep) {
+  FileList list;
+  std::vector<std::string> want;
+  auto add = [&](int i) {
+    const std::string path = "/run/f" + std::to_string(i);
+    ASSERT_EQ(list.AddFileRow(path, i % 7 == 0 ? kAttrReadOnly : 0,
+                              static_cast<uint64_t>(i), kEnglish),
+              AddResult::kAdded);
+    want.push_back(path);
+  };
+  for (int i = 0; i < 5000; ++i) add(i);
+  size_t position = 0;
+  for (int step = 0; step < 4800; ++step) {
+    if (step % 10 == 3) {
+      // A file kept under its new name: the position moves on.
+      const std::string renamed = "/run/" + std::to_string(90000000 + step);
+      list.SetPath(position, renamed);
+      want[position] = renamed;
+      ++position;
+    } else {
+      list.RemoveRow(position);
+      want.erase(want.begin() + static_cast<std::ptrdiff_t>(position));
+    }
+    if (step % 100 == 0) add(10000 + step);
+  }
+  ASSERT_EQ(list.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(list.row(i).path, want[i]) << i;
+  }
+  ExpectTotalsMatchRows(list);
+  EXPECT_FALSE(list.IsListed("/run/f0"));
+  EXPECT_EQ(list.AddFileRow("/run/f0", 0, 1, kEnglish), AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow(want.back(), 0, 1, kEnglish),
+            AddResult::kAlreadyListed);
+}
+
 TEST(FileListTest, SetPathMovesTheRowToItsNewName) {
   FileList list;
   list.AddFileRow("/d/secret.txt", 0, 10, kEnglish);

@@ -52,66 +52,148 @@ const uint32_t kCrc32Table[256] = {
     0xb40bbe37, 0xc30c8ea1, 0x5a05df1b, 0x2d02ef8d,
 };
 
-uint32_t HashPath(std::string_view path) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : path) {
-    crc = kCrc32Table[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
+namespace {
+
+// Slicing by eight: entry [k][n] is the register after the byte n and then
+// k zero bytes, so eight bytes advance the register with eight lookups and
+// no dependency between them. Built from kCrc32Table when first used.
+struct SlicedTables {
+  uint32_t t[8][256];
+  SlicedTables() {
+    for (int n = 0; n < 256; ++n) t[0][n] = kCrc32Table[n];
+    for (int k = 1; k < 8; ++k) {
+      for (int n = 0; n < 256; ++n) {
+        const uint32_t prev = t[k - 1][n];
+        t[k][n] = kCrc32Table[prev & 0xFFu] ^ (prev >> 8);
+      }
+    }
   }
+};
+
+uint32_t LoadLe32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+uint32_t HashPath(std::string_view path) {
+  static const SlicedTables tables;
+  const auto& t = tables.t;
+  const auto* p = reinterpret_cast<const unsigned char*>(path.data());
+  size_t n = path.size();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (; n >= 8; n -= 8, p += 8) {
+    const uint32_t low = crc ^ LoadLe32(p);
+    const uint32_t high = LoadLe32(p + 4);
+    crc = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^
+          t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^ t[3][high & 0xFFu] ^
+          t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^
+          t[0][high >> 24];
+  }
+  for (; n > 0; --n, ++p) crc = kCrc32Table[(crc ^ *p) & 0xFFu] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
 PathTable::PathTable(size_t capacity) : capacity_(capacity) {}
 
 bool PathTable::FindHash(std::string_view path) const {
-  auto range = entries_.equal_range(HashPath(path));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (*it->second == path) return true;
+  if (size_ == 0) return false;
+  const uint32_t hash = HashPath(path);
+  for (size_t i = Home(hash); slots_[i].path != nullptr; i = Next(i)) {
+    if (slots_[i].hash == hash && *slots_[i].path == path) return true;
   }
   return false;
 }
 
 PathTable::InsertResult PathTable::InsertHash(const std::string* path) {
   const uint32_t hash = HashPath(*path);
-  auto range = entries_.equal_range(hash);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (*it->second == *path) return InsertResult::kAlreadyHeld;
+  if (size_ > 0) {
+    for (size_t i = Home(hash); slots_[i].path != nullptr; i = Next(i)) {
+      if (slots_[i].hash == hash && *slots_[i].path == *path) {
+        return InsertResult::kAlreadyHeld;
+      }
+    }
   }
-  if (entries_.size() >= capacity_) return InsertResult::kFull;
-  // The hint keeps strings of one hash together without a second lookup.
-  entries_.emplace_hint(range.first, hash, path);
+  if (size_ >= capacity_) return InsertResult::kFull;
+  Reserve();
+  Place(hash, path);
   if (high_water_ < capacity_) ++high_water_;
   return InsertResult::kInserted;
 }
 
-PathTable::Map::iterator PathTable::FindHeld(const std::string* path) {
-  auto range = entries_.equal_range(HashPath(*path));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == path) return it;
+size_t PathTable::FindHeld(const std::string* path) const {
+  if (size_ == 0) return slots_.size();
+  for (size_t i = Home(HashPath(*path)); slots_[i].path != nullptr;
+       i = Next(i)) {
+    if (slots_[i].path == path) return i;
   }
-  return entries_.end();
+  return slots_.size();
+}
+
+void PathTable::Place(uint32_t hash, const std::string* path) {
+  size_t i = Home(hash);
+  while (slots_[i].path != nullptr) i = Next(i);
+  slots_[i] = Slot{hash, path};
+  ++size_;
+}
+
+void PathTable::Erase(size_t i) {
+  // Backward-shift deletion: a later string whose home is not between the
+  // hole and its own slot (cyclically) would be cut off from its home by
+  // the hole, so it moves into it, and the hole moves on.
+  size_t hole = i;
+  for (size_t j = Next(hole); slots_[j].path != nullptr; j = Next(j)) {
+    const size_t home = Home(slots_[j].hash);
+    const bool reachable_without_hole =
+        hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (reachable_without_hole) continue;
+    slots_[hole] = slots_[j];
+    hole = j;
+  }
+  slots_[hole] = Slot();
+  --size_;
+}
+
+void PathTable::Reserve() {
+  // At most three quarters of the slots are used.
+  if ((size_ + 1) * 4 <= slots_.size() * 3) return;
+  std::vector<Slot> old;
+  old.swap(slots_);
+  const size_t count = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(count, Slot());
+  shift_ = 32;
+  for (size_t n = count; n > 1; n >>= 1) --shift_;
+  size_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.path != nullptr) Place(slot.hash, slot.path);
+  }
 }
 
 void PathTable::RemoveHash(const std::string* path) {
-  auto it = FindHeld(path);
-  if (it != entries_.end()) entries_.erase(it);
+  const size_t i = FindHeld(path);
+  if (i < slots_.size()) Erase(i);
 }
 
 void PathTable::ReplaceHash(std::string* path, std::string new_path) {
-  auto it = FindHeld(path);
-  if (it == entries_.end()) {
+  const size_t i = FindHeld(path);
+  if (i == slots_.size()) {
     *path = std::move(new_path);
     return;
   }
-  entries_.erase(it);
+  Erase(i);
   *path = std::move(new_path);
-  entries_.emplace(HashPath(*path), path);
+  // Room is there: the string just left its slot.
+  Place(HashPath(*path), path);
 }
 
 void PathTable::ClearTable() {
-  Map().swap(entries_);
+  std::vector<Slot>().swap(slots_);
+  shift_ = 32;
+  size_ = 0;
   high_water_ = 0;
 }
 
-void PathTable::ResetHighWater() { high_water_ = entries_.size(); }
+void PathTable::ResetHighWater() { high_water_ = size_; }
 
 }  // namespace quilvarden

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace quilvarden {
 
@@ -20,7 +20,13 @@ extern const uint32_t kCrc32Table[256];
 
 // Refuses a path only when the same bytes are already held: paths whose
 // CRC-32 collide are both held, and a CRC-32 of 0 is a hash like any other.
-// Lookups take constant time on average.
+// Lookups, insertions and removals take constant time on average.
+//
+// One flat block of slots, each the CRC-32 beside the address of the held
+// string, searched by linear probing: a lookup compares the bytes only of
+// strings whose CRC-32 matches. The block doubles when it is three quarters
+// full and is never left with markers of removed strings, so a list that is
+// emptied by a run stays as fast to search as a fresh one.
 //
 // The table does not copy the paths. It holds the caller's strings by
 // address: a string given to InsertHash must stay at that address, and keep
@@ -68,7 +74,7 @@ class PathTable {
   // when the list is empty (the only time callers use it).
   void ResetHighWater();
 
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
 
   // How many strings were inserted since the last ClearTable or
@@ -76,12 +82,33 @@ class PathTable {
   size_t high_water() const { return high_water_; }
 
  private:
-  using Map = std::unordered_multimap<uint32_t, const std::string*>;
+  struct Slot {
+    uint32_t hash = 0;                  // HashPath(*path)
+    const std::string* path = nullptr;  // nullptr: a free slot
+  };
 
-  // The entry that holds `path` by address, or end().
-  Map::iterator FindHeld(const std::string* path);
+  // The slot where a search for `hash` begins.
+  size_t Home(uint32_t hash) const {
+    // Fibonacci hashing spreads the CRC's bits over the block's size.
+    return static_cast<size_t>((hash * 0x9E3779B1u) >> shift_);
+  }
+  // The slot after `i`, wrapping around.
+  size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
 
-  Map entries_;  // CRC-32 of the bytes -> the held string
+  // The slot that holds `path` by address, or slots_.size().
+  size_t FindHeld(const std::string* path) const;
+  // Puts a string into the first free slot from its home; the caller has
+  // made room.
+  void Place(uint32_t hash, const std::string* path);
+  // Frees slot `i` and moves later strings of its probe run back into the
+  // hole, so no search ever stops short of a string it should find.
+  void Erase(size_t i);
+  // Makes room for one more string, doubling the block when needed.
+  void Reserve();
+
+  std::vector<Slot> slots_;  // empty, or a power of two of them
+  uint32_t shift_ = 32;      // 32 - log2(slots_.size())
+  size_t size_ = 0;          // strings held
   size_t capacity_;
   size_t high_water_ = 0;
 };

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/filelist/crc_test_paths.h"
 #include "gtest/gtest.h"
@@ -35,6 +38,26 @@ TEST(HashPathTest, TableIsTheReflectedPolynomialTable) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
     ASSERT_EQ(kCrc32Table[n], c) << "entry " << n;
+  }
+}
+
+// The hash of every length and every byte value is the one-byte-a-step
+// definition, whatever the grouping of bytes inside HashPath.
+TEST(HashPathTest, EveryLengthAndByteMatchesTheBytewiseDefinition) {
+  auto bytewise = [](const std::string& s) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : s) {
+      crc = kCrc32Table[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+  };
+  std::mt19937 random(3);
+  for (size_t length = 0; length <= 70; ++length) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::string s(length, '\0');
+      for (char& c : s) c = static_cast<char>(random() & 0xFF);
+      ASSERT_EQ(HashPath(s), bytewise(s)) << "length " << length;
+    }
   }
 }
 
@@ -162,6 +185,65 @@ TEST_F(PathTableTest, ResetHighWaterNeverFallsBelowWhatIsHeld) {
   table.RemoveHash(b);
   table.ResetHighWater();
   EXPECT_EQ(table.high_water(), 0u);
+}
+
+// Strings with equal CRC-32s share a home slot and lie in one probe run;
+// removing from the middle of such runs, through wrap-around and growth,
+// must never hide a string that is still held.
+TEST_F(PathTableTest, RandomStepsMatchAReferenceThroughGrowthAndRemovals) {
+  std::vector<std::string> pool;
+  for (uint32_t group = 0; group < 40; ++group) {
+    for (int twin = 0; twin < 6; ++twin) {
+      pool.push_back(WithCrc32(
+          "/c/" + std::to_string(group) + "-" + std::to_string(twin) + "-",
+          0xC0FFEE00u + group));
+    }
+  }
+  for (int i = 0; i < 2000; ++i) pool.push_back("/p/" + std::to_string(i));
+
+  std::mt19937 random(16);
+  PathTable table;
+  // Held strings by address, and how many held strings have each text.
+  std::vector<std::string*> held;
+  std::map<std::string, int> count;
+  for (int step = 0; step < 30000; ++step) {
+    const uint32_t kind = random() % 10;
+    const std::string& text = pool[random() % pool.size()];
+    if (kind < 5) {
+      std::string* mine = const_cast<std::string*>(Keep(text));
+      const PathTable::InsertResult result = table.InsertHash(mine);
+      if (count[text] > 0) {
+        ASSERT_EQ(result, PathTable::InsertResult::kAlreadyHeld) << text;
+      } else {
+        ASSERT_EQ(result, PathTable::InsertResult::kInserted) << text;
+        held.push_back(mine);
+        ++count[text];
+      }
+    } else if (kind < 8 && !held.empty()) {
+      const size_t k = random() % held.size();
+      --count[*held[k]];
+      table.RemoveHash(held[k]);
+      held[k] = held.back();
+      held.pop_back();
+    } else if (!held.empty()) {
+      // A rename: the new bytes are taken even when already held.
+      std::string* renamed = held[random() % held.size()];
+      --count[*renamed];
+      table.ReplaceHash(renamed, text);
+      ++count[text];
+    }
+    ASSERT_EQ(table.size(), held.size());
+    if (step % 97 == 0) {
+      for (const std::string& probe : pool) {
+        ASSERT_EQ(table.FindHash(probe), count[probe] > 0)
+            << probe << " at step " << step;
+      }
+    }
+  }
+  // Every held string can be removed by its own address.
+  for (std::string* mine : held) table.RemoveHash(mine);
+  EXPECT_EQ(table.size(), 0u);
+  for (const std::string& probe : pool) EXPECT_FALSE(table.FindHash(probe));
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ FileListModel::FileListModel(FileList& files, const Texts& texts,
       files_(files),
       texts_(texts),
       shown_rows_(files.size()) {
+  removal_timer_.setSingleShot(true);
+  removal_timer_.setInterval(kRemovalBatchMs);
+  connect(&removal_timer_, &QTimer::timeout, this,
+          &FileListModel::FlushRemoved);
   files_.SetObserver(this);
 }
 
@@ -69,8 +73,9 @@ int FileListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return QVariant();
-  const size_t r = static_cast<size_t>(index.row());
-  if (r >= shown_rows_ || r >= files_.size()) return QVariant();
+  size_t r = 0;
+  // A removed row waiting for its announcement shows nothing.
+  if (!ListRow(index.row(), &r)) return QVariant();
   const FileRow& row = files_.row(r);
   switch (role) {
     case Qt::ToolTipRole:
@@ -135,31 +140,77 @@ void FileListModel::HeadersChanged() {
   emit headerDataChanged(Qt::Horizontal, 0, 2);
 }
 
+bool FileListModel::ListRow(int view_row, size_t* index) const {
+  if (view_row < 0) return false;
+  size_t r = static_cast<size_t>(view_row);
+  if (r >= shown_rows_) return false;
+  if (r >= removed_first_) {
+    if (r < removed_first_ + removed_count_) return false;
+    r -= removed_count_;
+  }
+  if (r >= files_.size()) return false;
+  *index = r;
+  return true;
+}
+
+void FileListModel::FlushRemoved() {
+  removal_timer_.stop();
+  if (removed_count_ == 0) return;
+  const int first = static_cast<int>(removed_first_);
+  beginRemoveRows(QModelIndex(), first,
+                  static_cast<int>(removed_first_ + removed_count_ - 1));
+  shown_rows_ -= removed_count_;
+  removed_first_ = 0;
+  removed_count_ = 0;
+  endRemoveRows();
+}
+
 void FileListModel::RowsInserted(size_t first, size_t count) {
   if (count == 0) return;
-  beginInsertRows(QModelIndex(), static_cast<int>(first),
-                  static_cast<int>(first + count - 1));
+  // Appends land after every row the view shows, removed or not.
+  const size_t at = ToView(first);
+  beginInsertRows(QModelIndex(), static_cast<int>(at),
+                  static_cast<int>(at + count - 1));
   shown_rows_ += count;
   endInsertRows();
 }
 
 void FileListModel::RowChanged(size_t index) {
-  if (index >= shown_rows_) return;
-  const int r = static_cast<int>(index);
+  const size_t at = ToView(index);
+  if (at >= shown_rows_) return;
+  const int r = static_cast<int>(at);
   emit dataChanged(this->index(r, 0), this->index(r, 2));
 }
 
 void FileListModel::RowRemoved(size_t index) {
-  if (index >= shown_rows_) return;
-  const int r = static_cast<int>(index);
-  beginRemoveRows(QModelIndex(), r, r);
-  --shown_rows_;
-  endRemoveRows();
+  size_t at = ToView(index);
+  if (at >= shown_rows_) return;
+  if (removed_count_ > 0) {
+    if (index == removed_first_) {
+      // The row just after the waiting range: the range grows down.
+      ++removed_count_;
+      return;
+    }
+    if (index + 1 == removed_first_) {
+      // The row just before it: the range grows up.
+      --removed_first_;
+      ++removed_count_;
+      return;
+    }
+    FlushRemoved();
+    at = index;
+  }
+  removed_first_ = at;
+  removed_count_ = 1;
+  removal_timer_.start();
 }
 
 void FileListModel::RowsCleared() {
+  removal_timer_.stop();
   beginResetModel();
   shown_rows_ = 0;
+  removed_first_ = 0;
+  removed_count_ = 0;
   endResetModel();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <cstddef>
 #include <string>
 
@@ -27,6 +28,14 @@ constexpr char16_t kNewlineSymbol = 0x21B5;
 // Columns: 0 the path (DisplayPath), 1 the grouped size, right-aligned, 2 the
 // status in the language it was written in, centred. The foreground and
 // background roles carry the row's colours from its attribute word.
+//
+// Removals reach the view in batches: a view pays for every announced
+// removal in proportion to all the rows it holds, so rows removed next to
+// one another (a run deleting file after file) are gathered into one range
+// and announced at most kRemovalBatchMs later, or at once by FlushRemoved,
+// or before a removal elsewhere. Until then the view still counts those
+// rows and they show empty; every other row shows its own data, and
+// changes and appends reach the view at the right rows.
 class FileListModel : public QAbstractTableModel, public FileListObserver {
   Q_OBJECT
  public:
@@ -44,6 +53,17 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   // The header texts follow the current language of `texts`.
   void HeadersChanged();
 
+  // Announces the removals not yet announced, so the view's rows are the
+  // list's rows again. Cheap when there are none.
+  void FlushRemoved();
+
+  // The list row that view row `view_row` shows, in `*index`; false when
+  // that row is removed and not yet announced, or out of range.
+  bool ListRow(int view_row, size_t* index) const;
+
+  // The longest a removal waits before the view hears of it.
+  static constexpr int kRemovalBatchMs = 30;
+
   // FileListObserver.
   void RowsInserted(size_t first, size_t count) override;
   void RowChanged(size_t index) override;
@@ -51,10 +71,20 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   void RowsCleared() override;
 
  private:
+  // The view's row that shows list row `index`.
+  size_t ToView(size_t index) const {
+    return index >= removed_first_ ? index + removed_count_ : index;
+  }
+
   FileList& files_;
   const Texts& texts_;
   // Rows the view knows of; lags behind the list until it is told.
   size_t shown_rows_ = 0;
+  // View rows [removed_first_, removed_first_ + removed_count_) are gone
+  // from the list and not yet announced.
+  size_t removed_first_ = 0;
+  size_t removed_count_ = 0;
+  QTimer removal_timer_;
 };
 
 // Paints a selected row that has colours of its own in a darker shade of its

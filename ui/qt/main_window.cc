@@ -92,7 +92,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       texts_(texts),
       files_(files),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
-      kill_run_(env, settings, files, fill, *this, worker_.get()) {
+      kill_run_(env, settings, files, fill, *this, worker_.get()),
+      bench_log_(qEnvironmentVariable("QUILVARDEN_BENCH_LOG")) {
   // The controls' places are fixed in pixels for the dialog font.
   setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(kApplicationName));
@@ -271,8 +272,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete) {
       const QModelIndexList rows = list_->selectionModel()->selectedRows();
-      if (!rows.isEmpty()) {
-        kill_run_.RemoveSelectedRow(static_cast<size_t>(rows.first().row()));
+      // A selected row whose file the run has just deleted has no row left
+      // to remove.
+      size_t index = 0;
+      if (!rows.isEmpty() && model_->ListRow(rows.first().row(), &index)) {
+        kill_run_.RemoveSelectedRow(index);
       }
       return true;
     }

@@ -202,6 +202,12 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   bool frame_adjusted_ = false;
   bool closed_ = false;
   bool worker_abandoned_ = false;
+  // Benchmark hook, for bench/window_kill.sh only: the file named by the
+  // environment variable QUILVARDEN_BENCH_LOG when the window was made, or
+  // empty. When set, every activity the status bar shows is appended to it
+  // as one line "<steady clock, ns> <activity>" once the window has
+  // handled what led to it. Empty (unset), it does nothing at all.
+  QString bench_log_;
 };
 
 }  // namespace quilvarden

@@ -4,15 +4,18 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 
 #include "core/shell/group_digits.h"
 #include "platform/uri_list.h"
+#include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/progress_scale.h"
 #include "ui/qt/status_bar.h"
@@ -39,6 +42,21 @@ int ActivitySlot(Activity activity) {
       return kSlotDone;
   }
   return kSlotDone;
+}
+
+// The word the benchmark hook writes for `activity`.
+QByteArray BenchActivityName(Activity activity) {
+  switch (activity) {
+    case Activity::kKillingFiles:
+      return "killing";
+    case Activity::kPause:
+      return "pause";
+    case Activity::kInterrupted:
+      return "interrupted";
+    case Activity::kDone:
+      return "done";
+  }
+  return "other";
 }
 
 void ShowOnBar(QProgressBar* bar, uint64_t done, uint64_t total) {
@@ -91,6 +109,19 @@ bool MainWindow::DeleteFilesChecked() { return delete_files_->isChecked(); }
 
 void MainWindow::ShowActivity(Activity activity) {
   status_->SetPartText(2, Slot(ActivitySlot(activity)));
+  if (!bench_log_.isEmpty()) {
+    // The benchmark hook: noted once the window has done the rest of what
+    // the run asked in this turn (the last rows and the totals shown).
+    QTimer::singleShot(0, this, [this, activity] {
+      QFile log(bench_log_);
+      if (!log.open(QIODevice::Append | QIODevice::Text)) return;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+      log.write(QByteArray::number(static_cast<qlonglong>(ns)) + ' ' +
+                BenchActivityName(activity) + '\n');
+    });
+  }
 }
 
 void MainWindow::ShowRunning(bool running) {
@@ -100,6 +131,8 @@ void MainWindow::ShowRunning(bool running) {
 }
 
 void MainWindow::ShowListTotals() {
+  // The list shows the rows the totals count.
+  model_->FlushRemoved();
   const ListTotals& totals = files_.totals();
   status_->SetPartText(
       0, Slot(kSlotFilesPrefix) +

@@ -1,0 +1,223 @@
+// The list model under a shown table view: removals gathered into batches,
+// and every other row, change and append still shown at its own place.
+
+#include "ui/qt/file_list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "core/filelist/file_list.h"
+#include "core/shell/string_table.h"
+#include "ui/qt/ui_test_support.h"
+
+namespace quilvarden {
+namespace {
+
+using testing_ui::BoxAnswerer;
+using testing_ui::DropPaths;
+using testing_ui::FirstStartRecord;
+using testing_ui::TempHome;
+using testing_ui::WindowFixture;
+using testing_ui::WriteFile;
+
+constexpr uint8_t kEnglish = kLanguageEnglish;
+
+std::string PathOf(int i) { return "/t/file-" + std::to_string(i); }
+
+// A list of `rows` rows under a model checked by Qt's model tester and a
+// shown view, as the window holds them.
+struct ModelFixture {
+  explicit ModelFixture(int rows) : texts(kEnglish), model(files, texts) {
+    for (int i = 0; i < rows; ++i) {
+      files.AddFileRow(PathOf(i), 0, static_cast<uint64_t>(i), kEnglish);
+    }
+    files.FlushInserted();
+    view.setModel(&model);
+    view.verticalHeader()->hide();
+    view.resize(400, 300);
+    view.show();
+  }
+
+  // The path each view row shows, "" for a row that shows nothing.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> shown;
+    for (int r = 0; r < model.rowCount(); ++r) {
+      shown.push_back(model.index(r, 0).data().toString().toStdString());
+    }
+    return shown;
+  }
+
+  FileList files;
+  Texts texts;
+  FileListModel model;
+  QAbstractItemModelTester tester{
+      &model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+  QTableView view;
+};
+
+// "first-last" of each rowsRemoved signal.
+QStringList Ranges(const QSignalSpy& spy) {
+  QStringList ranges;
+  for (const QList<QVariant>& args : spy) {
+    ranges << QStringLiteral("%1-%2")
+                  .arg(args.at(1).toInt())
+                  .arg(args.at(2).toInt());
+  }
+  return ranges;
+}
+
+}  // namespace
+
+class FileListModelTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void RemovalsNextToOneAnotherReachTheViewAsOneRange_data();
+  void RemovalsNextToOneAnotherReachTheViewAsOneRange();
+  void ChangesAndAppendsWhileRemovalsWaitLandOnTheirOwnRows();
+  void WaitingRemovalsReachTheViewWithinTheBatchTime();
+  void ClearingDropsTheWaitingRemovals();
+  void DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait();
+};
+
+void FileListModelTest::RemovalsNextToOneAnotherReachTheViewAsOneRange_data() {
+  QTest::addColumn<std::vector<int>>("removals");  // list indices, in order
+  QTest::addColumn<QStringList>("announced");      // view ranges
+
+  QTest::newRow("a run deleting from the first row")
+      << std::vector<int>{0, 0, 0, 0} << QStringList{"0-3"};
+  QTest::newRow("a run deleting behind kept rows")
+      << std::vector<int>{2, 2, 2} << QStringList{"2-4"};
+  QTest::newRow("growing upwards")
+      << std::vector<int>{5, 4, 3} << QStringList{"3-5"};
+  QTest::newRow("both ways") << std::vector<int>{4, 4, 3} << QStringList{"3-5"};
+  QTest::newRow("a removal elsewhere announces the waiting range first")
+      << std::vector<int>{0, 0, 4} << QStringList{"0-1", "4-4"};
+  QTest::newRow("a removal before the range, not next to it")
+      << std::vector<int>{5, 5, 1} << QStringList{"5-6", "1-1"};
+}
+
+void FileListModelTest::RemovalsNextToOneAnotherReachTheViewAsOneRange() {
+  QFETCH(std::vector<int>, removals);
+  QFETCH(QStringList, announced);
+  ModelFixture f(10);
+  QSignalSpy removed(&f.model, &QAbstractItemModel::rowsRemoved);
+
+  std::vector<std::string> want;
+  for (int i = 0; i < 10; ++i) want.push_back(PathOf(i));
+  for (int index : removals) {
+    f.files.RemoveRow(static_cast<size_t>(index));
+    want.erase(want.begin() + index);
+  }
+  f.model.FlushRemoved();
+  QCOMPARE(Ranges(removed), announced);
+  QCOMPARE(f.Shown(), want);
+  f.model.FlushRemoved();  // nothing waits: nothing more is announced
+  QCOMPARE(removed.count(), announced.size());
+}
+
+void FileListModelTest::ChangesAndAppendsWhileRemovalsWaitLandOnTheirOwnRows() {
+  ModelFixture f(6);
+  QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+  QSignalSpy removed(&f.model, &QAbstractItemModel::rowsRemoved);
+  // The run: rows 1 and 2 deleted, row 3 (now list row 1) being written.
+  f.files.RemoveRow(1);
+  f.files.RemoveRow(1);
+  f.files.SetStatus(1, RowStatus::kProcessing, kEnglish);
+  f.files.AddFileRow(PathOf(6), 0, 6, kEnglish);
+  f.files.FlushInserted();
+
+  QCOMPARE(removed.count(), 0);
+  QCOMPARE(f.model.rowCount(), 7);
+  QCOMPARE(f.Shown(),
+           (std::vector<std::string>{PathOf(0), "", "", PathOf(3), PathOf(4),
+                                     PathOf(5), PathOf(6)}));
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 3);
+  QCOMPARE(f.model.index(3, 2).data().toString(),
+           QStringLiteral("Processing..."));
+  size_t list_row = 99;
+  QVERIFY(!f.model.ListRow(2, &list_row));
+  QVERIFY(f.model.ListRow(3, &list_row));
+  QCOMPARE(list_row, size_t{1});
+
+  f.model.FlushRemoved();
+  QCOMPARE(Ranges(removed), QStringList{"1-2"});
+  QCOMPARE(f.Shown(), (std::vector<std::string>{PathOf(0), PathOf(3), PathOf(4),
+                                                PathOf(5), PathOf(6)}));
+  QCOMPARE(f.model.index(1, 2).data().toString(),
+           QStringLiteral("Processing..."));
+}
+
+void FileListModelTest::WaitingRemovalsReachTheViewWithinTheBatchTime() {
+  ModelFixture f(3);
+  f.files.RemoveRow(0);
+  QCOMPARE(f.model.rowCount(), 3);
+  QTRY_COMPARE_WITH_TIMEOUT(f.model.rowCount(), 2,
+                            10 * FileListModel::kRemovalBatchMs);
+  QCOMPARE(f.Shown(), (std::vector<std::string>{PathOf(1), PathOf(2)}));
+}
+
+void FileListModelTest::ClearingDropsTheWaitingRemovals() {
+  ModelFixture f(4);
+  QSignalSpy removed(&f.model, &QAbstractItemModel::rowsRemoved);
+  f.files.RemoveRow(0);
+  f.files.Clear();
+  QCOMPARE(f.model.rowCount(), 0);
+  f.files.AddFileRow(PathOf(9), 0, 9, kEnglish);
+  f.files.FlushInserted();
+  QTest::qWait(3 * FileListModel::kRemovalBatchMs);
+  QCOMPARE(removed.count(), 0);
+  QCOMPARE(f.Shown(), std::vector<std::string>{PathOf(9)});
+}
+
+void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
+  TempHome home;
+  const std::string dir = home.files();
+  std::vector<std::string> paths;
+  for (const char* name : {"/a", "/b", "/c", "/d"}) {
+    paths.push_back(dir + name);
+    WriteFile(paths.back(), name);
+  }
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  BoxAnswerer boxes;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QVERIFY(DropPaths(&w, paths));
+  QTRY_COMPARE(w.Model()->rowCount(), 4);
+  w.List()->setFocus();
+
+  // Rows 0 and 1 removed as the run removes deleted files; the view has not
+  // heard of it yet.
+  f.files.RemoveRow(0);
+  f.files.RemoveRow(0);
+  QCOMPARE(w.Model()->rowCount(), 4);
+
+  // The user picks the row showing "c" (view row 2): that file's row goes.
+  w.List()->selectRow(2);
+  QTest::keyClick(w.List(), Qt::Key_Delete);
+  QCOMPARE(f.files.size(), size_t{1});
+  QCOMPARE(f.files.row(0).path, paths[3]);
+  QCOMPARE(w.Model()->rowCount(), 1);
+
+  // A selected row whose file is already gone removes nothing.
+  f.files.RemoveRow(0);
+  f.files.AddFileRow(dir + "/e", 0, 1, kEnglish);
+  f.files.FlushInserted();
+  w.List()->selectRow(0);
+  QTest::keyClick(w.List(), Qt::Key_Delete);
+  QCOMPARE(f.files.size(), size_t{1});
+  QCOMPARE(f.files.row(0).path, dir + "/e");
+}
+
+}  // namespace quilvarden
+
+QTEST_MAIN(quilvarden::FileListModelTest)
+#include "file_list_model_test.moc"
