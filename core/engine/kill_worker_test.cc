@@ -19,6 +19,8 @@
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
 #include "platform/posix_env.h"
+#include "testing/forwarding_env.h"
+#include "testing/listed_location.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {
@@ -52,10 +54,10 @@ class TestQueue : public UiPost {
 
 // PosixEnv whose chunk writes each take a while longer, and which counts
 // them and tells the test when `signal_after` of them were made.
-class SlowEnv : public Env {
+class SlowEnv : public ForwardingEnv {
  public:
   SlowEnv(PosixEnv& real, std::chrono::milliseconds delay)
-      : real_(real), delay_(delay) {}
+      : ForwardingEnv(real), delay_(delay) {}
 
   int writes() {
     std::lock_guard<std::mutex> lock(mu_);
@@ -66,72 +68,31 @@ class SlowEnv : public Env {
     changed_.wait(lock, [&] { return writes_ >= count; });
   }
 
-  bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override {
-    return real_.ReadOptions(capacity, value);
-  }
-  bool WriteOptions(const uint8_t* data, size_t size) override {
-    return real_.WriteOptions(data, size);
-  }
-  bool CreateInstanceMarker() override { return false; }
-  uint32_t TickCount() override { return real_.TickCount(); }
-  uint16_t SystemDefaultLangId() override { return 0x0409; }
-  uint16_t UserDefaultLangId() override { return 0x0409; }
-  FsStatus GetInfo(const std::string& path, FileInfo* info) override {
-    return real_.GetInfo(path, info);
-  }
-  FsStatus ListFolder(const std::string& folder,
-                      std::vector<FolderEntry>* entries) override {
-    return real_.ListFolder(folder, entries);
-  }
-  FsStatus ClearReadOnly(const std::string& path) override {
-    return real_.ClearReadOnly(path);
-  }
-  FsStatus OpenForOverwrite(const std::string& path,
-                            std::unique_ptr<OverwriteFile>* file) override {
-    std::unique_ptr<OverwriteFile> inner;
-    const FsStatus status = real_.OpenForOverwrite(path, &inner);
-    if (status == FsStatus::kOk) {
-      *file = std::make_unique<Slow>(std::move(inner), this);
-    }
-    return status;
-  }
-  FsStatus RenameNoReplace(const std::string& from,
-                           const std::string& to) override {
-    return real_.RenameNoReplace(from, to);
-  }
-  FsStatus DeleteFile(const std::string& path) override {
-    return real_.DeleteFile(path);
-  }
-
  private:
-  class Slow : public OverwriteFile {
+  class Slow : public ForwardingOverwriteFile {
    public:
     Slow(std::unique_ptr<OverwriteFile> inner, SlowEnv* env)
-        : inner_(std::move(inner)), env_(env) {}
-    uint64_t size() const override { return inner_->size(); }
-    FsStatus WriteAt(uint64_t offset, const uint8_t* data,
-                     size_t count) override {
-      return inner_->WriteAt(offset, data, count);
-    }
+        : ForwardingOverwriteFile(std::move(inner)), env_(env) {}
     FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                            size_t block_size, size_t copies) override {
       std::this_thread::sleep_for(env_->delay_);
-      const FsStatus status =
-          inner_->WriteCopiesAt(offset, block, block_size, copies);
+      const FsStatus status = ForwardingOverwriteFile::WriteCopiesAt(
+          offset, block, block_size, copies);
       std::lock_guard<std::mutex> lock(env_->mu_);
       ++env_->writes_;
       env_->changed_.notify_all();
       return status;
     }
-    FsStatus Sync() override { return inner_->Sync(); }
-    FsStatus Close() override { return inner_->Close(); }
 
    private:
-    std::unique_ptr<OverwriteFile> inner_;
     SlowEnv* env_;
   };
 
-  PosixEnv& real_;
+  std::unique_ptr<OverwriteFile> Wrap(
+      std::unique_ptr<OverwriteFile> opened) override {
+    return std::make_unique<Slow>(std::move(opened), this);
+  }
+
   std::chrono::milliseconds delay_;
   std::mutex mu_;
   std::condition_variable changed_;
@@ -185,7 +146,8 @@ TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
   for (const std::string& path : {big, next}) {
     FileInfo info;
     ASSERT_EQ(env.GetInfo(path, &info), FsStatus::kOk);
-    files.AddFileRow(path, info.attributes, info.size, settings.language);
+    files.AddFileRow(path, info.attributes, info.size, settings.language,
+                     OriginOf(env, path));
   }
   FillPool fill(env);
   fill.BuildFillPool();
@@ -239,7 +201,8 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
   FileList files;
   for (const char* name : {"/a", "/b", "/c"}) {
     ASSERT_TRUE(WriteTextFile(dir + name, std::string(70000, *(name + 1))));
-    files.AddFileRow(dir + name, 0, 70000, settings.language);
+    files.AddFileRow(dir + name, 0, 70000, settings.language,
+                     OriginOf(env, dir + name));
   }
   FillPool fill(env);
   fill.BuildFillPool();

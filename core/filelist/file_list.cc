@@ -90,8 +90,8 @@ AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
 
 uint64_t FileList::LinkedRowCount() const {
   uint64_t count = 0;
-  for (const auto& row : rows_) {
-    if (row->origin.link_count > 1) ++count;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i]->origin.link_count > 1) ++count;
   }
   return count;
 }

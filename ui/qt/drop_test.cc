@@ -450,7 +450,8 @@ void DropTest::ARemovalLeavesNoRowSelected() {
   } else {
     f.files.RemoveRow(static_cast<size_t>(removed));
   }
-  QCOMPARE(w.Model()->rowCount(), 4);
+  // A run's removals reach the view in a batch, soon after.
+  QTRY_COMPARE(w.Model()->rowCount(), 4);
   const QModelIndexList rows = w.List()->selectionModel()->selectedRows();
   if (still_selected.isEmpty()) {
     QVERIFY(rows.isEmpty());

@@ -14,6 +14,7 @@
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
+#include "testing/forwarding_env.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
@@ -67,81 +68,39 @@ void ShowWithRows(WindowFixture& f, const std::vector<std::string>& paths) {
 
 // The POSIX Env, but every chunk write waits at a gate until it is opened:
 // a file system that stops answering.
-class GateEnv : public Env {
+class GateEnv : public ForwardingEnv {
  public:
-  explicit GateEnv(Env& real) : real_(real) {}
+  explicit GateEnv(Env& real) : ForwardingEnv(real) {}
   void Open() {
     std::lock_guard<std::mutex> lock(mu_);
     open_ = true;
     changed_.notify_all();
   }
 
-  bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override {
-    return real_.ReadOptions(capacity, value);
-  }
-  bool WriteOptions(const uint8_t* data, size_t size) override {
-    return real_.WriteOptions(data, size);
-  }
-  bool CreateInstanceMarker() override { return false; }
-  uint32_t TickCount() override { return real_.TickCount(); }
-  uint16_t SystemDefaultLangId() override {
-    return real_.SystemDefaultLangId();
-  }
-  uint16_t UserDefaultLangId() override { return real_.UserDefaultLangId(); }
-  FsStatus GetInfo(const std::string& path, FileInfo* info) override {
-    return real_.GetInfo(path, info);
-  }
-  FsStatus ListFolder(const std::string& folder,
-                      std::vector<FolderEntry>* entries) override {
-    return real_.ListFolder(folder, entries);
-  }
-  FsStatus ClearReadOnly(const std::string& path) override {
-    return real_.ClearReadOnly(path);
-  }
-  FsStatus OpenForOverwrite(const std::string& path,
-                            std::unique_ptr<OverwriteFile>* file) override {
-    std::unique_ptr<OverwriteFile> inner;
-    const FsStatus status = real_.OpenForOverwrite(path, &inner);
-    if (status == FsStatus::kOk) {
-      *file = std::make_unique<Gated>(std::move(inner), this);
-    }
-    return status;
-  }
-  FsStatus RenameNoReplace(const std::string& from,
-                           const std::string& to) override {
-    return real_.RenameNoReplace(from, to);
-  }
-  FsStatus DeleteFile(const std::string& path) override {
-    return real_.DeleteFile(path);
-  }
-
  private:
-  class Gated : public OverwriteFile {
+  class Gated : public ForwardingOverwriteFile {
    public:
     Gated(std::unique_ptr<OverwriteFile> inner, GateEnv* env)
-        : inner_(std::move(inner)), env_(env) {}
-    uint64_t size() const override { return inner_->size(); }
-    FsStatus WriteAt(uint64_t offset, const uint8_t* data,
-                     size_t count) override {
-      return inner_->WriteAt(offset, data, count);
-    }
+        : ForwardingOverwriteFile(std::move(inner)), env_(env) {}
     FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                            size_t block_size, size_t copies) override {
       {
         std::unique_lock<std::mutex> lock(env_->mu_);
         env_->changed_.wait(lock, [this] { return env_->open_; });
       }
-      return inner_->WriteCopiesAt(offset, block, block_size, copies);
+      return ForwardingOverwriteFile::WriteCopiesAt(offset, block, block_size,
+                                                    copies);
     }
-    FsStatus Sync() override { return inner_->Sync(); }
-    FsStatus Close() override { return inner_->Close(); }
 
    private:
-    std::unique_ptr<OverwriteFile> inner_;
     GateEnv* env_;
   };
 
-  Env& real_;
+  std::unique_ptr<OverwriteFile> Wrap(
+      std::unique_ptr<OverwriteFile> opened) override {
+    return std::make_unique<Gated>(std::move(opened), this);
+  }
+
   std::mutex mu_;
   std::condition_variable changed_;
   bool open_ = false;
