@@ -113,20 +113,25 @@ FsStatus WinEnv::ListFolder(const std::string&,
   return FsStatus::kIoError;
 }
 
-FsStatus WinEnv::ClearReadOnly(const std::string&) {
+FsStatus WinEnv::OpenTree(const std::string&,
+                          std::unique_ptr<FolderTree>* tree) {
+  tree->reset();
   return FsStatus::kIoError;
 }
 
-FsStatus WinEnv::OpenForOverwrite(const std::string&,
+FsStatus WinEnv::GetInfoAt(const FileLocation&, FileInfo* info) {
+  *info = FileInfo();
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::ClearReadOnly(const FileLocation&) {
+  return FsStatus::kIoError;
+}
+
+FsStatus WinEnv::OpenForOverwrite(const FileLocation&,
                                   std::unique_ptr<OverwriteFile>* file) {
   file->reset();
   return FsStatus::kIoError;
 }
-
-FsStatus WinEnv::RenameNoReplace(const std::string&, const std::string&) {
-  return FsStatus::kIoError;
-}
-
-FsStatus WinEnv::DeleteFile(const std::string&) { return FsStatus::kIoError; }
 
 }  // namespace quilvarden

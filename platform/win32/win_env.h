@@ -72,12 +72,12 @@ class WinEnv final : public Env {
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;
-  FsStatus ClearReadOnly(const std::string& path) override;
-  FsStatus OpenForOverwrite(const std::string& path,
+  FsStatus OpenTree(const std::string& folder,
+                    std::unique_ptr<FolderTree>* tree) override;
+  FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) override;
+  FsStatus ClearReadOnly(const FileLocation& where) override;
+  FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override;
-  FsStatus RenameNoReplace(const std::string& from,
-                           const std::string& to) override;
-  FsStatus DeleteFile(const std::string& path) override;
 
  private:
   WinEnvOptions options_;

@@ -247,13 +247,15 @@ TEST(FileSystemTest, EveryCallFailsAndTouchesNothing) {
   std::vector<FolderEntry> entries(1);
   EXPECT_EQ(env.ListFolder("C:\\windows", &entries), FsStatus::kIoError);
   EXPECT_TRUE(entries.empty());
+  std::unique_ptr<FolderTree> tree;
+  EXPECT_EQ(env.OpenTree("C:\\windows", &tree), FsStatus::kIoError);
+  EXPECT_EQ(tree, nullptr);
+  const FileLocation ini{"C:\\windows\\", "win.ini", FileId{1, 1}};
+  EXPECT_EQ(env.GetInfoAt(ini, &info), FsStatus::kIoError);
   std::unique_ptr<OverwriteFile> file;
-  EXPECT_EQ(env.OpenForOverwrite("C:\\windows\\win.ini", &file),
-            FsStatus::kIoError);
+  EXPECT_EQ(env.OpenForOverwrite(ini, &file), FsStatus::kIoError);
   EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(env.ClearReadOnly("C:\\windows\\win.ini"), FsStatus::kIoError);
-  EXPECT_EQ(env.RenameNoReplace("C:\\a", "C:\\b"), FsStatus::kIoError);
-  EXPECT_EQ(env.DeleteFile("C:\\windows\\win.ini"), FsStatus::kIoError);
+  EXPECT_EQ(env.ClearReadOnly(ini), FsStatus::kIoError);
   EXPECT_NE(GetFileAttributesW(L"C:\\windows\\win.ini"),
             INVALID_FILE_ATTRIBUTES);
 }
