@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/base/crc32.h"
 #include "core/filelist/path_table.h"
 
 namespace quilvarden {
