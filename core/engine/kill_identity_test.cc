@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
-#include "core/engine/fake_run_world.h"
+#include "testing/fake_run_view.h"
+#include "testing/fake_run_world.h"
 #include "core/filelist/drop_intake.h"
 #include "gtest/gtest.h"
 #include "testing/env_printers.h"

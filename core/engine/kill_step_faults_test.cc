@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
-#include "core/engine/fake_run_world.h"
+#include "testing/fake_run_view.h"
+#include "testing/fake_run_world.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"

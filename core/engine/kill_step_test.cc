@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
+#include "testing/fake_run_view.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"

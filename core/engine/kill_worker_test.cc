@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "core/engine/fake_run_view.h"
+#include "testing/fake_run_view.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
 #include "platform/posix_env.h"

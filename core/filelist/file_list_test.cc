@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/env.h"
-#include "core/filelist/crc_test_paths.h"
+#include "testing/crc_test_paths.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 

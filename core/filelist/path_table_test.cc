@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/filelist/crc_test_paths.h"
+#include "testing/crc_test_paths.h"
 #include "gtest/gtest.h"
 
 namespace quilvarden {
