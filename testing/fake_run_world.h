@@ -7,12 +7,12 @@
 #ifndef QUILVARDEN_TESTING_FAKE_RUN_WORLD_H_
 #define QUILVARDEN_TESTING_FAKE_RUN_WORLD_H_
 
-#include "testing/fake_run_view.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_view.h"
 
 namespace quilvarden {
 

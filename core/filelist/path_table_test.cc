@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "testing/crc_test_paths.h"
 #include "gtest/gtest.h"
+#include "testing/crc_test_paths.h"
 
 namespace quilvarden {
 namespace {
