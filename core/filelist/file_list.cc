@@ -155,10 +155,4 @@ void FileList::Clear() {
   if (observer_ != nullptr) observer_->RowsCleared();
 }
 
-void FileList::ResetEmpty() {
-  if (!rows_.empty()) return;
-  table_.ResetHighWater();
-  totals_.read_only_count = 0;
-}
-
 }  // namespace quilvarden

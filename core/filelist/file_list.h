@@ -145,10 +145,6 @@ class FileList {
   // Removes every row and empties the path table; totals become 0.
   void Clear();
 
-  // When the list is empty: ResetHighWater of the path table and a
-  // read-only count of 0. Does nothing while rows remain.
-  void ResetEmpty();
-
  private:
   // Each row lives at a fixed address, so the path table can hold the
   // row's own path instead of a copy.

@@ -31,7 +31,6 @@ PathTable::InsertResult PathTable::InsertHash(const std::string* path) {
   if (size_ >= capacity_) return InsertResult::kFull;
   Reserve();
   Place(hash, path);
-  if (high_water_ < capacity_) ++high_water_;
   return InsertResult::kInserted;
 }
 
@@ -104,9 +103,6 @@ void PathTable::ClearTable() {
   std::vector<Slot>().swap(slots_);
   shift_ = 32;
   size_ = 0;
-  high_water_ = 0;
 }
-
-void PathTable::ResetHighWater() { high_water_ = size_; }
 
 }  // namespace quilvarden

@@ -63,20 +63,11 @@ class PathTable {
   // `*path` is not held it is still given the new bytes but stays unheld.
   void ReplaceHash(std::string* path, std::string new_path);
 
-  // Forgets every string and returns the memory; the high-water mark
-  // becomes 0.
+  // Forgets every string and returns the memory.
   void ClearTable();
-
-  // Sets the high-water mark to the number of strings held, which is 0
-  // when the list is empty (the only time callers use it).
-  void ResetHighWater();
 
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
-
-  // How many strings were inserted since the last ClearTable or
-  // ResetHighWater, never more than the capacity. Removals do not lower it.
-  size_t high_water() const { return high_water_; }
 
  private:
   struct Slot {
@@ -107,7 +98,6 @@ class PathTable {
   uint32_t shift_ = 32;      // 32 - log2(slots_.size())
   size_t size_ = 0;          // strings held
   size_t capacity_;
-  size_t high_water_ = 0;
 };
 
 }  // namespace quilvarden

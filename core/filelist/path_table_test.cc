@@ -77,17 +77,13 @@ TEST_F(PathTableTest, FullTableRefusesUntilAPathIsRemoved) {
             PathTable::InsertResult::kAlreadyHeld);
   EXPECT_FALSE(table.FindHash("/d"));
   EXPECT_EQ(table.size(), 3u);
-  EXPECT_EQ(table.high_water(), 3u);
 
   table.RemoveHash(a);
-  EXPECT_EQ(table.high_water(), 3u);
   EXPECT_EQ(table.InsertHash(Keep("/d")), PathTable::InsertResult::kInserted);
   EXPECT_TRUE(table.FindHash("/d"));
-  EXPECT_EQ(table.high_water(), 3u);  // never above the capacity
 
   table.ClearTable();
   EXPECT_EQ(table.size(), 0u);
-  EXPECT_EQ(table.high_water(), 0u);
   EXPECT_EQ(table.InsertHash(Keep("/a")), PathTable::InsertResult::kInserted);
 }
 
@@ -123,21 +119,6 @@ TEST_F(PathTableTest, ReplaceFilesThePathUnderItsNewBytes) {
   table.RemoveHash(renamed);
   EXPECT_FALSE(table.FindHash("/d/00000001"));
   EXPECT_EQ(table.size(), 0u);
-}
-
-TEST_F(PathTableTest, ResetHighWaterNeverFallsBelowWhatIsHeld) {
-  PathTable table;
-  const std::string* a = Keep("/a");
-  const std::string* b = Keep("/b");
-  table.InsertHash(a);
-  table.InsertHash(b);
-  table.RemoveHash(a);
-  EXPECT_EQ(table.high_water(), 2u);
-  table.ResetHighWater();
-  EXPECT_EQ(table.high_water(), 1u);
-  table.RemoveHash(b);
-  table.ResetHighWater();
-  EXPECT_EQ(table.high_water(), 0u);
 }
 
 // Strings with equal CRC-32s share a home slot and lie in one probe run;
