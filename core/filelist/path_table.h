@@ -49,11 +49,11 @@ class PathTable {
   bool Contains(std::string_view path) const;
 
   // Holds `*path` unless a held string has the same bytes or the table is
-  // full. Raises the high-water mark on success.
+  // full.
   InsertResult Insert(const std::string* path);
 
   // Forgets the string at `path`. Nothing changes when that string is not
-  // held. The high-water mark does not move.
+  // held.
   void Remove(const std::string* path);
 
   // Gives the held string at `path` the bytes of `new_path` and files it
