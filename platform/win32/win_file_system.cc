@@ -419,6 +419,9 @@ class WinOverwriteFile final : public OverwriteFile {
     if (removed_ || !Utf8ToWide(new_name, &wide) || !IsBareName(wide)) {
       return FsStatus::kNotFound;
     }
+    // Windows takes a rename onto the file's own name as done; its name
+    // is taken all the same.
+    if (wide == place_.name) return FsStatus::kExists;
     Handle reopened;
     HANDLE h = nullptr;
     const FsStatus got = DeleteCapableHandle(&reopened, &h);
