@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
-#include "core/engine/fake_run_world.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_job.h"
 #include "core/engine/kill_run.h"
@@ -14,6 +12,8 @@
 #include "core/filelist/file_list.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_view.h"
+#include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
 
 namespace quilvarden {
