@@ -48,7 +48,8 @@ std::string_view StatusText(uint8_t language, RowStatus status);
 struct RowOrigin {
   FileId id;  // the file's identity when it was listed
   // The leading bytes of the path that are the user's own part: a dropped
-  // folder with its '/', or a dropped file's folder up to its last '/'.
+  // folder with its separator, or a dropped file's folder up to its last
+  // separator (never less than the path's root).
   size_t root_length = 0;
   uint32_t link_count = 1;  // names the file had when listed
 };
