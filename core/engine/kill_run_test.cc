@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
-#include "core/engine/fake_run_world.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_view.h"
+#include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
 
 namespace quilvarden {

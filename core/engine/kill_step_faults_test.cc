@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
-#include "core/engine/fake_run_world.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_view.h"
+#include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
 
 namespace quilvarden {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/env.h"
-#include "core/filelist/crc_test_paths.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "testing/crc_test_paths.h"
 
 namespace quilvarden {
 namespace {

@@ -11,12 +11,9 @@
 
 namespace quilvarden {
 
-// CRC-32 (zlib, IEEE 802.3) of the path's bytes: the table's hash. No byte
-// is folded or changed; "123456789" gives 0xCBF43926.
+// CRC-32 of the path's bytes: the table's hash. No byte is folded or
+// changed.
 uint32_t HashPath(std::string_view path);
-
-// The 256 entries of the standard CRC-32 table (entry 1 is 0x77073096).
-extern const uint32_t kCrc32Table[256];
 
 // Refuses a path only when the same bytes are already held: paths whose
 // CRC-32 collide are both held, and a CRC-32 of 0 is a hash like any other.

@@ -8,58 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/filelist/crc_test_paths.h"
 #include "gtest/gtest.h"
+#include "testing/crc_test_paths.h"
 
 namespace quilvarden {
 namespace {
-
-TEST(HashPathTest, KnownCheckValues) {
-  struct Case {
-    std::string input;
-    uint32_t crc;
-  };
-  const Case cases[] = {
-      {"", 0x00000000u},
-      {"a", 0xE8B7BE43u},
-      {"123456789", 0xCBF43926u},
-      {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HashPath(c.input), c.crc) << c.input;
-  }
-  // Bytes count as they are: case and separators are not folded.
-  EXPECT_NE(HashPath("/tmp/A"), HashPath("/tmp/a"));
-  EXPECT_NE(HashPath("/tmp/a"), HashPath("/tmp//a"));
-}
-
-TEST(HashPathTest, TableIsTheReflectedPolynomialTable) {
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    ASSERT_EQ(kCrc32Table[n], c) << "entry " << n;
-  }
-}
-
-// The hash of every length and every byte value is the one-byte-a-step
-// definition, whatever the grouping of bytes inside HashPath.
-TEST(HashPathTest, EveryLengthAndByteMatchesTheBytewiseDefinition) {
-  auto bytewise = [](const std::string& s) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : s) {
-      crc = kCrc32Table[(crc ^ byte) & 0xFFu] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
-  };
-  std::mt19937 random(3);
-  for (size_t length = 0; length <= 70; ++length) {
-    for (int trial = 0; trial < 20; ++trial) {
-      std::string s(length, '\0');
-      for (char& c : s) c = static_cast<char>(random() & 0xFF);
-      ASSERT_EQ(HashPath(s), bytewise(s)) << "length " << length;
-    }
-  }
-}
 
 // Strings held by a table must keep their address: std::list never moves
 // its elements.

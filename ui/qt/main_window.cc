@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "core/program/program.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
@@ -379,11 +380,10 @@ void MainWindow::Command(int id) {
       break;
     }
     case kCommandOneInstance: {
-      settings_.oneInstance = settings_.oneInstance == 1 ? 0 : 1;
+      const bool on = ToggleOneInstance(env_, settings_);
       if (QAction* action = MenuAction(kCommandOneInstance)) {
-        action->setChecked(settings_.oneInstance == 1);
+        action->setChecked(on);
       }
-      StoreSettings(env_, settings_);
       break;
     }
     case kCommandFunnyMessage:
@@ -398,16 +398,13 @@ void MainWindow::Command(int id) {
 }
 
 void MainWindow::SwitchLanguage(uint8_t language) {
-  if (settings_.language == language) return;
-  settings_.language = language;
-  texts_.Load(language);
+  if (!quilvarden::SwitchLanguage(env_, settings_, texts_, language)) return;
   UpdateQtTexts();
   setWindowTitle(QString::fromUtf8(kApplicationName));
   SetControlTexts();
   ShowListTotals();
   model_->HeadersChanged();
   BuildMenu();
-  StoreSettings(env_, settings_);
 }
 
 void MainWindow::UpdateQtTexts() {

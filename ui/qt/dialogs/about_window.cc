@@ -67,8 +67,8 @@ QFont AboutQtFont(const AboutFont& font) {
   f.setPixelSize(font.height);
   const int cell = QFontMetrics(f).height();
   if (font.height > 0 && cell > font.height) {
-    f.setPixelSize(std::max(
-        1, static_cast<int>(std::lround(1.0 * font.height * font.height / cell))));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(
+                                   1.0 * font.height * font.height / cell))));
   }
   f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
   const int natural = QFontMetrics(f).averageCharWidth();

@@ -2,8 +2,8 @@
 // the run left it, and timer 1 as the interval of its pending tick, which the
 // test delivers itself.
 
-#ifndef QUILVARDEN_CORE_ENGINE_FAKE_RUN_VIEW_H_
-#define QUILVARDEN_CORE_ENGINE_FAKE_RUN_VIEW_H_
+#ifndef QUILVARDEN_TESTING_FAKE_RUN_VIEW_H_
+#define QUILVARDEN_TESTING_FAKE_RUN_VIEW_H_
 
 #include <cstdint>
 #include <functional>
@@ -83,4 +83,4 @@ class FakeRunView : public RunView {
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_CORE_ENGINE_FAKE_RUN_VIEW_H_
+#endif  // QUILVARDEN_TESTING_FAKE_RUN_VIEW_H_

@@ -2,8 +2,8 @@
 // it and hands an outcome back only when the test says so, as the UI
 // thread's queued call would.
 
-#ifndef QUILVARDEN_CORE_ENGINE_FAKE_KILL_WORKER_H_
-#define QUILVARDEN_CORE_ENGINE_FAKE_KILL_WORKER_H_
+#ifndef QUILVARDEN_TESTING_FAKE_KILL_WORKER_H_
+#define QUILVARDEN_TESTING_FAKE_KILL_WORKER_H_
 
 #include <utility>
 #include <vector>
@@ -45,4 +45,4 @@ class FakeKillWorker : public KillWorker {
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_CORE_ENGINE_FAKE_KILL_WORKER_H_
+#endif  // QUILVARDEN_TESTING_FAKE_KILL_WORKER_H_

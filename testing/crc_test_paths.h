@@ -1,13 +1,14 @@
 // Paths with chosen CRC-32 values, for tests of the path table.
 
-#ifndef QUILVARDEN_CORE_FILELIST_CRC_TEST_PATHS_H_
-#define QUILVARDEN_CORE_FILELIST_CRC_TEST_PATHS_H_
+#ifndef QUILVARDEN_TESTING_CRC_TEST_PATHS_H_
+#define QUILVARDEN_TESTING_CRC_TEST_PATHS_H_
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "core/base/crc32.h"
 #include "core/filelist/path_table.h"
 
 namespace quilvarden {
@@ -75,4 +76,4 @@ inline std::string WithCrc32(const std::string& prefix, uint32_t crc) {
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_CORE_FILELIST_CRC_TEST_PATHS_H_
+#endif  // QUILVARDEN_TESTING_CRC_TEST_PATHS_H_

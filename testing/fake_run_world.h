@@ -4,15 +4,15 @@
 //   FakeRunWorld world;
 //   auto& [env, settings, files, fill, view, run] = world;
 
-#ifndef QUILVARDEN_CORE_ENGINE_FAKE_RUN_WORLD_H_
-#define QUILVARDEN_CORE_ENGINE_FAKE_RUN_WORLD_H_
+#ifndef QUILVARDEN_TESTING_FAKE_RUN_WORLD_H_
+#define QUILVARDEN_TESTING_FAKE_RUN_WORLD_H_
 
-#include "core/engine/fake_run_view.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_view.h"
 
 namespace quilvarden {
 
@@ -27,4 +27,4 @@ struct FakeRunWorld {
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_CORE_ENGINE_FAKE_RUN_WORLD_H_
+#endif  // QUILVARDEN_TESTING_FAKE_RUN_WORLD_H_
