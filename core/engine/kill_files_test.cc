@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "core/filelist/drop_intake.h"
@@ -31,6 +30,7 @@
 #include "gtest/gtest.h"
 #include "platform/posix_env.h"
 #include "testing/env_printers.h"
+#include "testing/fake_run_view.h"
 #include "testing/forwarding_env.h"
 #include "testing/real_files.h"
 
