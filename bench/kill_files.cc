@@ -52,8 +52,8 @@ class HeadlessRunView : public RunView {
   void ShowListTotals() override {}
   void SetFileProgress(uint64_t, uint64_t) override {}
   void SetTotalProgress(uint64_t, uint64_t) override {}
-  void ArmTimer(int) override { armed_ = true; }
-  void KillTimer() override { armed_ = false; }
+  void ArmRunTick(int) override { armed_ = true; }
+  void CancelRunTick() override { armed_ = false; }
   void SetProgressPolling(bool) override {}
   void CloseMainWindow() override {}
 

@@ -67,7 +67,7 @@ bool KillRun::StartKillRun() {
   ShowTotalProgress();
 
   if (settings_.passes < 1) settings_.passes = 1;
-  view_.ArmTimer(kFirstTickMs);
+  view_.ArmRunTick(kFirstTickMs);
   return true;
 }
 
@@ -75,7 +75,7 @@ void KillRun::StopKillRun() {
   if (!running_ || stop_requested_) return;
   stop_requested_ = true;
   view_.ShowActivity(Activity::kInterrupted);
-  view_.KillTimer();
+  view_.CancelRunTick();
   if (in_flight_) {
     // Stopping: the run ends when the worker lets go of the file.
     worker_->Stop();
@@ -86,7 +86,7 @@ void KillRun::StopKillRun() {
 
 void KillRun::EndStopped() {
   running_ = false;
-  view_.KillTimer();
+  view_.CancelRunTick();
   view_.SetFileProgress(0, file_bytes_);
   view_.ShowRunning(false);
 }
@@ -126,7 +126,7 @@ void KillRun::ConfirmExit() {
 }
 
 bool KillRun::CloseRequested() {
-  view_.KillTimer();
+  view_.CancelRunTick();
   if (!in_flight_) return true;
   if (!closing_) {
     closing_ = true;
@@ -139,7 +139,7 @@ bool KillRun::CloseRequested() {
 }
 
 void KillRun::KillTimerTick() {
-  view_.KillTimer();
+  view_.CancelRunTick();
   if (!stop_requested_) KillStep();
 }
 
@@ -164,7 +164,7 @@ void KillRun::HoldRowsFrom(size_t first) {
 
 void KillRun::ContinueOrFinish() {
   if (position_ < files_.size()) {
-    view_.ArmTimer(0);
+    view_.ArmRunTick(0);
   } else {
     FinishKillRun();
   }
@@ -172,7 +172,7 @@ void KillRun::ContinueOrFinish() {
 
 void KillRun::FinishKillRun() {
   // A tick armed before the exit question was answered is no longer due.
-  view_.KillTimer();
+  view_.CancelRunTick();
   view_.SetFileProgress(0, file_bytes_);
   running_ = false;
   view_.ShowRunning(false);
@@ -192,7 +192,7 @@ void KillRun::ShowTotalProgress() {
   view_.SetTotalProgress(done_bytes_, std::max(run_bytes_, done_bytes_));
 }
 
-void KillRun::RemoveSelectedRow(size_t index) {
+void KillRun::RemoveRow(size_t index) {
   if (index >= files_.size()) return;
   const bool in_run = running_;
   if (in_run) TakeListGrowth();

@@ -56,13 +56,13 @@ class KillRun {
   // as Exit answered Yes. False when a file is in flight: the window then
   // stays until the worker lets go of it, and closes itself.
   bool CloseRequested();
-  // A tick of timer 1.
+  // A run tick (RunView::ArmRunTick).
   void KillTimerTick();
   // KillStep: starts the job of the row at the run position (rows held for
   // the next run are passed over). Its outcome is later shown in the row,
-  // and then timer 1 is armed for the next row or the run is finished. True
-  // when a row was started. Does nothing while not running, while a stop is
-  // requested or while a file is in flight; finishes the run without a row
+  // and then the run tick is armed for the next row or the run is finished.
+  // True when a row was started. Does nothing while not running, while a stop
+  // is requested or while a file is in flight; finishes the run without a row
   // when the position is at or past the row count.
   bool KillStep();
   // While a file is in flight: both bars from the bytes written so far, and
@@ -78,7 +78,7 @@ class KillRun {
 
   // The Delete key on row `index`, at any time: removes the row and keeps the
   // run position on the row that was next.
-  void RemoveSelectedRow(size_t index);
+  void RemoveRow(size_t index);
   // "Clear list": ignored while running.
   void ClearList();
 
@@ -92,7 +92,7 @@ class KillRun {
   uint32_t rename_counter() const { return rename_counter_; }
 
  private:
-  // Advances to the next row: arms timer 1, or finishes the run after the
+  // Advances to the next row: arms the run tick, or finishes the run after the
   // last row.
   void ContinueOrFinish();
   // FinishKillRun: "Done." and the new totals.

@@ -105,9 +105,9 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   }
   setWindowIcon(icon);
 
-  timer1_.setSingleShot(true);
-  timer1_.setTimerType(Qt::PreciseTimer);
-  connect(&timer1_, &QTimer::timeout, this,
+  run_tick_.setSingleShot(true);
+  run_tick_.setTimerType(Qt::PreciseTimer);
+  connect(&run_tick_, &QTimer::timeout, this,
           [this] { kill_run_.KillTimerTick(); });
   progress_timer_.setInterval(50);
   connect(&progress_timer_, &QTimer::timeout, this,
@@ -130,7 +130,7 @@ MainWindow::~MainWindow() {
   // Stops the file in flight and waits for the worker; a completion it
   // posts meanwhile goes with the window.
   worker_.reset();
-  timer1_.stop();
+  run_tick_.stop();
   progress_timer_.stop();
   if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
@@ -276,7 +276,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       // to remove.
       size_t index = 0;
       if (!rows.isEmpty() && model_->ListRow(rows.first().row(), &index)) {
-        kill_run_.RemoveSelectedRow(index);
+        kill_run_.RemoveRow(index);
       }
       return true;
     }
@@ -520,7 +520,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
   // A run in progress ends with the window, between two files.
-  timer1_.stop();
+  run_tick_.stop();
   progress_timer_.stop();
   if (about_) about_->close();
   closed_ = true;

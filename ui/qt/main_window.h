@@ -101,7 +101,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   QAction* MenuAction(int command) const;
   const LayoutTable& Layout() const { return layout_; }
   KillRun& Run() { return kill_run_; }
-  const QTimer& Timer1() const { return timer1_; }
+  const QTimer& RunTick() const { return run_tick_; }
   AboutWindow* About() const { return about_; }
   bool IsClosed() const { return closed_; }
   // The window was closed a second time while the worker still held a file
@@ -121,8 +121,8 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   void ShowListTotals() override;
   void SetFileProgress(uint64_t done, uint64_t total) override;
   void SetTotalProgress(uint64_t done, uint64_t total) override;
-  void ArmTimer(int interval_ms) override;
-  void KillTimer() override;
+  void ArmRunTick(int interval_ms) override;
+  void CancelRunTick() override;
   void SetProgressPolling(bool on) override;
   void CloseMainWindow() override;
 
@@ -191,7 +191,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   std::map<int, QAction*> actions_;
 
   LayoutTable layout_;
-  QTimer timer1_;
+  QTimer run_tick_;
   QTimer progress_timer_;
   QTranslator qt_texts_;
   bool qt_texts_installed_ = false;

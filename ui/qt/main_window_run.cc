@@ -147,12 +147,12 @@ void MainWindow::SetTotalProgress(uint64_t done, uint64_t total) {
   ShowOnBar(total_bar_, done, total);
 }
 
-void MainWindow::ArmTimer(int interval_ms) {
+void MainWindow::ArmRunTick(int interval_ms) {
   if (closed_) return;
-  timer1_.start(std::max(0, interval_ms));
+  run_tick_.start(std::max(0, interval_ms));
 }
 
-void MainWindow::KillTimer() { timer1_.stop(); }
+void MainWindow::CancelRunTick() { run_tick_.stop(); }
 
 void MainWindow::SetProgressPolling(bool on) {
   if (on && !closed_) {
