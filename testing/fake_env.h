@@ -61,6 +61,10 @@ struct WriteFault {
   uint64_t after_bytes = UINT64_MAX;
   uint64_t at_call = 0;  // 0: no failing call
   FsStatus status = FsStatus::kIoError;
+  // The byte at this offset of the file is stored changed whenever a write
+  // covers it, while the write answers kOk (a device that keeps other bytes
+  // than it was given). UINT64_MAX: none.
+  uint64_t corrupt_at = UINT64_MAX;
 };
 
 // One file-system call as FakeEnv saw it, for tests of call order.
@@ -187,7 +191,29 @@ class FakeEnv : public Env {
   void SetOtherInstanceRunning(bool running) { other_instance_ = running; }
   int instance_marker_calls() const { return instance_marker_calls_; }
 
+  // --- Storage, holders and the second options value. ---
+
+  // Every file on the device of the entry at `path` is on `storage`
+  // (StorageKind bits); files of other devices are on none.
+  void SetStorage(const std::string& path, uint8_t storage);
+  int storage_calls() const { return storage_calls_; }
+  // FindHolders of the file at `path` answers `report`; of any other file,
+  // no holders.
+  void SetHolders(const std::string& path, HolderReport report);
+  int holder_calls() const { return holder_calls_; }
+  void SetStoredExtraOptions(std::optional<std::vector<uint8_t>> value) {
+    extra_options_ = std::move(value);
+  }
+  const std::optional<std::vector<uint8_t>>& stored_extra_options() const {
+    return extra_options_;
+  }
+
   // --- Env. ---
+
+  bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) override;
+  bool WriteExtraOptions(const uint8_t* data, size_t size) override;
+  uint8_t StorageAt(const FileLocation& where) override;
+  bool FindHolders(const FileId& id, HolderReport* report) override;
 
   bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteOptions(const uint8_t* data, size_t size) override;
@@ -264,6 +290,11 @@ class FakeEnv : public Env {
   bool fail_options_writes_ = false;
   bool other_instance_ = false;
   int instance_marker_calls_ = 0;
+  std::map<uint64_t, uint8_t> storage_;  // by device
+  int storage_calls_ = 0;
+  std::vector<std::pair<FileId, HolderReport>> holders_;
+  int holder_calls_ = 0;
+  std::optional<std::vector<uint8_t>> extra_options_;
 };
 
 }  // namespace quilvarden
