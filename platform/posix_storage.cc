@@ -126,7 +126,7 @@ uint8_t StorageOfFileSystem(uint64_t magic, const std::string& mount_type) {
   return 0;
 }
 
-bool FindMount(const std::string& mountinfo, dev_t device,
+bool FindMount(const std::string& mountinfo, long mount_id, dev_t device,
                std::string* mount_type, std::string* source) {
   std::istringstream lines(mountinfo);
   for (std::string line; std::getline(lines, line);) {
@@ -139,7 +139,10 @@ bool FindMount(const std::string& mountinfo, dev_t device,
         2) {
       continue;
     }
-    if (makedev(major_number, minor_number) != device) continue;
+    if (mount_id >= 0 ? std::atol(id.c_str()) != mount_id
+                      : makedev(major_number, minor_number) != device) {
+      continue;
+    }
     for (std::string field; fields >> field;) {
       if (field != "-") continue;
       std::string type, from;
@@ -150,6 +153,16 @@ bool FindMount(const std::string& mountinfo, dev_t device,
     }
   }
   return false;
+}
+
+long MountIdOf(int fd, const std::string& proc_root) {
+  std::ifstream in(proc_root + "/self/fdinfo/" + std::to_string(fd));
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, 7, "mnt_id:") == 0) {
+      return std::atol(line.c_str() + 7);
+    }
+  }
+  return -1;
 }
 
 bool IsNonRotational(dev_t device, const std::string& sys_root) {
@@ -175,7 +188,8 @@ uint8_t StorageOfDescriptor(int fd, const std::string& proc_root,
   }
   std::string mountinfo, mount_type, source;
   const bool mounted = ReadWhole(proc_root + "/self/mountinfo", &mountinfo) &&
-                       FindMount(mountinfo, st.st_dev, &mount_type, &source);
+                       FindMount(mountinfo, MountIdOf(fd, proc_root), st.st_dev,
+                                 &mount_type, &source);
   uint8_t storage = StorageOfFileSystem(
       static_cast<uint64_t>(static_cast<unsigned long>(fs.f_type)),
       mounted ? mount_type : std::string());

@@ -21,10 +21,16 @@ namespace quilvarden {
 // ("fuse.sshfs"; may be empty). Flash is never implied by the file system.
 uint8_t StorageOfFileSystem(uint64_t magic, const std::string& mount_type);
 
-// The mount of device `device` as a line of `mountinfo` names it: its type
-// and its source. False when no line is for that device.
-bool FindMount(const std::string& mountinfo, dev_t device,
+// The mount that a line of `mountinfo` names: the one of id `mount_id`
+// when that is 0 or more, else the first of device `device`. Gives its
+// type and its source; false when no line is for it. (A btrfs file's st_dev
+// is its subvolume's, which no line names: the mount id finds it.)
+bool FindMount(const std::string& mountinfo, long mount_id, dev_t device,
                std::string* mount_type, std::string* source);
+
+// The mount id of the descriptor `fd` from /proc/self/fdinfo; -1 when it
+// cannot be read.
+long MountIdOf(int fd, const std::string& proc_root = "/proc");
 
 // Whether the block device `device` (or, for a partition, the disk it is
 // on) reports itself non-rotational under `sys_root`/dev/block. False when
