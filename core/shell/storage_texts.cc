@@ -93,7 +93,7 @@ std::string StorageTip(uint8_t language, uint8_t storage) {
 }
 
 std::string_view LimitsSectionTitle(uint8_t language) {
-  return language == kRussian ? "Куда затирание не доходит"
+  return language == kRussian ? "Куда перезапись не достаёт"
                               : "Where overwriting cannot reach";
 }
 

@@ -61,7 +61,7 @@ TEST(StorageTextsTest, EachKindHasItsTipAndConfirmationLineInBothLanguages) {
         StorageConfirmLines(kLanguageRussian, counts);
     EXPECT_EQ(russian_lines.rfind("\n\n3 файла находятся ", 0), 0u)
         << russian_lines;
-    EXPECT_NE(russian_lines.find("«Куда затирание не доходит»"),
+    EXPECT_NE(russian_lines.find("«Куда перезапись не достаёт»"),
               std::string::npos);
   }
 }
