@@ -6,23 +6,20 @@
 #include "core/shell/storage_texts.h"
 #include "core/shell/string_table.h"
 #include "ui/qt/file_list_model.h"
+#include "ui/qt/qt_convert.h"
 
 namespace quilvarden {
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Who holds a busy row's file, as far as is known; empty for other rows.
 QString HoldersLine(const FileRow& row, uint8_t language,
                     const HolderLookup* holders) {
   if (row.status != RowStatus::kBusy || holders == nullptr) return QString();
   if (const HolderReport* report = holders->Find(row.origin.id)) {
-    return FromUtf8(HoldersTip(language, *report));
+    return FromUtf8View(HoldersTip(language, *report));
   }
   if (holders->Pending(row.origin.id)) {
-    return FromUtf8(HoldersPendingTip(language));
+    return FromUtf8View(HoldersPendingTip(language));
   }
   return QString();
 }
@@ -34,10 +31,10 @@ QString PathToolTip(const FileRow& row, uint8_t language,
   QString tip = DisplayPath(row.path);
   if (row.origin.link_count > 1) {
     // The user is told before the run that other names share the file.
-    tip += "\n" + FromUtf8(OwnTextOf(language, OwnText::kTipHardLinks));
+    tip += "\n" + FromUtf8View(OwnTextOf(language, OwnText::kTipHardLinks));
   }
   if (row.origin.storage != 0) {
-    tip += "\n" + FromUtf8(StorageTip(language, row.origin.storage));
+    tip += "\n" + FromUtf8View(StorageTip(language, row.origin.storage));
   }
   const QString held = HoldersLine(row, language, holders);
   if (!held.isEmpty()) tip += "\n" + held;
@@ -45,7 +42,7 @@ QString PathToolTip(const FileRow& row, uint8_t language,
 }
 
 QString StatusToolTip(const FileRow& row, const HolderLookup* holders) {
-  QString tip = FromUtf8(StatusText(row.status_language, row.status));
+  QString tip = FromUtf8View(StatusText(row.status_language, row.status));
   const QString held = HoldersLine(row, row.status_language, holders);
   if (!held.isEmpty()) tip += "\n" + held;
   return tip;

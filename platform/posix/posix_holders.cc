@@ -1,4 +1,4 @@
-#include "platform/posix_holders.h"
+#include "platform/posix/posix_holders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/posix_env.h"
-#include "platform/sys_error.h"
+#include "platform/posix/posix_env.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 namespace {

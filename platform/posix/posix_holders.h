@@ -1,8 +1,8 @@
 // Looking for other processes that hold a file, where the kernel will not
 // say so through a lease (a file of another owner).
 
-#ifndef QUILVARDEN_PLATFORM_POSIX_HOLDERS_H_
-#define QUILVARDEN_PLATFORM_POSIX_HOLDERS_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
 
 #include <string>
 
@@ -26,4 +26,4 @@ void FindFileHolders(const FileId& id, HolderReport* report,
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_POSIX_HOLDERS_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_

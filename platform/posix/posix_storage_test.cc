@@ -3,7 +3,7 @@
 // systems this machine has no disk of; they are skipped, saying why, where
 // this process may not mount.
 
-#include "platform/posix_storage.h"
+#include "platform/posix/posix_storage.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_job.h"
-#include "platform/posix_env.h"
-#include "platform/posix_holders.h"
+#include "platform/posix/posix_env.h"
+#include "platform/posix/posix_holders.h"
 #include "testing/env_printers.h"
 #include "testing/listed_location.h"
 #include "testing/real_files.h"

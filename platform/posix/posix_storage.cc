@@ -1,4 +1,4 @@
-#include "platform/posix_storage.h"
+#include "platform/posix/posix_storage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix_env.h"
-#include "platform/sys_error.h"
+#include "platform/posix/posix_env.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 namespace {

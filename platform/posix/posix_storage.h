@@ -1,8 +1,8 @@
 // What kind of storage holds a file, and reading a file back from its
 // device past the page cache.
 
-#ifndef QUILVARDEN_PLATFORM_POSIX_STORAGE_H_
-#define QUILVARDEN_PLATFORM_POSIX_STORAGE_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_STORAGE_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_STORAGE_H_
 
 #include <sys/types.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/env.h"
-#include "platform/posix_beneath.h"
+#include "platform/posix/posix_beneath.h"
 
 namespace quilvarden {
 
@@ -82,4 +82,4 @@ class ReadBackFile {
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_POSIX_STORAGE_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_STORAGE_H_
