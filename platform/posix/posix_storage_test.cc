@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -111,6 +112,19 @@ class Mounted {
     mkdir(point.c_str(), 0755);
     if (type == "tmpfs") {
       ok_ = mount("qv", point.c_str(), "tmpfs", 0, "size=64m") == 0;
+      if (!ok_) {
+        // Without the right to mount: the system's own tmpfs, where there
+        // is one.
+        struct statfs fs;
+        char shm[] = "/dev/shm/qv-storage-XXXXXX";
+        if (statfs("/dev/shm", &fs) == 0 &&
+            static_cast<uint32_t>(fs.f_type) == 0x01021994 &&
+            mkdtemp(shm) != nullptr) {
+          shared_ = shm;
+          point_ = shared_;
+          return;
+        }
+      }
     } else {
       const std::string image = temp_.Sub("image");
       const std::string command = "truncate -s 128M '" + image + "' && mkfs." +
@@ -123,14 +137,16 @@ class Mounted {
   }
   ~Mounted() {
     if (ok_) umount2(point_.c_str(), MNT_DETACH);
+    if (!shared_.empty()) RemoveTree(shared_);
   }
-  bool ok() const { return ok_; }
+  bool ok() const { return ok_ || !shared_.empty(); }
   std::string Sub(const std::string& name) const { return point_ + "/" + name; }
 
  private:
   TempFolder temp_;
   std::string point_;
-  bool ok_ = false;
+  bool ok_ = false;     // mounted by this object
+  std::string shared_;  // a folder of the system's tmpfs instead
 };
 
 #define SKIP_UNLESS_MOUNTED(m, type)                                        \
