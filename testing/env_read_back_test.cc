@@ -1,6 +1,7 @@
 // The read-back of an opened file and the storage of a listed one, against
 // PosixEnv on real files and against FakeEnv, so the fake the kill tests
-// rely on reads back as the real system does.
+// rely on reads back as the real system does. POSIX only: the Windows Env
+// does not read back yet (it answers kIoError, so a check fails there).
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ TEST_P(EnvReadBack, StorageIsToldOnlyForTheListedFile) {
   EXPECT_EQ(b_->env().StorageAt(missing), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Envs, EnvReadBack, ::testing::Values("posix", "fake"),
+INSTANTIATE_TEST_SUITE_P(Envs, EnvReadBack,
+                         ::testing::Values(kRealBackendName, "fake"),
                          [](const auto& info) {
                            return std::string(info.param);
                          });

@@ -188,7 +188,8 @@ class FakeEnv : public Env {
   }
   int options_writes() const { return options_writes_; }
   int options_reads() const { return options_reads_; }
-  // While set, WriteOptions fails and leaves the stored value as it was.
+  // While set, WriteOptions and WriteExtraOptions fail and leave the stored
+  // values as they were.
   void FailOptionsWrites(bool fail) { fail_options_writes_ = fail; }
 
   void SetOtherInstanceRunning(bool running) { other_instance_ = running; }

@@ -30,6 +30,9 @@ void HolderLookup::Request(const FileId& id) {
 }
 
 void HolderLookup::Forget(const FileId& id) {
+  // A look still under way answers for the file as it was: it is dropped.
+  pending_.erase(std::remove(pending_.begin(), pending_.end(), id),
+                 pending_.end());
   known_.erase(std::remove_if(known_.begin(), known_.end(),
                               [&](const auto& k) { return k.first == id; }),
                known_.end());
@@ -47,8 +50,7 @@ bool HolderLookup::Pending(const FileId& id) const {
 }
 
 void HolderLookup::Take(const FileId& id, const HolderReport& report) {
-  pending_.erase(std::remove(pending_.begin(), pending_.end(), id),
-                 pending_.end());
+  if (!Pending(id)) return;  // forgotten meanwhile
   Forget(id);
   known_.emplace_back(id, report);
   emit Found(id);

@@ -29,7 +29,8 @@ class HolderLookup : public QObject {
   // Looks for the holders of `id`, unless they are known or being looked
   // for already.
   void Request(const FileId& id);
-  // Forgets what is known of `id`, so the next Request looks again.
+  // Forgets what is known of `id`, and drops the answer of a look under
+  // way, so the next Request looks again.
   void Forget(const FileId& id);
   // The holders found for `id`; null while not (yet) known.
   const HolderReport* Find(const FileId& id) const;

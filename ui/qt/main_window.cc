@@ -134,7 +134,8 @@ MainWindow::~MainWindow() {
   // Stops the file in flight and waits for the worker; a completion it
   // posts meanwhile goes with the window.
   worker_.reset();
-  // The model goes with the window's children, after the lookup.
+  // The model lives on until the window's children go: it must not ask
+  // the lookup any more.
   model_->SetHolderLookup(nullptr);
   holders_.reset();
   timer1_.stop();
