@@ -290,6 +290,24 @@ class FakeOverwriteFile final : public OverwriteFile {
     return status;
   }
 
+  // Reads back what the file holds; a file whose content is not held
+  // cannot be read back.
+  FsStatus BeginReadBack() override {
+    if (!open_ || !node_->has_content) return FsStatus::kIoError;
+    reading_back_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    if (!open_ || !reading_back_) return FsStatus::kIoError;
+    const std::string& content = node_->content;
+    if (offset > content.size() || count > content.size() - offset) {
+      return FsStatus::kIoError;
+    }
+    std::memcpy(data, content.data() + offset, count);
+    return FsStatus::kOk;
+  }
+
   FsStatus Close() override {
     if (!open_) return FsStatus::kIoError;
     const FsStatus status = env_->Begin(FakeOp::kClose, path_);
@@ -346,6 +364,12 @@ class FakeOverwriteFile final : public OverwriteFile {
       node.Store(offset + done, block, block_size, done, piece);
       done += piece;
     }
+    if (node.write_fault && node.has_content) {
+      const uint64_t at = node.write_fault->corrupt_at;
+      if (at >= offset && at - offset < done) {
+        node.content[static_cast<size_t>(at)] ^= '\x5a';
+      }
+    }
     node.bytes_written += done;
     node.fault_bytes += done;
     event.status = status;
@@ -374,6 +398,7 @@ class FakeOverwriteFile final : public OverwriteFile {
   uint64_t size_;
   bool open_ = true;
   bool removed_ = false;
+  bool reading_back_ = false;
 };
 
 FakeEnv::FakeEnv(PathStyle style)

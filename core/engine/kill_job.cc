@@ -62,7 +62,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     return outcome;
   }
   const OverwriteResult written = OverwritePasses(
-      *file, fill, job.passes, job.message, progress, keep_going);
+      *file, fill, job.passes, job.message, progress, keep_going, job.verify);
   outcome.size = written.size;
   if (written.stage == OverwriteStage::kStopped) {
     outcome.status = RowStatus::kStopped;
@@ -72,6 +72,12 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     // Another process wrote to the file meanwhile: it keeps its name and
     // is never deleted, since bytes of it may not have been overwritten.
     outcome.status = RowStatus::kBusy;
+    return outcome;
+  }
+  if (written.stage == OverwriteStage::kVerify) {
+    // What the device holds is not known to be the last pass: the file
+    // keeps its name and is never deleted.
+    outcome.status = RowStatus::kVerifyFailed;
     return outcome;
   }
   if (written.stage != OverwriteStage::kDone) {

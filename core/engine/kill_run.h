@@ -82,6 +82,11 @@ class KillRun {
   // "Clear list": ignored while running.
   void ClearList();
 
+  // "Verify after writing": files started from now on are read back after
+  // their last pass.
+  void SetVerifyAfterWriting(bool on) { verify_ = on; }
+  bool verify_after_writing() const { return verify_; }
+
   bool running() const { return running_; }
   bool stop_requested() const { return stop_requested_; }
   // A job was handed to the worker and its outcome is not yet applied.
@@ -118,6 +123,7 @@ class KillRun {
   bool stop_requested_ = false;
   size_t position_ = 0;
   uint32_t rename_counter_ = 0;
+  bool verify_ = false;
   bool asking_start_ = false;     // the start confirmation is open
   uint64_t run_bytes_ = 0;        // bytes the run is to write, once per file
   uint64_t done_bytes_ = 0;       // bytes of the files the run has filled

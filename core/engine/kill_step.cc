@@ -27,6 +27,7 @@ bool KillRun::KillStep() {
   job.message = std::string(FunnyMessageBytes(settings_));
   job.process_read_only = settings_.processReadOnly != 0;
   job.delete_files = settings_.deleteFiles != 0;
+  job.verify = verify_;
   job.rename_counter = rename_counter_;
 
   files_.SetStatus(position_, RowStatus::kProcessing, settings_.language);

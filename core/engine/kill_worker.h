@@ -47,8 +47,8 @@ class KillWorker {
   // an earlier job does not carry over.
   virtual void Start(KillJob job, Done done) = 0;
   // The job in flight stops writing at its next checkpoint (between two
-  // chunks handed to the kernel) and reports kStopped, unless every pass was
-  // already written and synced.
+  // chunks handed to the kernel or read back) and reports kStopped, unless
+  // every pass was already written and synced and no read-back remains.
   virtual void Stop() = 0;
   // While paused, the job in flight waits at its next checkpoint; it goes on
   // where it was when resumed, or ends when stopped.

@@ -19,6 +19,7 @@
 #include "platform/posix/posix_env.h"
 #include "platform/posix/posix_holders.h"
 #include "platform/posix/posix_paths.h"
+#include "platform/posix/posix_storage.h"
 #include "platform/posix/sys_error.h"
 #include "platform/posix/write_loop.h"
 
@@ -133,7 +134,18 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  FsStatus BeginReadBack() override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    return ReadBackFile::Open(fd_, id_, &read_back_);
+  }
+
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    if (fd_ < 0 || !read_back_) return FsStatus::kIoError;
+    return read_back_->ReadAt(offset, data, count);
+  }
+
   FsStatus Close() override {
+    read_back_.reset();
     if (fd_ < 0) return FsStatus::kIoError;
     const int fd = fd_;
     fd_ = -1;
@@ -244,6 +256,7 @@ class PosixOverwriteFile final : public OverwriteFile {
   uint64_t behind_offset_ = 0;
   uint64_t behind_length_ = 0;
   bool removed_ = false;
+  std::unique_ptr<ReadBackFile> read_back_;  // after BeginReadBack
 };
 
 class PosixFolderTree final : public FolderTree {

@@ -8,6 +8,7 @@
 #include "core/shell/group_digits.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/row_tip.h"
 
 namespace quilvarden {
 
@@ -77,12 +78,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   const FileRow& row = files_.row(r);
   switch (role) {
     case Qt::ToolTipRole:
-      if (index.column() == kColumnPath && row.origin.link_count > 1) {
-        // The user is told before the run that other names share the file.
-        const std::string_view tip =
-            OwnTextOf(texts_.language(), OwnText::kTipHardLinks);
-        return DisplayPath(row.path) + "\n" + FromUtf8View(tip);
+      if (index.column() == kColumnPath) {
+        return PathToolTip(row, texts_.language(), holders_);
       }
+      if (index.column() == kColumnStatus) return StatusToolTip(row, holders_);
       [[fallthrough]];
     case Qt::DisplayRole:
       switch (index.column()) {
@@ -170,7 +169,18 @@ void FileListModel::RowsInserted(size_t first, size_t count) {
   endInsertRows();
 }
 
+void FileListModel::SetHolderLookup(HolderLookup* holders) {
+  holders_ = holders;
+}
+
 void FileListModel::RowChanged(size_t index) {
+  if (holders_ != nullptr && index < files_.size()) {
+    // Busy rows only, once per outcome: a row started again is looked at
+    // anew when it is busy again.
+    const FileRow& row = files_.row(index);
+    if (row.status == RowStatus::kProcessing) holders_->Forget(row.origin.id);
+    if (row.status == RowStatus::kBusy) holders_->Request(row.origin.id);
+  }
   const size_t at = ToView(index);
   if (at >= shown_rows_) return;
   const int r = static_cast<int>(at);

@@ -14,6 +14,8 @@
 
 namespace quilvarden {
 
+class HolderLookup;
+
 // A path as the list shows it: invalid UTF-8 as U+FFFD, a newline as
 // kNewlineSymbol and the other control characters (a tab) as their symbols
 // from U+2400, so every name shows whole on one line. The stored bytes are
@@ -50,6 +52,10 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role) const override;
 
+  // Busy rows ask `holders` (which must outlive the model, or be unset) who
+  // holds their file, and their tooltips tell it. Null: nobody is asked.
+  void SetHolderLookup(HolderLookup* holders);
+
   // The header texts follow the current language of `texts`.
   void HeadersChanged();
 
@@ -85,6 +91,7 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   size_t removed_first_ = 0;
   size_t removed_count_ = 0;
   QTimer removal_timer_;
+  HolderLookup* holders_ = nullptr;
 };
 
 // Paints a selected row that has colours of its own in a darker shade of its

@@ -22,10 +22,12 @@
 #include "core/env.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
+#include "core/shell/extra_options.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
 #include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/holder_lookup.h"
 
 class QAction;
 class QCheckBox;
@@ -48,6 +50,7 @@ enum MenuCommand : int {
   kCommandOneInstance = 50004,
   kCommandFunnyMessage = 50005,
   kCommandPasses = 50006,
+  kCommandVerify = 50007,  // "Verify after writing", stored at once
 };
 
 // The main window. It holds references to the program-wide state that the
@@ -96,6 +99,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   QWidget* Control(int id) const;
   QWidget* ClientArea() const { return client_; }
   QTableView* List() const { return list_; }
+  HolderLookup* Holders() const { return holders_.get(); }
   FileListModel* Model() const { return model_; }
   PartsStatusBar* StatusBarParts() const { return status_; }
   QAction* MenuAction(int command) const;
@@ -170,6 +174,10 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   // Stopped and joined first in the destructor, while the window is whole.
   std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
+  // Stored beside the settings record, at once when changed.
+  ExtraOptions extra_options_;
+  // Who holds the files of busy rows, looked for off the window's thread.
+  std::unique_ptr<HolderLookup> holders_;
 
   QWidget* client_ = nullptr;
   QTableView* list_ = nullptr;

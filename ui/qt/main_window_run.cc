@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "core/shell/group_digits.h"
+#include "core/shell/storage_texts.h"
 #include "platform/posix/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
@@ -76,9 +77,13 @@ int MainWindow::ShowMessage(QWidget* parent, int icon, const QString& caption,
 }
 
 bool MainWindow::ConfirmStart() {
+  // The user decides: storage that overwriting cannot fully reach is told,
+  // never refused.
+  const std::string text =
+      StartConfirmation(texts_, files_.LinkedRowCount()) +
+      StorageConfirmLines(texts_.language(), files_.StorageRowCounts());
   return ShowMessage(nullptr, QMessageBox::Question, Slot(kSlotQuestion),
-                     QString::fromStdString(
-                         StartConfirmation(texts_, files_.LinkedRowCount())),
+                     QString::fromStdString(text),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
