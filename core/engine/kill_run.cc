@@ -67,6 +67,7 @@ bool KillRun::StartKillRun() {
   // Rows handed over while the questions were open are not in this run.
   if (held != 0) run_bytes_ -= std::min(run_bytes_, held);
   done_bytes_ = 0;
+  pacer_.Reset();
   ShowTotalProgress();
 
   if (settings_.passes < 1) settings_.passes = 1;
@@ -76,6 +77,9 @@ bool KillRun::StartKillRun() {
 
 void KillRun::StopKillRun() {
   if (!running_ || stop_requested_) return;
+  // No file starts after STOP: a job handed ahead is taken back, or, when
+  // it has already started, is stopped as the file in flight.
+  TakeBackQueued();
   stop_requested_ = true;
   view_.ShowActivity(Activity::kInterrupted);
   view_.KillTimer();
@@ -91,6 +95,8 @@ void KillRun::EndStopped() {
   running_ = false;
   view_.KillTimer();
   view_.SetFileProgress(0, file_bytes_);
+  ShowTotalProgress();
+  view_.ShowListTotals();
   view_.ShowRunning(false);
 }
 
@@ -105,6 +111,8 @@ void KillRun::ConfirmExit() {
     if (in_flight_) view_.CloseMainWindow();
     return;
   }
+  // Nothing new starts while the question is open.
+  TakeBackQueued();
   stop_requested_ = true;
   view_.ShowActivity(Activity::kPause);
   worker_->SetPaused(true);
@@ -125,11 +133,16 @@ void KillRun::ConfirmExit() {
   stop_requested_ = false;
   worker_->SetPaused(false);
   view_.ShowActivity(Activity::kKillingFiles);
-  if (!in_flight_) KillStep();
+  if (in_flight_) {
+    QueueNext();
+  } else {
+    KillStep();
+  }
 }
 
 bool KillRun::CloseRequested() {
   view_.KillTimer();
+  TakeBackQueued();
   if (!in_flight_) return true;
   if (!closing_) {
     closing_ = true;
@@ -155,6 +168,9 @@ void KillRun::HoldRowsFrom(size_t first) {
     return;
   }
   TakeListGrowth();
+  // A job handed ahead for a row now held is taken back (it cannot have
+  // started: the rows were listed just now).
+  if (queued_ && queued_index_ >= first) TakeBackQueued();
   uint64_t held = 0;
   for (size_t i = first; i < files_.size(); ++i) {
     files_.SetHeld(i, true);
@@ -163,6 +179,7 @@ void KillRun::HoldRowsFrom(size_t first) {
   // Taken as growth just now, but not part of this run.
   run_bytes_ -= std::min(run_bytes_, held);
   ShowTotalProgress();
+  QueueNext();
 }
 
 void KillRun::ContinueOrFinish() {
@@ -177,6 +194,7 @@ void KillRun::FinishKillRun() {
   // A tick armed before the exit question was answered is no longer due.
   view_.KillTimer();
   view_.SetFileProgress(0, file_bytes_);
+  ShowTotalProgress();
   running_ = false;
   if (files_.size() == 0) files_.ResetEmpty();
   view_.ShowRunning(false);
@@ -206,7 +224,17 @@ void KillRun::RemoveSelectedRow(size_t index) {
   // and its outcome then has no row to show.
   const bool is_flight_row =
       in_flight_ && !flight_row_removed_ && index == position_;
-  const bool ahead = index >= position_ && !is_flight_row;
+  // The queued row is taken back; when its job has started, it is as the
+  // row in flight.
+  bool is_started_queued = false;
+  if (queued_ && !queued_row_removed_ && index == queued_index_) {
+    TakeBackQueued();
+    is_started_queued = queued_;
+    if (is_started_queued) queued_row_removed_ = true;
+  } else if (queued_ && index < queued_index_) {
+    --queued_index_;
+  }
+  const bool ahead = index >= position_ && !is_flight_row && !is_started_queued;
   files_.RemoveRow(index);
   if (is_flight_row) {
     flight_row_removed_ = true;
@@ -223,6 +251,17 @@ void KillRun::RemoveSelectedRow(size_t index) {
     ShowTotalProgress();
   }
   view_.ShowListTotals();
+  QueueNext();
+}
+
+void KillRun::SettingsChanging() {
+  ++settings_holds_;
+  TakeBackQueued();
+}
+
+void KillRun::SettingsChanged() {
+  if (settings_holds_ > 0) --settings_holds_;
+  QueueNext();
 }
 
 void KillRun::ClearList() {

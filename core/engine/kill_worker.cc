@@ -28,6 +28,18 @@ void JobControl::Reset() {
   progress_.activity = activity;
 }
 
+void JobControl::ResetProgress() {
+  std::lock_guard<std::mutex> lock(mu_);
+  const uint64_t activity = progress_.activity + 1;
+  progress_ = JobProgress();
+  progress_.activity = activity;
+}
+
+bool JobControl::Clear() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return !stop_ && !paused_;
+}
+
 void JobControl::Stop() {
   std::lock_guard<std::mutex> lock(mu_);
   stop_ = true;
@@ -82,11 +94,29 @@ void ThreadKillWorker::Start(KillJob job, Done done) {
   if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
 }
 
+bool ThreadKillWorker::Queue(KillJob job, Done done) {
+  std::lock_guard<std::mutex> lock(mu_);
+  // A job queued after the one in flight ended would never be taken.
+  if (!busy_ || next_) return false;
+  next_ = std::move(job);
+  next_done_ = std::move(done);
+  return true;
+}
+
+bool ThreadKillWorker::Revoke() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!next_) return false;
+  next_.reset();
+  next_done_ = nullptr;
+  return true;
+}
+
 void ThreadKillWorker::Loop() {
+  KillJob job;
+  Done done;
+  bool have = false;  // `job` was taken from the queue and has started
   for (;;) {
-    KillJob job;
-    Done done;
-    {
+    if (!have) {
       std::unique_lock<std::mutex> lock(mu_);
       wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
       if (!job_) return;  // quit with nothing handed over
@@ -94,13 +124,32 @@ void ThreadKillWorker::Loop() {
       job_.reset();
       done = std::move(done_);
       done_ = nullptr;
+      busy_ = true;
     }
     KillJobOutcome outcome = RunKillJob(
         env_, fill_, job,
         [this](uint64_t d, uint64_t size) { control_.Told(d, size); },
         [this] { return control_.KeepGoing(); });
-    post_.Post([done = std::move(done), outcome = std::move(outcome)] {
-      done(outcome);
+    // The queued job is taken, or not, in one step with Revoke: the run
+    // control knows which from whether its Revoke found the job.
+    have = false;
+    Done finished = std::move(done);
+    done = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (next_ && !quit_ && control_.Clear()) {
+        job = std::move(*next_);
+        next_.reset();
+        done = std::move(next_done_);
+        next_done_ = nullptr;
+        job.rename_counter = outcome.rename_counter;
+        have = true;
+      }
+      busy_ = have;
+    }
+    if (have) control_.ResetProgress();
+    post_.Post([finished = std::move(finished), outcome = std::move(outcome)] {
+      finished(outcome);
     });
   }
 }

@@ -54,6 +54,25 @@ class KillWorker {
   // where it was when resumed, or ends when stopped.
   virtual void SetPaused(bool paused) = 0;
   virtual JobProgress Progress() const = 0;
+
+  // Hands over the job that follows the one in flight, so the worker goes
+  // on to it the moment the one in flight ends, without waiting for the UI
+  // thread. The queued job continues the rename counter where the job
+  // before it left it (its own `rename_counter` is replaced). At most one
+  // job waits; it is never started while a stop is requested or the worker
+  // is paused. `done` is handed its outcome as for Start. False, with
+  // nothing queued, when this worker does not queue (the run control then
+  // starts every job itself), when a job already waits, or when the job in
+  // flight has already ended (its outcome is on its way).
+  virtual bool Queue(KillJob job, Done done) {
+    (void)job;
+    (void)done;
+    return false;
+  }
+  // Takes back the queued job. True when it was still waiting: it will
+  // never start. False when none waits: the queued job, if there was one,
+  // has started (its outcome follows that of the job before it).
+  virtual bool Revoke() { return false; }
 };
 
 // The checkpoint and progress record shared by both workers.
@@ -64,7 +83,14 @@ class JobControl {
   // Asked by the job between chunks: waits while paused; false once stopped.
   bool KeepGoing();
 
+  // A new job handed over by the UI thread: progress, stop and pause start
+  // afresh.
   void Reset();
+  // A queued job follows the one before it: progress starts afresh, a stop
+  // or pause asked meanwhile holds.
+  void ResetProgress();
+  // Neither stopped nor paused.
+  bool Clear() const;
   void Stop();
   void SetPaused(bool paused);
   JobProgress Progress() const;
@@ -113,6 +139,8 @@ class ThreadKillWorker final : public KillWorker {
   void Stop() override { control_.Stop(); }
   void SetPaused(bool paused) override { control_.SetPaused(paused); }
   JobProgress Progress() const override { return control_.Progress(); }
+  bool Queue(KillJob job, Done done) override;
+  bool Revoke() override;
 
  private:
   void Loop();
@@ -125,6 +153,9 @@ class ThreadKillWorker final : public KillWorker {
   std::condition_variable wake_;
   std::optional<KillJob> job_;  // the job handed over, until taken
   Done done_;
+  bool busy_ = false;  // a job is taken and its outcome not yet posted
+  std::optional<KillJob> next_;  // the queued job, until taken or revoked
+  Done next_done_;
   bool quit_ = false;
   std::thread thread_;
 };
