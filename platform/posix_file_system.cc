@@ -147,6 +147,12 @@ class PosixOverwriteFile final : public OverwriteFile {
   }
 
   FsStatus RenameNoReplace(const std::string& new_name) override {
+    const FsStatus renamed = RenameNoReplaceUnsynced(new_name);
+    if (renamed != FsStatus::kOk) return renamed;
+    return SyncFolder();
+  }
+
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
     if (removed_ || !IsPlainName(new_name)) return FsStatus::kNotFound;
     const FsStatus still = StillThisFile();
     if (still != FsStatus::kOk) return still;
@@ -161,7 +167,15 @@ class PosixOverwriteFile final : public OverwriteFile {
       if (linked != FsStatus::kOk) return linked;
     }
     name_ = new_name;
-    return SyncFolderFd(folder_.get());
+    folder_unsynced_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus SyncFolder() override {
+    if (!folder_unsynced_) return FsStatus::kOk;
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
   }
 
   FsStatus Remove() override {
@@ -172,7 +186,11 @@ class PosixOverwriteFile final : public OverwriteFile {
       return LastSysError().status;
     }
     removed_ = true;
-    return SyncFolderFd(folder_.get());
+    // One sync makes both the removal and an unsynced rename before it
+    // reach the device.
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
   }
 
  private:
@@ -244,6 +262,7 @@ class PosixOverwriteFile final : public OverwriteFile {
   uint64_t behind_offset_ = 0;
   uint64_t behind_length_ = 0;
   bool removed_ = false;
+  bool folder_unsynced_ = false;  // a rename's folder change is not synced
 };
 
 class PosixFolderTree final : public FolderTree {
