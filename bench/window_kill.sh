@@ -156,7 +156,7 @@ time_window() {
   box=$(x xdotool search --all --sync --onlyvisible --pid "$qv_pid" --name '^Question$' | head -1)
   x xdotool windowfocus --sync "$box" || true
   x xdotool key y
-  wait_for 900 grep -q ' done$' "$log" || { echo "no Done. after 900 s" >&2; exit 1; }
+  wait_for 900 grep -qs ' done$' "$log" || { echo "no Done. after 900 s" >&2; exit 1; }
   if files_left "$tree"; then echo "the window left files behind" >&2; exit 1; fi
   kill "$qv_pid"
   wait "$qv_pid" 2>/dev/null || true

@@ -234,7 +234,7 @@ void KillRun::RemoveSelectedRow(size_t index) {
   } else if (queued_ && index < queued_index_) {
     --queued_index_;
   }
-  const bool ahead = index >= position_ && !is_flight_row && !is_started_queued;
+  const bool ahead = index >= position_ && !is_flight_row;
   files_.RemoveRow(index);
   if (is_flight_row) {
     flight_row_removed_ = true;
@@ -243,7 +243,7 @@ void KillRun::RemoveSelectedRow(size_t index) {
   }
   if (in_run) {
     // A row still ahead of the run will not be written.
-    if (ahead && !held) {
+    if (ahead && !held && !is_started_queued) {
       const uint64_t left = run_bytes_ - std::min(run_bytes_, done_bytes_);
       run_bytes_ -= std::min(size, left);
     }
