@@ -7,7 +7,7 @@
 #ifndef QUILVARDEN_CORE_ENGINE_FAKE_KILL_WORKER_H_
 #define QUILVARDEN_CORE_ENGINE_FAKE_KILL_WORKER_H_
 
-#include <optional>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -37,19 +37,18 @@ class FakeKillWorker : public KillWorker {
   void SetPaused(bool on) override { paused = on; }
   JobProgress Progress() const override { return progress; }
   bool Queue(KillJob job, Done done) override {
-    if (!queues || !done_ || next_) return false;
-    next_ = std::move(job);
-    next_done_ = std::move(done);
+    if (!queues || !done_) return false;
+    next_.push_back({std::move(job), std::move(done)});
     return true;
   }
-  bool Revoke() override {
-    if (!next_) return false;
-    next_.reset();
-    next_done_ = nullptr;
-    ++revoked;
-    return true;
+  size_t Revoke() override {
+    const size_t count = next_.size();
+    next_.clear();
+    revoked += static_cast<int>(count);
+    return count;
   }
-  bool has_queued() const { return next_.has_value(); }
+  bool has_queued() const { return !next_.empty(); }
+  size_t queued_count() const { return next_.size(); }
 
   // Hands `outcome` back for the job in flight.
   void Finish(KillJobOutcome outcome) {
@@ -60,31 +59,29 @@ class FakeKillWorker : public KillWorker {
   // starts, its counter following on, and the outcome is on its way to
   // the UI thread until Deliver.
   void End(KillJobOutcome outcome) {
-    ended_ = std::move(done_);
+    ended_.push_back({std::move(done_), outcome});
     done_ = nullptr;
-    if (next_ && !stopped && !paused) {
-      started.push_back(std::move(*next_));
+    if (!next_.empty() && !stopped && !paused) {
+      started.push_back(std::move(next_.front().first));
       started.back().rename_counter = outcome.rename_counter;
-      next_.reset();
-      done_ = std::move(next_done_);
-      next_done_ = nullptr;
+      done_ = std::move(next_.front().second);
+      next_.pop_front();
       progress = JobProgress();
     }
-    outcome_ = std::move(outcome);
   }
-  // The UI thread handles the outcome of the job that ended.
+  // The UI thread handles the outcome of the first job that ended and was
+  // not yet handled.
   void Deliver() {
-    Done done = std::move(ended_);
-    ended_ = nullptr;
-    if (done) done(std::move(outcome_));
+    if (ended_.empty()) return;
+    auto [done, outcome] = std::move(ended_.front());
+    ended_.pop_front();
+    if (done) done(std::move(outcome));
   }
 
  private:
   Done done_;
-  Done ended_;
-  KillJobOutcome outcome_;
-  std::optional<KillJob> next_;
-  Done next_done_;
+  std::deque<std::pair<Done, KillJobOutcome>> ended_;
+  std::deque<std::pair<KillJob, Done>> next_;
 };
 
 }  // namespace quilvarden

@@ -170,7 +170,7 @@ void KillRun::HoldRowsFrom(size_t first) {
   TakeListGrowth();
   // A job handed ahead for a row now held is taken back (it cannot have
   // started: the rows were listed just now).
-  if (queued_ && queued_index_ >= first) TakeBackQueued();
+  if (!queued_.empty() && queued_.back().index >= first) TakeBackQueued();
   uint64_t held = 0;
   for (size_t i = first; i < files_.size(); ++i) {
     files_.SetHeld(i, true);
@@ -227,12 +227,19 @@ void KillRun::RemoveSelectedRow(size_t index) {
   // The queued row is taken back; when its job has started, it is as the
   // row in flight.
   bool is_started_queued = false;
-  if (queued_ && !queued_row_removed_ && index == queued_index_) {
-    TakeBackQueued();
-    is_started_queued = queued_;
-    if (is_started_queued) queued_row_removed_ = true;
-  } else if (queued_ && index < queued_index_) {
-    --queued_index_;
+  for (const Queued& q : queued_) {
+    if (!q.row_removed && q.index == index) {
+      TakeBackQueued();
+      break;
+    }
+  }
+  for (Queued& q : queued_) {
+    if (!q.row_removed && q.index == index) {
+      is_started_queued = true;
+      q.row_removed = true;
+    } else if (index < q.index) {
+      --q.index;
+    }
   }
   const bool ahead = index >= position_ && !is_flight_row;
   files_.RemoveRow(index);

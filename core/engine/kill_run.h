@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -33,13 +34,13 @@ inline uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 // worker hands it back. Without a worker the jobs run inline, within
 // KillStep. Every member is called on the UI thread.
 //
-// A worker that queues is handed the next row's job while a file is in
-// flight, so it goes on without waiting for the UI thread. That job is
-// taken back before anything that must act before the next file (STOP,
-// Exit, the close box, removing its row, a change of the settings it was
-// made from); when it had already started, it is the file in flight as
-// soon as the outcome before it is applied, and is stopped or loses its
-// row as the file in flight does.
+// A worker that queues is handed the jobs of the next rows (up to
+// kQueueDepth) while a file is in flight, so it goes on without waiting for
+// the UI thread. Those jobs are taken back before anything that must act
+// before the next file (STOP, Exit, the close box, removing a queued row, a
+// change of the settings they were made from); a job that had already
+// started is the file in flight as soon as the outcomes before it are
+// applied, and is stopped or loses its row as the file in flight does.
 class KillRun {
  public:
   KillRun(Env& env, SettingsRecord& settings, FileList& files, FillPool& fill,
@@ -113,9 +114,10 @@ class KillRun {
   // The window waits for the file in flight to be let go before it closes.
   bool closing() const { return closing_; }
   size_t position() const { return position_; }
-  // A job was handed ahead to the worker and not taken back: it waits, or
-  // has started after the file in flight.
-  bool queued() const { return queued_; }
+  // Jobs handed ahead to the worker and not taken back: each waits, or has
+  // started after the file in flight.
+  size_t queued() const { return queued_.size(); }
+  static constexpr size_t kQueueDepth = 32;
   uint32_t rename_counter() const { return rename_counter_; }
 
  private:
@@ -137,10 +139,11 @@ class KillRun {
   KillJob MakeJob(size_t index) const;
   // Marks row `index` (or none, when `row_removed`) as the file in flight.
   void BeginFlight(size_t index, bool row_removed, int passes);
-  // Hands the next row's job ahead to the worker, when one is due and the
-  // worker queues.
+  // Hands the next rows' jobs ahead to the worker, up to kQueueDepth, when
+  // they are due and the worker queues.
   void QueueNext();
-  // Takes the queued job back; `queued_` stays true only when it started.
+  // Takes back the queued jobs not yet started; those left in `queued_`
+  // have started.
   void TakeBackQueued();
   // Both bars from what the worker last said and the run's byte counts.
   void ShowBars();
@@ -172,10 +175,13 @@ class KillRun {
   bool shown_waiting_ = false;       // the row shows kWaitingForFs
   uint64_t seen_activity_ = 0;       // the worker's activity at the last poll
   uint32_t activity_tick_ = 0;       // when it last moved
-  bool queued_ = false;              // see queued()
-  size_t queued_index_ = 0;          // the queued job's row
-  bool queued_row_removed_ = false;  // it left the list after it started
-  int queued_passes_ = 1;
+  // A job handed ahead, in the order handed.
+  struct Queued {
+    size_t index;      // its row
+    bool row_removed;  // its row left the list after the job started
+    int passes;
+  };
+  std::deque<Queued> queued_;
   int settings_holds_ = 0;  // SettingsChanging calls not yet matched
   UpdatePacer pacer_;
 };

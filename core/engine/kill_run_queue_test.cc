@@ -233,6 +233,54 @@ TEST(KillRunQueueTest, CommandsActBeforeTheNextFileOrOnTheOneAlreadyStarted) {
   }
 }
 
+// Several files ended on the worker before the UI thread heard of any: a
+// command then acts on the file the worker holds and on the rows after it.
+TEST(KillRunQueueTest, CommandsAfterSeveralFilesEndedUnheard) {
+  struct {
+    const char* name;
+    Cmd cmd;
+    size_t remove;        // the row removed, for kRemoveNext
+    const char* started;  // rows started, each with its passes
+    const char* rows;
+  } const cases[] = {
+      {"STOP: the file held stops, no later one starts", Cmd::kStop, 0,
+       "a1b1c1", "FFSQQ"},
+      {"a waiting row removed: it is never written", Cmd::kRemoveNext, 3,
+       "a1b1c1e1", "FFFF"},
+      {"the held file's row removed: its outcome has no row", Cmd::kRemoveNext,
+       2, "a1b1c1d1e1", "FFFF"},
+      {"passes changed: the rows after the held file get them", Cmd::kPasses, 0,
+       "a1b1c1d3e3", "FFFFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QueueWorld w;
+    for (const char* name : {"/d/d", "/d/e"}) {
+      ASSERT_EQ(w.files_.AddFileRow(name, 0, 100, w.settings_.language),
+                AddResult::kAdded);
+    }
+    ASSERT_TRUE(w.run_.StartKillRun());
+    w.run_.KillTimerTick();
+    EXPECT_EQ(w.worker_.queued_count(), 4u);  // b to e, ahead
+    w.worker_.End(w.Outcome());               // a
+    w.worker_.End(w.Outcome());               // b; the worker holds c
+    if (c.cmd == Cmd::kRemoveNext) {
+      w.run_.RemoveSelectedRow(c.remove);
+    } else {
+      w.Apply(c.cmd);
+    }
+    w.worker_.Deliver();
+    w.worker_.Deliver();
+    w.Drain();
+    EXPECT_EQ(w.Started(), c.started);
+    EXPECT_EQ(w.Statuses(), c.rows);
+    EXPECT_FALSE(w.run_.in_flight());
+    EXPECT_EQ(w.run_.queued(), 0u);
+    EXPECT_EQ(w.view_.activity,
+              c.cmd == Cmd::kStop ? Activity::kInterrupted : Activity::kDone);
+  }
+}
+
 TEST(KillRunQueueTest, NothingIsHandedAheadForHeldRowsOrWhileAsked) {
   QueueWorld w;
   // A hand-off during the run: its row waits for the next run, so after

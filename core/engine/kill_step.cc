@@ -55,28 +55,35 @@ void KillRun::BeginFlight(size_t index, bool row_removed, int passes) {
 }
 
 void KillRun::QueueNext() {
-  if (!in_flight_ || queued_ || stop_requested_ || closing_ || asking_exit_ ||
+  if (!in_flight_ || stop_requested_ || closing_ || asking_exit_ ||
       settings_holds_ > 0) {
     return;
   }
-  size_t next = flight_row_removed_ ? position_ : position_ + 1;
-  while (next < files_.size() && files_.row(next).held) ++next;
-  if (next >= files_.size()) return;
-  KillJob job = MakeJob(next);
-  const int passes = std::max(1, job.passes);
-  if (!worker_->Queue(std::move(job), [this](KillJobOutcome outcome) {
-        FinishStep(outcome);
-      })) {
-    return;
+  while (queued_.size() < kQueueDepth) {
+    size_t next = 0;
+    if (queued_.empty()) {
+      next = flight_row_removed_ ? position_ : position_ + 1;
+    } else {
+      const Queued& last = queued_.back();
+      next = last.row_removed ? last.index : last.index + 1;
+    }
+    while (next < files_.size() && files_.row(next).held) ++next;
+    if (next >= files_.size()) return;
+    KillJob job = MakeJob(next);
+    const int passes = std::max(1, job.passes);
+    if (!worker_->Queue(std::move(job), [this](KillJobOutcome outcome) {
+          FinishStep(outcome);
+        })) {
+      return;
+    }
+    queued_.push_back(Queued{next, false, passes});
   }
-  queued_ = true;
-  queued_index_ = next;
-  queued_row_removed_ = false;
-  queued_passes_ = passes;
 }
 
 void KillRun::TakeBackQueued() {
-  if (queued_ && worker_->Revoke()) queued_ = false;
+  if (queued_.empty()) return;
+  const size_t revoked = std::min(worker_->Revoke(), queued_.size());
+  queued_.resize(queued_.size() - revoked);
 }
 
 void KillRun::FinishStep(const KillJobOutcome& outcome) {
@@ -104,12 +111,15 @@ void KillRun::FinishStep(const KillJobOutcome& outcome) {
   // Otherwise the row was removed while its file was written: the outcome
   // has no row to show, and the position already is on the next row.
 
-  if (queued_) {
-    // The worker went on to the queued job when this one ended: it is the
-    // file in flight now, whatever happened meanwhile.
-    queued_ = false;
-    if (row_left) --queued_index_;
-    BeginFlight(queued_index_, queued_row_removed_, queued_passes_);
+  if (!queued_.empty()) {
+    // The worker went on to the first queued job when this one ended: it
+    // is the file in flight now, whatever happened meanwhile.
+    if (row_left) {
+      for (Queued& q : queued_) --q.index;
+    }
+    const Queued next = queued_.front();
+    queued_.pop_front();
+    BeginFlight(next.index, next.row_removed, next.passes);
     ShowUpdate(/*file_end=*/true, /*force=*/false);
     // After STOP, Exit or the close box, the run waits for it to end.
     if (!closing_ && !stop_requested_) QueueNext();

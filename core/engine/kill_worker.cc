@@ -89,6 +89,7 @@ void ThreadKillWorker::Start(KillJob job, Done done) {
     std::lock_guard<std::mutex> lock(mu_);
     job_ = std::move(job);
     done_ = std::move(done);
+    busy_ = true;
   }
   wake_.notify_all();
   if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
@@ -96,19 +97,17 @@ void ThreadKillWorker::Start(KillJob job, Done done) {
 
 bool ThreadKillWorker::Queue(KillJob job, Done done) {
   std::lock_guard<std::mutex> lock(mu_);
-  // A job queued after the one in flight ended would never be taken.
-  if (!busy_ || next_) return false;
-  next_ = std::move(job);
-  next_done_ = std::move(done);
+  // A job queued after every job handed over ended would never be taken.
+  if (!busy_) return false;
+  next_.push_back(Queued{std::move(job), std::move(done)});
   return true;
 }
 
-bool ThreadKillWorker::Revoke() {
+size_t ThreadKillWorker::Revoke() {
   std::lock_guard<std::mutex> lock(mu_);
-  if (!next_) return false;
-  next_.reset();
-  next_done_ = nullptr;
-  return true;
+  const size_t count = next_.size();
+  next_.clear();
+  return count;
 }
 
 void ThreadKillWorker::Loop() {
@@ -137,11 +136,10 @@ void ThreadKillWorker::Loop() {
     done = nullptr;
     {
       std::lock_guard<std::mutex> lock(mu_);
-      if (next_ && !quit_ && control_.Clear()) {
-        job = std::move(*next_);
-        next_.reset();
-        done = std::move(next_done_);
-        next_done_ = nullptr;
+      if (!next_.empty() && !quit_ && control_.Clear()) {
+        job = std::move(next_.front().job);
+        done = std::move(next_.front().done);
+        next_.pop_front();
         job.rename_counter = outcome.rename_counter;
         have = true;
       }

@@ -5,7 +5,9 @@
 #define QUILVARDEN_CORE_ENGINE_KILL_WORKER_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -55,24 +57,25 @@ class KillWorker {
   virtual void SetPaused(bool paused) = 0;
   virtual JobProgress Progress() const = 0;
 
-  // Hands over the job that follows the one in flight, so the worker goes
-  // on to it the moment the one in flight ends, without waiting for the UI
-  // thread. The queued job continues the rename counter where the job
-  // before it left it (its own `rename_counter` is replaced). At most one
-  // job waits; it is never started while a stop is requested or the worker
-  // is paused. `done` is handed its outcome as for Start. False, with
-  // nothing queued, when this worker does not queue (the run control then
-  // starts every job itself), when a job already waits, or when the job in
-  // flight has already ended (its outcome is on its way).
+  // Hands over a job that follows the one in flight and those queued
+  // before it, so the worker goes on to it the moment the job before it
+  // ends, without waiting for the UI thread. A queued job continues the
+  // rename counter where the job before it left it (its own
+  // `rename_counter` is replaced). Queued jobs start one at a time, in the
+  // order queued, and never while a stop is requested or the worker is
+  // paused. `done` is handed its outcome as for Start. False, with nothing
+  // queued, when this worker does not queue (the run control then starts
+  // every job itself) or when every job handed over has already ended
+  // (their outcomes are on their way).
   virtual bool Queue(KillJob job, Done done) {
     (void)job;
     (void)done;
     return false;
   }
-  // Takes back the queued job. True when it was still waiting: it will
-  // never start. False when none waits: the queued job, if there was one,
-  // has started (its outcome follows that of the job before it).
-  virtual bool Revoke() { return false; }
+  // Takes back every queued job not yet started, and tells how many: the
+  // last that many queued will never start; every job queued before them
+  // has started (each one's outcome follows that of the job before it).
+  virtual size_t Revoke() { return 0; }
 };
 
 // The checkpoint and progress record shared by both workers.
@@ -140,7 +143,7 @@ class ThreadKillWorker final : public KillWorker {
   void SetPaused(bool paused) override { control_.SetPaused(paused); }
   JobProgress Progress() const override { return control_.Progress(); }
   bool Queue(KillJob job, Done done) override;
-  bool Revoke() override;
+  size_t Revoke() override;
 
  private:
   void Loop();
@@ -153,9 +156,14 @@ class ThreadKillWorker final : public KillWorker {
   std::condition_variable wake_;
   std::optional<KillJob> job_;  // the job handed over, until taken
   Done done_;
-  bool busy_ = false;  // a job is taken and its outcome not yet posted
-  std::optional<KillJob> next_;  // the queued job, until taken or revoked
-  Done next_done_;
+  // A job was handed over or taken from the queue, and its outcome is not
+  // yet posted.
+  bool busy_ = false;
+  struct Queued {
+    KillJob job;
+    Done done;
+  };
+  std::deque<Queued> next_;  // queued jobs, until taken or revoked
   bool quit_ = false;
   std::thread thread_;
 };
