@@ -3,11 +3,12 @@
 # The Linux suite runs twice: in the ordinary build, and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report ends the test
 # with an exit code of its own: 86 for ASan, 87 for UBSan). Then the Windows
-# build's tests run under Wine.
+# build's tests run under Wine. First of all, the sources' format is checked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
+"$root/scripts/check_format.sh"
 "$root/scripts/build.sh"
 (cd "${QV_BUILD_DIR:-$root/build}" &&
    ctest --output-on-failure -j"$jobs" --timeout 600)

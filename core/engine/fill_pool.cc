@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/filelist/path_table.h"
+#include "core/base/crc32.h"
 
 namespace quilvarden {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/filelist/path_table.h"
+#include "core/base/crc32.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
-#include "core/engine/fake_run_world.h"
 #include "core/filelist/drop_intake.h"
 #include "gtest/gtest.h"
 #include "testing/env_printers.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_view.h"
+#include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
 
 namespace quilvarden {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_world.h"
+#include "testing/fake_run_world.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
 #include "testing/listed_location.h"

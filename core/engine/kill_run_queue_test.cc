@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_kill_worker.h"
-#include "core/engine/fake_run_view.h"
+#include "testing/fake_kill_worker.h"
+#include "testing/fake_run_view.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"

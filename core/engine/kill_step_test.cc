@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/engine/fake_run_view.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
+#include "testing/fake_run_view.h"
 #include "testing/listed_location.h"
 #include "testing/real_files.h"
 

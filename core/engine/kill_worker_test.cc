@@ -15,10 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "core/engine/fake_run_view.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
+#include "testing/fake_run_view.h"
 #include "testing/forwarding_env.h"
 #include "testing/listed_location.h"
 #include "testing/real_files.h"

@@ -48,15 +48,18 @@ TEST(PlaceWindow, StoredRecordsOnOneScreen) {
       {"no height is no placement", {50, 60, 800, 0}, centred},
       {"negative width is no placement", {50, 60, -5, 300}, centred},
       {"smallest sizes are no placement", {kMax, kMax, kMin, kMin}, centred},
-      {"huge size lowered to the area", {0, 0, 100000, 100000},
+      {"huge size lowered to the area",
+       {0, 0, 100000, 100000},
        {0, 0, 1920, 1040}},
-      {"overflowing corner and sizes", {kMin, kMin, kMax, kMax},
+      {"overflowing corner and sizes",
+       {kMin, kMin, kMax, kMax},
        {0, 0, 1920, 1040}},
       {"far right and below", {kMax, kMax, 600, 300}, {1320, 740, 600, 300}},
       {"far left and above", {kMin, kMin, 600, 300}, {0, 0, 600, 300}},
       {"partly off the left edge", {-100, 10, 600, 300}, {0, 10, 600, 300}},
       {"partly below the panel", {100, 900, 600, 300}, {100, 740, 600, 300}},
-      {"largest corner with largest size", {kMax, kMax, kMax, kMax},
+      {"largest corner with largest size",
+       {kMax, kMax, kMax, kMax},
        {0, 0, 1920, 1040}},
   };
   for (const auto& c : cases) {
@@ -68,8 +71,8 @@ TEST(PlaceWindow, StoredRecordsOnOneScreen) {
 }
 
 TEST(PlaceWindow, EveryExtremeRecordLandsInsideTheArea) {
-  const int32_t values[] = {kMin, kMin + 1, -1, 0, 1, 569, 1919, kMax - 1,
-                            kMax};
+  const int32_t values[] = {kMin, kMin + 1, -1,       0,   1,
+                            569,  1919,     kMax - 1, kMax};
   const ScreenArea screens[] = {
       kScreen,
       // A second screen right of the first, its panel at the top.
@@ -93,8 +96,7 @@ TEST(PlaceWindow, EveryExtremeRecordLandsInsideTheArea) {
             ASSERT_GE(box.left, a.left);
             ASSERT_GE(box.top, a.top);
             ASSERT_LE(int64_t{box.left} + box.width, int64_t{a.left} + a.width);
-            ASSERT_LE(int64_t{box.top} + box.height,
-                      int64_t{a.top} + a.height);
+            ASSERT_LE(int64_t{box.top} + box.height, int64_t{a.top} + a.height);
           }
         }
       }

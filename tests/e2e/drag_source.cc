@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -35,8 +34,7 @@ namespace {
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-         c == '~';
+         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 // The text/uri-list bytes for `paths`: one file URL per line, CRLF after
@@ -86,9 +84,8 @@ class DragSource : public QWidget {
     mime->setData(QStringLiteral("text/uri-list"), uri_list_);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    const Qt::DropAction action =
-        drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
-                   Qt::CopyAction);
+    const Qt::DropAction action = drag->exec(
+        Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
     const char* name = "ignored";
     if (action == Qt::CopyAction) name = "copy";
     if (action == Qt::MoveAction) name = "move";

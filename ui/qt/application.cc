@@ -1,40 +1,36 @@
 #include "ui/qt/application.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/posix_env.h"
+#include "platform/posix/instance_socket_path.h"
+#include "platform/posix/posix_env.h"
 #include "ui/qt/instance_channel.h"
 #include "ui/qt/main_window.h"
 
 namespace quilvarden {
 
-Application::Application(Env& env) : env_(env), fill_(env) {}
+Application::Application(Env& env) : env_(env), program_(env) {}
 
 Application::~Application() = default;
 
 bool Application::Start(const std::vector<std::string>& paths) {
-  other_instance_ = env_.CreateInstanceMarker();
-  fill_.SetOddWordMaskFromTickCount();
-  loaded_ = LoadSettings(env_, &settings_);
+  const StartDecision decision = program_.Start(!paths.empty());
+  if (decision == StartDecision::kEnd) return false;
   const std::string socket_path = InstanceSocketPath(env_.InstanceFolder());
-  if (loaded_ && settings_.oneInstance == 1 && other_instance_) {
-    if (paths.empty()) return false;
-    if (SendPathsToRunningInstance(socket_path, paths)) return false;
-    // The running instance cannot be reached: these files are listed here,
-    // in a window of this start's own, as with the option off.
+  if (decision == StartDecision::kHandOff &&
+      SendPathsToRunningInstance(socket_path, paths)) {
+    return false;
   }
-  texts_.emplace(settings_.language);
-  files_ = std::make_unique<FileList>();
-  fill_.BuildFillPool();
+  // Run; after a hand-off that could not be made, these files are listed
+  // here, in a window of this start's own, as with the option off.
+  program_.Prepare();
+  prepared_ = true;
   window_ =
-      std::make_unique<MainWindow>(env_, settings_, *texts_, *files_, fill_);
+      std::make_unique<MainWindow>(env_, program_.settings(), program_.texts(),
+                                   program_.files(), program_.fill());
   window_->ShowPlaced();
   server_ = std::make_unique<InstanceServer>();
   server_->Listen(
@@ -62,25 +58,13 @@ int Application::Exec() {
                      &QEventLoop::quit);
     loop.exec();
   }
-  StoreSettings(env_, settings_);
+  program_.Shutdown();
   if (window_ != nullptr && window_->WorkerAbandoned()) {
     // The worker still waits inside a file-system call and cannot be
     // joined; the state is stored, so the process ends here.
     std::_Exit(1);
   }
   return 1;
-}
-
-std::string AbsoluteArgument(const std::string& argument) {
-  if (argument.empty() || argument[0] == '/') return argument;
-  std::string folder(256, '\0');
-  while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return argument;
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(std::strlen(folder.c_str()));
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder + argument;
 }
 
 int RunApplication(int argc, char** argv) {

@@ -8,6 +8,7 @@
 
 #include "core/shell/group_digits.h"
 #include "core/window/row_colours.h"
+#include "ui/qt/qt_convert.h"
 
 namespace quilvarden {
 
@@ -16,8 +17,6 @@ namespace {
 constexpr int kColumnPath = 0;
 constexpr int kColumnSize = 1;
 constexpr int kColumnStatus = 2;
-
-QColor ToQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 Qt::Alignment ColumnAlignment(int column) {
   switch (column) {
@@ -33,8 +32,7 @@ Qt::Alignment ColumnAlignment(int column) {
 }  // namespace
 
 QString DisplayPath(const std::string& path) {
-  QString text =
-      QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  QString text = FromUtf8View(path);
   for (QChar& c : text) {
     const char16_t code = c.unicode();
     if (code == 0x0A) {
@@ -84,9 +82,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         // The user is told before the run that other names share the file.
         const std::string_view tip =
             OwnTextOf(texts_.language(), OwnText::kTipHardLinks);
-        return DisplayPath(row.path) + "\n" +
-               QString::fromUtf8(tip.data(),
-                                 static_cast<qsizetype>(tip.size()));
+        return DisplayPath(row.path) + "\n" + FromUtf8View(tip);
       }
       [[fallthrough]];
     case Qt::DisplayRole:
@@ -98,8 +94,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case kColumnStatus: {
           const std::string_view text =
               StatusText(row.status_language, row.status);
-          return QString::fromUtf8(text.data(),
-                                   static_cast<qsizetype>(text.size()));
+          return FromUtf8View(text);
         }
       }
       return QVariant();

@@ -1,10 +1,11 @@
 // The local socket through which a start with files hands them to the
-// instance that already runs.
+// instance that already runs, carrying the message of
+// core/shell/hand_off_message.h. The socket's place is
+// platform/posix/instance_socket_path.h's.
 
 #ifndef QUILVARDEN_UI_QT_INSTANCE_CHANNEL_H_
 #define QUILVARDEN_UI_QT_INSTANCE_CHANNEL_H_
 
-#include <QByteArray>
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -15,22 +16,6 @@ class QLocalServer;
 class QLocalSocket;
 
 namespace quilvarden {
-
-// The socket's full name in `folder`, or "" when `folder` is not fit to hold
-// it: it must be a real folder (not a symlink) owned by this user and closed
-// to everyone else (no group or other permission bits), so that no other
-// user can connect, listen in its place or swap the socket.
-std::string InstanceSocketPath(const std::string& folder);
-// The same check for a folder that must belong to the user `owner`.
-std::string InstanceSocketPath(const std::string& folder, uint32_t owner);
-
-// Encodes `paths` as one message of the channel; DecodePathsMessage gives
-// them back with their exact bytes. Decoding stops at the first malformed
-// or oversized field and reports it.
-QByteArray EncodePathsMessage(const std::vector<std::string>& paths);
-enum class DecodeResult { kComplete, kIncomplete, kMalformed };
-DecodeResult DecodePathsMessage(const QByteArray& message,
-                                std::vector<std::string>* paths);
 
 // Serves the socket in the running instance: every complete message is
 // confirmed to its sender and handed to the receiver given at Listen. At

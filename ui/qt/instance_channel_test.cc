@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/instance_socket_path.h"
 #include "ui/qt/application.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
@@ -199,13 +200,8 @@ class InstanceChannelTest : public QObject {
 
  private slots:
   void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
-  void TheSocketFolderMustBePrivate();
-  void MessagesKeepTheirExactBytes();
-  void DamagedMessagesAreRefused_data();
-  void DamagedMessagesAreRefused();
   void ASentMessageIsConfirmedAndReceived();
   void ALiveServerIsLeftAloneAndAStaleSocketReplaced();
-  void RelativeArgumentsBecomeAbsolute();
   void CommandLinePathsAreListedAsADrop();
   void ASecondStartHandsItsFilesToTheRunningInstance();
   void AHandOffThatCannotBeMadeOpensAWindowOfItsOwn_data();
@@ -213,80 +209,6 @@ class InstanceChannelTest : public QObject {
   void EveryArgumentOfTheProgramIsAFile();
   void IdlePeersCannotStopTheChannel();
 };
-
-void InstanceChannelTest::TheSocketFolderMustBePrivate() {
-  TempHome home;
-  const std::string root = home.root();
-  const uint32_t me = ::geteuid();
-  const std::string good = root + "/good";
-  QCOMPARE(::mkdir(good.c_str(), 0700), 0);
-  QCOMPARE(InstanceSocketPath(good), good + "/quilvarden.socket");
-  QCOMPARE(InstanceSocketPath(good + "/"), good + "/quilvarden.socket");
-
-  struct Case {
-    const char* name;
-    std::string folder;
-    uint32_t owner;
-  };
-  const std::string open_to_group = root + "/group";
-  QCOMPARE(::mkdir(open_to_group.c_str(), 0700), 0);
-  QCOMPARE(::chmod(open_to_group.c_str(), 0710), 0);
-  const std::string open_to_all = root + "/all";
-  QCOMPARE(::mkdir(open_to_all.c_str(), 0700), 0);
-  QCOMPARE(::chmod(open_to_all.c_str(), 0755), 0);
-  const std::string link = root + "/link";
-  QCOMPARE(::symlink(good.c_str(), link.c_str()), 0);
-  const std::string file = root + "/file";
-  WriteFile(file, "");
-  const Case cases[] = {
-      {"another user's", good, me + 1},
-      {"open to the group", open_to_group, me},
-      {"open to all", open_to_all, me},
-      {"a symlink to a good one", link, me},
-      {"a file", file, me},
-      {"missing", root + "/missing", me},
-      {"relative", "run", me},
-      {"none", "", me},
-  };
-  for (const Case& c : cases) {
-    QVERIFY2(InstanceSocketPath(c.folder, c.owner).empty(), c.name);
-  }
-}
-
-void InstanceChannelTest::MessagesKeepTheirExactBytes() {
-  const std::vector<std::string> paths = {
-      "/tmp/plain", std::string("/tmp/bad\xFF\xFEname"), "/tmp/two\nlines",
-      "/tmp/" + std::string(5000, 'x'), "/tmp/файл"};
-  const QByteArray message = EncodePathsMessage(paths);
-  std::vector<std::string> decoded;
-  QCOMPARE(DecodePathsMessage(message, &decoded), DecodeResult::kComplete);
-  QCOMPARE(decoded, paths);
-  // Every cut short of the end waits for more.
-  for (qsizetype cut = 0; cut < message.size(); cut += 7) {
-    QCOMPARE(DecodePathsMessage(message.left(cut), &decoded),
-             DecodeResult::kIncomplete);
-  }
-}
-
-void InstanceChannelTest::DamagedMessagesAreRefused_data() {
-  QTest::addColumn<QByteArray>("message");
-  const QByteArray good = EncodePathsMessage({"/a"});
-  QTest::newRow("wrong magic") << QByteArray("XVP1") + good.mid(4);
-  QTest::newRow("bytes after the end") << good + "z";
-  QTest::newRow("empty path") << EncodePathsMessage({""});
-  QByteArray many = good.left(4);
-  many.append("\xFF\xFF\xFF\xFF", 4);
-  QTest::newRow("absurd count") << many;
-  QByteArray huge = good.left(8);
-  huge.append("\xFF\xFF\xFF\x7F", 4);
-  QTest::newRow("absurd length") << huge;
-}
-
-void InstanceChannelTest::DamagedMessagesAreRefused() {
-  QFETCH(QByteArray, message);
-  std::vector<std::string> decoded;
-  QCOMPARE(DecodePathsMessage(message, &decoded), DecodeResult::kMalformed);
-}
 
 void InstanceChannelTest::ASentMessageIsConfirmedAndReceived() {
   TempHome home;
@@ -329,17 +251,6 @@ void InstanceChannelTest::ALiveServerIsLeftAloneAndAStaleSocketReplaced() {
   QVERIFY(SendFromAnotherThread(
       [&] { return SendPathsToRunningInstance(socket, {"/a"}, 5000); }));
   QTRY_COMPARE(received, 1);
-}
-
-void InstanceChannelTest::RelativeArgumentsBecomeAbsolute() {
-  char folder[4096];
-  QVERIFY(::getcwd(folder, sizeof folder) != nullptr);
-  const std::string cwd = folder;
-  const std::string base = cwd == "/" ? "/" : cwd + "/";
-  QCOMPARE(AbsoluteArgument("/abs/path"), std::string("/abs/path"));
-  QCOMPARE(AbsoluteArgument("name"), base + "name");
-  // Nothing is resolved or re-encoded.
-  QCOMPARE(AbsoluteArgument("../up/./x\xFF"), base + "../up/./x\xFF");
 }
 
 void InstanceChannelTest::CommandLinePathsAreListedAsADrop() {

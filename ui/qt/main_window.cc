@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "core/program/program.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
@@ -27,6 +28,7 @@
 #include "ui/qt/dialogs/option_dialogs.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/file_list_view.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
@@ -55,8 +57,6 @@ QRect TemplateRect(const TemplateControl& c) {
   return QRect(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y),
                DialogUnitsToPixelsX(c.width), DialogUnitsToPixelsY(c.height));
 }
-
-QColor ToQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 QProgressBar* MakeBar(QWidget* parent) {
   auto* bar = new QProgressBar(parent);
@@ -303,9 +303,7 @@ void MainWindow::SetControlTexts() {
 
 void MainWindow::BuildMenu() {
   const MenuTexts& texts = MenuFor(settings_.language);
-  auto text = [](std::string_view t) {
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-  };
+  auto text = [](std::string_view t) { return FromUtf8View(t); };
   auto* bar = new QMenuBar(this);
   actions_.clear();
   auto add = [&](QMenu* menu, std::string_view label, int command,
@@ -381,11 +379,10 @@ void MainWindow::Command(int id) {
       break;
     }
     case kCommandOneInstance: {
-      settings_.oneInstance = settings_.oneInstance == 1 ? 0 : 1;
+      const bool on = ToggleOneInstance(env_, settings_);
       if (QAction* action = MenuAction(kCommandOneInstance)) {
-        action->setChecked(settings_.oneInstance == 1);
+        action->setChecked(on);
       }
-      StoreSettings(env_, settings_);
       break;
     }
     case kCommandFunnyMessage:
@@ -405,16 +402,13 @@ void MainWindow::Command(int id) {
 }
 
 void MainWindow::SwitchLanguage(uint8_t language) {
-  if (settings_.language == language) return;
-  settings_.language = language;
-  texts_.Load(language);
+  if (!quilvarden::SwitchLanguage(env_, settings_, texts_, language)) return;
   UpdateQtTexts();
   setWindowTitle(QString::fromUtf8(kApplicationName));
   SetControlTexts();
   ShowListTotals();
   model_->HeadersChanged();
   BuildMenu();
-  StoreSettings(env_, settings_);
 }
 
 void MainWindow::UpdateQtTexts() {

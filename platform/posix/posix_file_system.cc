@@ -1,0 +1,434 @@
+// The file-system calls of PosixEnv. No call follows a symlink in the last
+// component of a path, none follows one below a folder the user named, and
+// none opens a FIFO, socket or device.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/posix/posix_beneath.h"
+#include "platform/posix/posix_env.h"
+#include "platform/posix/posix_holders.h"
+#include "platform/posix/posix_paths.h"
+#include "platform/posix/sys_error.h"
+#include "platform/posix/write_loop.h"
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace quilvarden {
+
+namespace {
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+// Whether another process holds the file open by `fd` in a way that makes
+// overwriting it unsafe: has it open, holds a flock or a POSIX lock on it.
+// On kOk this process holds an exclusive flock on the file until `fd` is
+// closed.
+FsStatus CheckNotBusy(int fd, const struct stat& st) {
+  // A write lease is granted only while no other descriptor has the file
+  // open. A lease break is announced by a signal; SIGURG, ignored unless a
+  // handler is installed, stands in for SIGIO, whose default would end the
+  // process should another process open the file in the instant the lease
+  // is held.
+  fcntl(fd, F_SETSIG, SIGURG);
+  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else {
+    const SysError error = LastSysError();
+    // EAGAIN: the file is open elsewhere. A lease on a file of another
+    // owner is refused (EACCES, EPERM): the holders that can be seen are
+    // looked for instead. Any other refusal (leases disabled or unsupported
+    // here) leaves the lock checks below.
+    if (error.code == EAGAIN) return FsStatus::kBusy;
+    if ((error.code == EACCES || error.code == EPERM) &&
+        OthersHoldFile(IdOfStat(st))) {
+      return FsStatus::kBusy;
+    }
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const SysError error = LastSysError();
+    if (error.code == EINTR) continue;
+    if (error.code == EWOULDBLOCK) return FsStatus::kBusy;
+    break;  // flock unsupported here: the POSIX lock check still runs
+  }
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  int result = fcntl(fd, F_OFD_GETLK, &lock);
+  if (result != 0) {
+    lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    result = fcntl(fd, F_GETLK, &lock);
+  }
+  if (result == 0 && lock.l_type != F_UNLCK) return FsStatus::kBusy;
+  return FsStatus::kOk;
+}
+
+// An opened file and the folder it was opened in. The folder descriptor is
+// opened for reading where the folder allows it, so its entries can be
+// synced; otherwise it is an O_PATH descriptor, which renames and removes
+// but cannot sync.
+class PosixOverwriteFile final : public OverwriteFile {
+ public:
+  PosixOverwriteFile(int fd, UniqueFd folder, std::string name, FileId id,
+                     uint64_t size)
+      : fd_(fd),
+        folder_(std::move(folder)),
+        name_(std::move(name)),
+        id_(id),
+        size_(size) {}
+  ~PosixOverwriteFile() override { CloseQuietly(fd_); }
+
+  uint64_t size() const override { return size_; }
+  const std::string& name() const override { return name_; }
+  bool removed() const override { return removed_; }
+
+  FsStatus CurrentSize(uint64_t* size) override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return LastSysError().status;
+    *size = static_cast<uint64_t>(st.st_size);
+    return FsStatus::kOk;
+  }
+
+  FsStatus WriteAt(uint64_t offset, const uint8_t* data,
+                   size_t count) override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    return WriteFully(fd_, offset, data, count);
+  }
+
+  FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
+                         size_t block_size, size_t copies) override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    const FsStatus status =
+        WriteCopiesFully(fd_, offset, block, block_size, copies);
+    if (status != FsStatus::kOk) return status;
+    return WriteBehind(offset, static_cast<uint64_t>(block_size) * copies);
+  }
+
+  FsStatus Sync() override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    while (fdatasync(fd_) != 0) {
+      const SysError error = LastSysError();
+      if (error.code == EINTR) continue;
+      return FsStatus::kIoError;
+    }
+    return FsStatus::kOk;
+  }
+
+  FsStatus Close() override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    const int fd = fd_;
+    fd_ = -1;
+    // The descriptor is gone whatever close answers; an error (EIO, ENOSPC
+    // on a network file system, even EINTR) means written data may be lost.
+    if (close(fd) != 0) {
+      LastSysError();
+      return FsStatus::kIoError;
+    }
+    return FsStatus::kOk;
+  }
+
+  FsStatus RenameNoReplace(const std::string& new_name) override {
+    const FsStatus renamed = RenameNoReplaceUnsynced(new_name);
+    if (renamed != FsStatus::kOk) return renamed;
+    return SyncFolder();
+  }
+
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
+    if (removed_ || !IsPlainName(new_name)) return FsStatus::kNotFound;
+    const FsStatus still = StillThisFile();
+    if (still != FsStatus::kOk) return still;
+    if (RenameNoReplaceCall(folder_.get(), name_.c_str(), new_name.c_str()) !=
+        0) {
+      const SysError error = LastSysError();
+      if (error.code != EINVAL && error.code != ENOSYS &&
+          error.code != EOPNOTSUPP) {
+        return error.status;
+      }
+      const FsStatus linked = RenameByLinking(folder_.get(), name_, new_name);
+      if (linked != FsStatus::kOk) return linked;
+    }
+    name_ = new_name;
+    folder_unsynced_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus SyncFolder() override {
+    if (!folder_unsynced_) return FsStatus::kOk;
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
+  }
+
+  FsStatus Remove() override {
+    if (removed_) return FsStatus::kNotFound;
+    const FsStatus still = StillThisFile();
+    if (still != FsStatus::kOk) return still;
+    if (unlinkat(folder_.get(), name_.c_str(), 0) != 0) {
+      return LastSysError().status;
+    }
+    removed_ = true;
+    // One sync makes both the removal and an unsynced rename before it
+    // reach the device.
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
+  }
+
+ private:
+  // Starts the device write of the range just written and waits for the
+  // range written before it, so that at most about two chunks wait in the
+  // page cache: a pass's Sync then has little left to flush, and a caller
+  // that stops between two chunks is not held up by a flush of the whole
+  // file. The bytes and the syncs are the same; only the flush starts
+  // earlier. A failed device write found here is a write error (the kernel
+  // reports it once, so a later Sync would not). Where the file system does
+  // not offer it, nothing is done.
+  FsStatus WriteBehind(uint64_t offset, uint64_t length) {
+    if (!write_behind_) return FsStatus::kOk;
+    if (sync_file_range(fd_, static_cast<off64_t>(offset),
+                        static_cast<off64_t>(length),
+                        SYNC_FILE_RANGE_WRITE) != 0) {
+      return WriteBehindFailed();
+    }
+    if (behind_length_ > 0 &&
+        sync_file_range(fd_, static_cast<off64_t>(behind_offset_),
+                        static_cast<off64_t>(behind_length_),
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                            SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+      return WriteBehindFailed();
+    }
+    behind_offset_ = offset;
+    behind_length_ = length;
+    return FsStatus::kOk;
+  }
+
+  FsStatus WriteBehindFailed() {
+    const SysError error = LastSysError();
+    if (error.code == EINVAL || error.code == ESPIPE || error.code == ENOSYS ||
+        error.code == EINTR) {
+      // Not offered here (or interrupted): the passes' syncs do it all.
+      write_behind_ = false;
+      return FsStatus::kOk;
+    }
+    return FsStatus::kIoError;
+  }
+
+  static bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos;
+  }
+
+  static int RenameNoReplaceCall(int folder, const char* from, const char* to) {
+    return static_cast<int>(
+        syscall(SYS_renameat2, folder, from, folder, to, RENAME_NOREPLACE));
+  }
+
+  // kOk when the folder's entry of name() is still this file, kNotFound
+  // when it is gone or names another entry.
+  FsStatus StillThisFile() const {
+    struct stat st;
+    if (fstatat(folder_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return LastSysError().status;
+    }
+    if (!S_ISREG(st.st_mode) || IdOfStat(st) != id_) return FsStatus::kNotFound;
+    return FsStatus::kOk;
+  }
+
+  int fd_;
+  UniqueFd folder_;
+  std::string name_;
+  FileId id_;
+  uint64_t size_;
+  bool write_behind_ = true;
+  uint64_t behind_offset_ = 0;
+  uint64_t behind_length_ = 0;
+  bool removed_ = false;
+  bool folder_unsynced_ = false;  // a rename's folder change is not synced
+};
+
+class PosixFolderTree final : public FolderTree {
+ public:
+  PosixFolderTree(UniqueFd root, FileId id) : root_(std::move(root)), id_(id) {}
+
+  FileId id() const override { return id_; }
+
+  FsStatus List(const std::string& below, const FileId& expected,
+                std::vector<FolderEntry>* entries) override {
+    entries->clear();
+    UniqueFd folder;
+    const FsStatus status = OpenBeneath(root_.get(), below, O_RDONLY, &folder);
+    if (status != FsStatus::kOk) return status;
+    struct stat st;
+    if (fstat(folder.get(), &st) != 0) return LastSysError().status;
+    if (IdOfStat(st) != expected) return FsStatus::kNotFound;
+    return ReadFolder(std::move(folder), entries);
+  }
+
+ private:
+  UniqueFd root_;
+  FileId id_;
+};
+
+// The folder that holds the listed file at `where`, and the file's name in
+// it. The folder is opened for reading where it allows that (so it can be
+// synced), else as an O_PATH descriptor.
+FsStatus OpenListedFolder(const FileLocation& where, UniqueFd* folder,
+                          std::string* name) {
+  std::string folder_part;
+  if (!SplitBelow(where.below, &folder_part, name)) return FsStatus::kNotFound;
+  UniqueFd root;
+  FsStatus status = OpenRoot(where.root, &root);
+  if (status != FsStatus::kOk) return status;
+  status = OpenBeneath(root.get(), folder_part, O_RDONLY, folder);
+  if (status == FsStatus::kAccessDenied) {
+    status = OpenBeneath(root.get(), folder_part, O_PATH, folder);
+  }
+  return status;
+}
+
+// Describes the entry `name` of `folder` without following it, and checks
+// that it is the regular file `id`.
+FsStatus StatListed(int folder, const std::string& name, const FileId& id,
+                    struct stat* st) {
+  if (fstatat(folder, name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return LastSysError().status;
+  }
+  if (!S_ISREG(st->st_mode) || IdOfStat(*st) != id) return FsStatus::kNotFound;
+  return FsStatus::kOk;
+}
+
+}  // namespace
+
+FsStatus PosixEnv::GetInfo(const std::string& path, FileInfo* info) {
+  const std::string stripped = StripTrailingSlashes(path);
+  struct stat st;
+  if (lstat(stripped.c_str(), &st) != 0) return LastSysError().status;
+  *info = InfoOfStat(st, LastComponent(stripped));
+  return FsStatus::kOk;
+}
+
+FsStatus PosixEnv::ListFolder(const std::string& folder,
+                              std::vector<FolderEntry>* entries) {
+  entries->clear();
+  const std::string stripped = StripTrailingSlashes(folder);
+  const int fd =
+      open(stripped.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return LastSysError().status;
+  return ReadFolder(UniqueFd(fd), entries);
+}
+
+FsStatus PosixEnv::OpenTree(const std::string& folder,
+                            std::unique_ptr<FolderTree>* tree) {
+  tree->reset();
+  UniqueFd root;
+  const FsStatus status = OpenRoot(folder, &root);
+  if (status != FsStatus::kOk) return status;
+  struct stat st;
+  if (fstat(root.get(), &st) != 0) return LastSysError().status;
+  *tree = std::make_unique<PosixFolderTree>(std::move(root), IdOfStat(st));
+  return FsStatus::kOk;
+}
+
+FsStatus PosixEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
+  UniqueFd folder;
+  std::string name;
+  FsStatus status = OpenListedFolder(where, &folder, &name);
+  if (status != FsStatus::kOk) return status;
+  struct stat st;
+  status = StatListed(folder.get(), name, where.id, &st);
+  if (status != FsStatus::kOk) return status;
+  *info = InfoOfStat(st, name);
+  return FsStatus::kOk;
+}
+
+FsStatus PosixEnv::ClearReadOnly(const FileLocation& where) {
+  UniqueFd folder;
+  std::string name;
+  FsStatus status = OpenListedFolder(where, &folder, &name);
+  if (status != FsStatus::kOk) return status;
+  const int fd =
+      openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return LastSysError().status;
+  UniqueFd file(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return LastSysError().status;
+  if (!S_ISREG(st.st_mode) || IdOfStat(st) != where.id) {
+    return FsStatus::kNotFound;
+  }
+  if ((st.st_mode & S_IWUSR) != 0) return FsStatus::kOk;
+  const mode_t mode = (st.st_mode & 07777) | S_IWUSR;
+  // The descriptor's /proc name reaches exactly the file checked above,
+  // whatever happens to its name meanwhile.
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+  if (chmod(proc_name.c_str(), mode) == 0) return FsStatus::kOk;
+  const SysError error = LastSysError();
+  if (error.code != ENOENT) return error.status;
+  // No /proc: open the file itself (never blocking, never through a link)
+  // and change the mode of what was opened.
+  const int file_fd =
+      openat(folder.get(), name.c_str(),
+             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file_fd < 0) return LastSysError().status;
+  UniqueFd opened(file_fd);
+  struct stat now;
+  if (fstat(file_fd, &now) != 0 || !S_ISREG(now.st_mode) ||
+      IdOfStat(now) != where.id) {
+    return FsStatus::kNotFound;
+  }
+  if (fchmod(file_fd, mode) != 0) return LastSysError().status;
+  return FsStatus::kOk;
+}
+
+FsStatus PosixEnv::OpenForOverwrite(const FileLocation& where,
+                                    std::unique_ptr<OverwriteFile>* file) {
+  file->reset();
+  UniqueFd folder;
+  std::string name;
+  FsStatus status = OpenListedFolder(where, &folder, &name);
+  if (status != FsStatus::kOk) return status;
+  // Looking first keeps FIFOs and devices from being opened at all; the
+  // check after the open catches an entry swapped in between.
+  struct stat st;
+  status = StatListed(folder.get(), name, where.id, &st);
+  if (status != FsStatus::kOk) return status;
+  const int fd =
+      openat(folder.get(), name.c_str(),
+             O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return LastSysError().status;
+  UniqueFd opened(fd);
+  if (fstat(fd, &st) != 0) return LastSysError().status;
+  if (!S_ISREG(st.st_mode) || IdOfStat(st) != where.id) {
+    return FsStatus::kNotFound;
+  }
+  const FsStatus busy = CheckNotBusy(fd, st);
+  if (busy != FsStatus::kOk) return busy;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return LastSysError().status;
+  }
+  *file = std::make_unique<PosixOverwriteFile>(
+      opened.release(), std::move(folder), name, where.id,
+      static_cast<uint64_t>(st.st_size));
+  return FsStatus::kOk;
+}
+
+}  // namespace quilvarden

@@ -1,0 +1,21 @@
+// Looking for other processes that hold a file, where the kernel will not
+// say so through a lease (a file of another owner).
+
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
+
+#include <string>
+
+#include "core/env.h"
+
+namespace quilvarden {
+
+// Whether a process other than this one can be seen to hold the file `id`:
+// an open descriptor among the /proc/<pid>/fd of the processes this user
+// may look into, or a lock listed in `locks_file` (/proc/locks). Holders
+// this user cannot see are not found.
+bool OthersHoldFile(const FileId& id, const std::string& proc_root = "/proc");
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
