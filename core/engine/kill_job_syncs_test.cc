@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/fake_run_world.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
 
 namespace quilvarden {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/fake_kill_worker.h"
-#include "testing/fake_run_view.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_kill_worker.h"
+#include "testing/fake_run_view.h"
 
 namespace quilvarden {
 namespace {
