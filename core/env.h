@@ -193,6 +193,19 @@ class OverwriteFile {
   // only that sync fails, the answer is kIoError and name() is the new name.
   virtual FsStatus RenameNoReplace(const std::string& new_name) = 0;
 
+  // As RenameNoReplace, except that on kOk (and kIoError) the folder's
+  // change may not yet have reached the device: the next Remove that
+  // answers kOk makes it reach the device with its own, and otherwise
+  // SyncFolder must be called before anyone is told of the new name. This
+  // default renames with the sync.
+  virtual FsStatus RenameNoReplaceUnsynced(const std::string& new_name) {
+    return RenameNoReplace(new_name);
+  }
+  // Makes the changes of the folder made through this file and not yet
+  // synced reach the device; kOk at once when there are none, kIoError when
+  // the sync fails.
+  virtual FsStatus SyncFolder() { return FsStatus::kOk; }
+
   // Removes the file's entry from its folder, when that entry still is this
   // file (kNotFound otherwise, nothing removed). On kOk the folder's change
   // has reached the device; when only that sync fails, the answer is

@@ -41,6 +41,10 @@ class ForwardingOverwriteFile : public OverwriteFile {
   FsStatus RenameNoReplace(const std::string& new_name) override {
     return inner_->RenameNoReplace(new_name);
   }
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
+    return inner_->RenameNoReplaceUnsynced(new_name);
+  }
+  FsStatus SyncFolder() override { return inner_->SyncFolder(); }
   FsStatus Remove() override { return inner_->Remove(); }
   bool removed() const override { return inner_->removed(); }
 

@@ -159,6 +159,12 @@ class PosixOverwriteFile final : public OverwriteFile {
   }
 
   FsStatus RenameNoReplace(const std::string& new_name) override {
+    const FsStatus renamed = RenameNoReplaceUnsynced(new_name);
+    if (renamed != FsStatus::kOk) return renamed;
+    return SyncFolder();
+  }
+
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
     if (removed_ || !IsPlainName(new_name)) return FsStatus::kNotFound;
     const FsStatus still = StillThisFile();
     if (still != FsStatus::kOk) return still;
@@ -173,7 +179,15 @@ class PosixOverwriteFile final : public OverwriteFile {
       if (linked != FsStatus::kOk) return linked;
     }
     name_ = new_name;
-    return SyncFolderFd(folder_.get());
+    folder_unsynced_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus SyncFolder() override {
+    if (!folder_unsynced_) return FsStatus::kOk;
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
   }
 
   FsStatus Remove() override {
@@ -184,7 +198,11 @@ class PosixOverwriteFile final : public OverwriteFile {
       return LastSysError().status;
     }
     removed_ = true;
-    return SyncFolderFd(folder_.get());
+    // One sync makes both the removal and an unsynced rename before it
+    // reach the device.
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
   }
 
  private:
@@ -257,6 +275,7 @@ class PosixOverwriteFile final : public OverwriteFile {
   uint64_t behind_length_ = 0;
   bool removed_ = false;
   std::unique_ptr<ReadBackFile> read_back_;  // after BeginReadBack
+  bool folder_unsynced_ = false;  // a rename's folder change is not synced
 };
 
 class PosixFolderTree final : public FolderTree {

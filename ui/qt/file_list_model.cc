@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <algorithm>
 
 #include "core/shell/group_digits.h"
 #include "core/window/row_colours.h"
@@ -147,8 +148,18 @@ bool FileListModel::ListRow(int view_row, size_t* index) const {
   return true;
 }
 
+void FileListModel::FlushChanged() {
+  if (changed_first_ > changed_last_) return;
+  const int first = static_cast<int>(changed_first_);
+  const int last = static_cast<int>(changed_last_);
+  changed_first_ = SIZE_MAX;
+  changed_last_ = 0;
+  emit dataChanged(index(first, 0), index(last, 2));
+}
+
 void FileListModel::FlushRemoved() {
   removal_timer_.stop();
+  FlushChanged();
   if (removed_count_ == 0) return;
   const int first = static_cast<int>(removed_first_);
   beginRemoveRows(QModelIndex(), first,
@@ -183,8 +194,9 @@ void FileListModel::RowChanged(size_t index) {
   }
   const size_t at = ToView(index);
   if (at >= shown_rows_) return;
-  const int r = static_cast<int>(at);
-  emit dataChanged(this->index(r, 0), this->index(r, 2));
+  changed_first_ = std::min(changed_first_, at);
+  changed_last_ = std::max(changed_last_, at);
+  if (!removal_timer_.isActive()) removal_timer_.start();
 }
 
 void FileListModel::RowRemoved(size_t index) {
@@ -205,13 +217,17 @@ void FileListModel::RowRemoved(size_t index) {
     FlushRemoved();
     at = index;
   }
+  // The view's rows do not move until the removal is announced: waiting
+  // changes keep their rows.
   removed_first_ = at;
   removed_count_ = 1;
-  removal_timer_.start();
+  if (!removal_timer_.isActive()) removal_timer_.start();
 }
 
 void FileListModel::RowsCleared() {
   removal_timer_.stop();
+  changed_first_ = SIZE_MAX;
+  changed_last_ = 0;
   beginResetModel();
   shown_rows_ = 0;
   removed_first_ = 0;

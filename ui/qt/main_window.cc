@@ -115,6 +115,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   progress_timer_.setInterval(50);
   connect(&progress_timer_, &QTimer::timeout, this,
           [this] { kill_run_.PollProgress(); });
+  // A run of many small files shows no more than a person can follow.
+  kill_run_.SetUpdateInterval(FileListModel::kRemovalBatchMs);
 
   UpdateQtTexts();
   BuildControls();
@@ -404,10 +406,15 @@ void MainWindow::Command(int id) {
       break;
     }
     case kCommandFunnyMessage:
+      // The next file of a run is made with what the dialog leaves.
+      kill_run_.SettingsChanging();
       RunMessageDialog(this, &settings_);
+      kill_run_.SettingsChanged();
       break;
     case kCommandPasses:
+      kill_run_.SettingsChanging();
       RunPassesDialog(this, &settings_);
+      kill_run_.SettingsChanged();
       break;
     default:
       break;
