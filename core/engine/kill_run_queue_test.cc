@@ -317,6 +317,22 @@ TEST(KillRunQueueTest, NothingIsHandedAheadForHeldRowsOrWhileAsked) {
   EXPECT_TRUE(d.worker_.has_queued());
   d.Drain();
   EXPECT_EQ(d.Started(), "a1b2c2");
+
+  // "Verify after writing" switched on mid-run: the jobs handed ahead (the
+  // two rows left) were made without it, so they are taken back and made
+  // again.
+  QueueWorld v;
+  ASSERT_TRUE(v.run_.StartKillRun());
+  v.run_.KillTimerTick();
+  ASSERT_TRUE(v.worker_.has_queued());
+  v.run_.SetVerifyAfterWriting(true);
+  ASSERT_TRUE(v.worker_.has_queued());
+  EXPECT_EQ(v.worker_.revoked, 2);
+  v.Drain();
+  ASSERT_EQ(v.worker_.started.size(), 3u);
+  EXPECT_FALSE(v.worker_.started[0].verify);  // began before the switch
+  EXPECT_TRUE(v.worker_.started[1].verify);
+  EXPECT_TRUE(v.worker_.started[2].verify);
 }
 
 }  // namespace
