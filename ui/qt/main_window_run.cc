@@ -14,10 +14,10 @@
 #include <chrono>
 
 #include "core/shell/group_digits.h"
+#include "core/window/progress_scale.h"
 #include "platform/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/progress_scale.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
