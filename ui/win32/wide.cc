@@ -1,0 +1,47 @@
+#include "ui/win32/wide.h"
+
+#include "platform/win32/wide_text.h"
+#include "ui/win32/win32_api.h"
+
+namespace quilvarden {
+
+namespace {
+
+std::wstring FromCodePage(UINT code_page, std::string_view bytes) {
+  if (bytes.empty()) return std::wstring();
+  const int size = static_cast<int>(bytes.size());
+  const int count =
+      MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  if (count <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), count);
+  return wide;
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view utf8) {
+  std::wstring wide;
+  if (Utf8ToWide(utf8, &wide)) return wide;
+  return FromCodePage(CP_UTF8, utf8);
+}
+
+std::string Narrow(std::wstring_view wide) { return WideToUtf8(wide); }
+
+std::wstring AnsiToWide(std::string_view ansi) {
+  return FromCodePage(CP_ACP, ansi);
+}
+
+std::string WideToAnsi(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int size = static_cast<int>(wide.size());
+  const int count = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr,
+                                        0, nullptr, nullptr);
+  if (count <= 0) return std::string();
+  std::string ansi(static_cast<size_t>(count), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, ansi.data(), count, nullptr,
+                      nullptr);
+  return ansi;
+}
+
+}  // namespace quilvarden
