@@ -376,6 +376,13 @@ void MainWindow::Command(int id) {
     case kIdStop:
       kill_run_.StopKillRun();
       break;
+    case kCommandAbout:
+      if (about_.open()) {
+        SetForegroundWindow(about_.hwnd());
+      } else {
+        about_.Open(instance_, hwnd_, settings_.language);
+      }
+      break;
     case kCommandRussian:
       SwitchTo(kLanguageRussian);
       break;

@@ -23,6 +23,7 @@
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
+#include "ui/win32/about_window.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {
@@ -84,6 +85,7 @@ class MainWindow final : public RunView,
   HWND Control(int id) const;
   KillRun& Run() { return kill_run_; }
   const LayoutTable& Layout() const { return layout_; }
+  AboutWindow& About() { return about_; }
   bool IsClosed() const { return closed_; }
   // The window was closed a second time while the worker still held a file
   // (a file system that does not answer): the process must end without
@@ -165,6 +167,7 @@ class MainWindow final : public RunView,
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;
   LayoutTable layout_;
+  AboutWindow about_;
   MessageBoxFunction message_box_;
   // The text handed to the list for the cell it asked for last.
   std::wstring cell_text_;
