@@ -7,6 +7,7 @@
 #include "core/program/program.h"
 #include "platform/win32/win_env.h"
 #include "ui/win32/command_line.h"
+#include "ui/win32/instance_channel.h"
 #include "ui/win32/main_window.h"
 
 namespace {
@@ -30,12 +31,23 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Program program(env);
   const StartDecision decision = program.Start(!paths.empty());
   if (decision == StartDecision::kEnd) return 0;
-  // A hand-off that cannot be made (kHandOff) lists the files here, in a
-  // window of this start's own, as with the option off.
+  if (decision == StartDecision::kHandOff &&
+      SendPathsToRunningInstance(paths)) {
+    return 0;
+  }
+  // A hand-off that could not be made lists the files here, in a window of
+  // this start's own, as with the option off.
   program.Prepare();
   MainWindow window(instance, env, program.settings(), program.texts(),
                     program.files(), program.fill());
   if (!window.Create()) return 1;
+  // Later starts hand their files to this window.
+  InstanceReceiver receiver;
+  receiver.Listen(instance, [&window](std::vector<std::string> handed) {
+    if (window.hwnd() == nullptr) return;
+    SetForegroundWindow(window.hwnd());
+    window.AcceptPaths(handed, true);
+  });
   if (!paths.empty()) window.AcceptPaths(paths);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
