@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit Windows program, its installer and the tests into
 # build-win32/ (or $QV_WIN32_BUILD_DIR) and runs every test under Wine,
-# headless, in a private prefix inside that folder. Installs what is missing with apt-get
-# (as root, or through sudo), the i386 architecture for Wine included.
+# headless, in a private prefix inside that folder. Installs what is missing
+# with apt-get (as root, or through sudo), the i386 architecture for Wine
+# included.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_WIN32_BUILD_DIR:-$root/build-win32}
