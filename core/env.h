@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/path_style.h"
+
 namespace quilvarden {
 
 // Outcome of a file-system call. Each platform maps its own error codes onto
@@ -36,9 +38,12 @@ enum class FsStatus : uint8_t {
   kIoError,
 };
 
-// Attribute bits of a file as the file list records them.
-constexpr uint32_t kAttrReadOnly = 0x1;  // owner may not write
-constexpr uint32_t kAttrHidden = 0x2;    // last name component starts with '.'
+// Attribute bits of a file as the file list records them. Read-only: on
+// POSIX the owner may not write, on Windows the read-only attribute is set.
+// Hidden: on POSIX the name starts with '.', on Windows the hidden attribute
+// is set.
+constexpr uint32_t kAttrReadOnly = 0x1;
+constexpr uint32_t kAttrHidden = 0x2;
 constexpr uint32_t kAttrDirectory = 0x10;  // a real folder, never a link
 
 enum class EntryKind : uint8_t {
@@ -77,8 +82,9 @@ struct FileInfo {
 
 // Where a listed file is to be found again. `root` is the user's own part: a
 // folder named by the user (a dropped folder, or a dropped file's folder),
-// whose components may be symlinks. `below` is the rest, '/'-separated, its
-// last component the file's name; it is reached from `root` through real
+// whose components may be symlinks. `below` is the rest, its components
+// joined by the style's separator (see path_style()), its last component the
+// file's name; it is reached from `root` through real
 // folders only: no symlink, no other mount, nothing above `root`. `id` is
 // the identity the file had when it was listed. An empty `root` is the
 // current folder.
@@ -156,8 +162,9 @@ class FolderTree {
   // The identity of the dropped folder itself.
   virtual FileId id() const = 0;
 
-  // Lists the folder `below` (relative to the dropped folder, '/'-separated,
-  // with or without a trailing '/'; empty for the dropped folder itself) as
+  // Lists the folder `below` (relative to the dropped folder, separated as
+  // the Env's path style says, with or without a trailing separator; empty
+  // for the dropped folder itself) as
   // Env::ListFolder does, and marks each mount point. kNotFound when a
   // component is missing, a symlink, no folder or another mount, or when
   // the folder reached is not `expected` (pass the dropped folder's id() for
@@ -204,16 +211,20 @@ class Env {
   virtual uint16_t SystemDefaultLangId() = 0;
   virtual uint16_t UserDefaultLangId() = 0;
 
-  // --- File system. Paths are exact bytes; '/' separates components. ---
+  // --- File system. Paths are exact bytes, spelt in the Env's style. ---
+
+  // How this Env's paths are separated and rooted. The same for the Env's
+  // whole life.
+  virtual PathStyle path_style() const { return PathStyle::kPosix; }
 
   // Describes the entry at `path` without following a symlink or opening it.
   virtual FsStatus GetInfo(const std::string& path, FileInfo* info) = 0;
 
-  // Lists the folder at `folder` (with or without a trailing '/'), in the
-  // order the file system returns the entries, without "." and "..". Each
-  // entry is described as GetInfo would; an entry that vanishes while the
-  // folder is read is left out. A symlink to a folder is no folder: it gives
-  // kNotFound.
+  // Lists the folder at `folder` (with or without a trailing separator), in
+  // the order the file system returns the entries, without "." and "..".
+  // Each entry is described as GetInfo would; an entry that vanishes while
+  // the folder is read is left out. A symlink to a folder is no folder: it
+  // gives kNotFound.
   virtual FsStatus ListFolder(const std::string& folder,
                               std::vector<FolderEntry>* entries) = 0;
 

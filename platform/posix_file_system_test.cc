@@ -74,6 +74,34 @@ TEST_F(PosixFileSystem, LockChecksStandInWhereNoLeaseCanBeTaken) {
   EXPECT_EQ(ReadTextFile(path), "content");
 }
 
+TEST_F(PosixFileSystem, HoldersSeenThroughProcStandInWhereNoLeaseCanBeTaken) {
+  // A file of root's that the ordinary user may write, held open (no lock)
+  // by another process of that user: the lease is refused because the file
+  // is not the user's, and only the holder's descriptors tell it is in use.
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give the file to one user and run the "
+                    "holder and the overwrite as another";
+  }
+  const std::string path = temp_.Sub("shared");
+  ASSERT_TRUE(WriteTextFile(path, "content", 0666));
+  const auto open_as_user = [&] {
+    return RunUnprivileged([&] {
+      PosixEnv env{PosixEnvOptions()};
+      std::unique_ptr<OverwriteFile> file;
+      return static_cast<int>(OpenListed(env, path, &file));
+    });
+  };
+  {
+    FileHolder holder(path, HoldKind::kOpenForReading,
+                      HolderUser::kUnprivileged);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kBusy));
+  }
+  EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kOk))
+      << "with no holder the file is free";
+  EXPECT_EQ(ReadTextFile(path), "content");
+}
+
 TEST_F(PosixFileSystem, RunningProgramIsBusy) {
   const std::string program = temp_.Sub("program");
   const std::optional<std::string> sleep_binary = ReadTextFile("/bin/sleep");

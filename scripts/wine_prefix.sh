@@ -32,18 +32,22 @@ case "$action" in
         [ -d "$locales/ru_RU.UTF-8" ] || exit 1
       }
     fi
-    if [ ! -f "$prefix/.qv_ready" ]; then
+    if [ ! -f "$prefix/.qv_ready_v2" ]; then
       rm -rf "$prefix" "$prefix.log"
       quiet wine wineboot --init
       # Without a display Wine's windows use the null driver.
       quiet wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+      # Windows hides a file by its attribute only; Wine would also mark
+      # every name that starts with '.' hidden in folder listings.
+      quiet wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f
       # The registry reaches the prefix's files when the server ends.
       quiet wineserver -w
-      if ! grep -q '"Graphics"="null"' "$prefix/user.reg"; then
+      if ! grep -q '"Graphics"="null"' "$prefix/user.reg" ||
+         ! grep -q '"ShowDotFiles"="Y"' "$prefix/user.reg"; then
         echo "wine_prefix: the prefix was not set up, see $prefix.log" >&2
         exit 1
       fi
-      touch "$prefix/.qv_ready"
+      touch "$prefix/.qv_ready_v2"
     fi
     quiet wineserver -p
     quiet wine wineboot

@@ -1,16 +1,12 @@
-// The two worlds the Env contract tests run in: PosixEnv on real files in a
-// fresh temporary folder, and FakeEnv. Each case builds entries through a
-// Backend, so the same case runs against both.
+// The two worlds the Env contract tests run in: the system's own Env on real
+// files in a fresh temporary folder (PosixEnv, or WinEnv under Windows), and
+// FakeEnv. Each case builds entries through a Backend, so the same case runs
+// against both.
 
 #ifndef QUILVARDEN_TESTING_ENV_CONTRACT_H_
 #define QUILVARDEN_TESTING_ENV_CONTRACT_H_
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -19,10 +15,8 @@
 #include <vector>
 
 #include "core/env.h"
-#include "platform/posix_env.h"
 #include "testing/fake_env.h"
 #include "testing/listed_location.h"
-#include "testing/real_files.h"
 
 namespace quilvarden {
 namespace {
@@ -31,7 +25,19 @@ namespace {
 // afterwards, and running an Env call as an ordinary user.
 class Backend {
  public:
+  // What a world can show. Windows has no FIFOs or sockets; Wine shows a
+  // symlink as its target, lets root write a read-only file, and has no
+  // users of its own; and an exclusive open there refuses every reader.
+  enum class Feature {
+    kSymlinks,         // Symlink() makes an entry that is never followed
+    kSpecialFiles,     // Special() makes a FIFO
+    kUsers,            // AsUser() runs with an ordinary user's rights
+    kReadWhileOpen,    // Content() reads a file opened for overwriting
+    kAnyBytesInNames,  // a name may hold any byte but the separator and NUL
+  };
+
   virtual ~Backend() = default;
+  virtual bool Can(Feature feature) const = 0;
   virtual Env& env() = 0;
   // The folder every case works in.
   virtual std::string Base() const = 0;
@@ -40,6 +46,9 @@ class Backend {
   virtual void Symlink(const std::string& path, const std::string& target) = 0;
   virtual void Special(const std::string& path) = 0;
   virtual void ReadOnly(const std::string& path) = 0;  // file or folder
+  // Makes the entry hidden where a name does not already (POSIX: a name
+  // that starts with '.').
+  virtual void Hide(const std::string& path) = 0;
   virtual void Unreadable(const std::string& folder) = 0;
   virtual std::optional<std::string> Content(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
@@ -60,106 +69,22 @@ class Backend {
   virtual FsStatus AsUser(const std::function<FsStatus(Env&)>& call) = 0;
 };
 
-class PosixBackend final : public Backend {
- public:
-  PosixBackend() : env_(PosixEnvOptions()) {
-    base_ = temp_.Sub("t");
-    mkdir(base_.c_str(), 0755);
-    Own(base_);
-  }
-  ~PosixBackend() override {
-    // Mounts go before the folder is removed, so nothing below one is.
-    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {
-      umount2(it->c_str(), MNT_DETACH);
-    }
-  }
-  Env& env() override { return env_; }
-  std::string Base() const override { return base_; }
-  void File(const std::string& path, const std::string& content) override {
-    ASSERT_TRUE(WriteTextFile(path, content));
-    Own(path);
-  }
-  void Folder(const std::string& path) override {
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-    Own(path);
-  }
-  void Symlink(const std::string& path, const std::string& target) override {
-    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-    Own(path);
-  }
-  void Special(const std::string& path) override {
-    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-    Own(path);
-  }
-  void ReadOnly(const std::string& path) override {
-    struct stat st;
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    ASSERT_EQ(chmod(path.c_str(), st.st_mode & 0555), 0);
-  }
-  void Unreadable(const std::string& folder) override {
-    ASSERT_EQ(chmod(folder.c_str(), 0), 0);
-  }
-  std::optional<std::string> Content(const std::string& path) override {
-    return ReadTextFile(path);
-  }
-  bool Exists(const std::string& path) override {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-  }
-  void Move(const std::string& from, const std::string& to) override {
-    ASSERT_EQ(rename(from.c_str(), to.c_str()), 0) << from;
-  }
-  void Exchange(const std::string& a, const std::string& b) override {
-    constexpr unsigned kRenameExchange = 1 << 1;
-    ASSERT_EQ(syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(),
-                      kRenameExchange),
-              0)
-        << a;
-  }
-  void HardLink(const std::string& path, const std::string& existing) override {
-    ASSERT_EQ(link(existing.c_str(), path.c_str()), 0) << path;
-  }
-  void Append(const std::string& path, const std::string& bytes) override {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << path;
-    EXPECT_EQ(write(fd, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
-    close(fd);
-  }
-  bool BindMount(const std::string& source, const std::string& path) override {
-    if (mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      return false;
-    }
-    mounts_.push_back(path);
-    return true;
-  }
-  void WriteOnly(const std::string& folder) override {
-    ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
-  }
-  FsStatus AsUser(const std::function<FsStatus(Env&)>& call) override {
-    const int result = RunUnprivileged([&] {
-      PosixEnv env{PosixEnvOptions()};
-      return static_cast<int>(call(env));
-    });
-    EXPECT_GE(result, 0) << "the unprivileged child did not run";
-    return static_cast<FsStatus>(result);
-  }
+}  // namespace
+}  // namespace quilvarden
 
- private:
-  // As root, hands the entry to the user the unprivileged child runs as.
-  static void Own(const std::string& path) {
-    if (geteuid() == 0) lchown(path.c_str(), 65534, 65534);
-  }
+#ifdef _WIN32
+#include "testing/env_contract_win32.h"
+#else
+#include "testing/env_contract_posix.h"
+#endif
 
-  TempFolder temp_;
-  std::string base_;
-  PosixEnv env_;
-  std::vector<std::string> mounts_;
-};
+namespace quilvarden {
+namespace {
 
 class FakeBackend final : public Backend {
  public:
   FakeBackend() { fake_.AddFolder(Base()); }
+  bool Can(Feature) const override { return true; }
   Env& env() override { return fake_; }
   std::string Base() const override { return "/home/u/t"; }
   void File(const std::string& path, const std::string& content) override {
@@ -173,6 +98,7 @@ class FakeBackend final : public Backend {
   void ReadOnly(const std::string& path) override {
     fake_.SetReadOnly(path, true);
   }
+  void Hide(const std::string&) override {}
   void Unreadable(const std::string& folder) override {
     fake_.FailOp(FakeOp::kListFolder, folder, FsStatus::kAccessDenied);
   }
@@ -219,16 +145,33 @@ inline std::string Bytes(const FileInfo& info) {
 class EnvContract : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (std::string(GetParam()) == "posix") {
-      backend_ = std::make_unique<PosixBackend>();
-    } else {
+    if (std::string(GetParam()) == "fake") {
       backend_ = std::make_unique<FakeBackend>();
+    } else {
+      backend_ = std::make_unique<RealBackend>();
     }
     b_ = backend_.get();
     base_ = b_->Base();
   }
 
-  std::string P(const std::string& name) const { return base_ + "/" + name; }
+  bool Can(Backend::Feature feature) const { return b_->Can(feature); }
+
+  // The entry `name` of the base folder; `name` may go on below with '/'.
+  std::string P(const std::string& name) const {
+    return base_ + JoinSeparator(b_->env().path_style()) + name;
+  }
+
+  // Checks the content of a file that is open for overwriting: the bytes
+  // written, where the world lets another reader see them; that no one else
+  // can read it, where the open is exclusive for readers too.
+  void ExpectContentWhileOpen(const std::string& path,
+                              const std::string& expected) {
+    if (Can(Backend::Feature::kReadWhileOpen)) {
+      EXPECT_EQ(b_->Content(path), expected) << path;
+    } else {
+      EXPECT_EQ(b_->Content(path), std::nullopt) << path << " read while open";
+    }
+  }
 
   FsStatus Info(const std::string& path, FileInfo* info) {
     return b_->env().GetInfo(path, info);

@@ -5,8 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -16,28 +14,32 @@
 #include <vector>
 
 #include "core/env.h"
-#include "platform/posix_env.h"
 #include "testing/env_printers.h"
 #include "testing/fake_env.h"
-#include "testing/real_files.h"
 
 namespace quilvarden {
 namespace {
 
 using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
+using Feature = Backend::Feature;
 
 TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
   b_->File(P("a.txt"), "12345");
   b_->File(P(".env"), "");
+  b_->Hide(P(".env"));
   b_->File(P("locked"), "xy");
   b_->ReadOnly(P("locked"));
   b_->Folder(P("d"));
   b_->File(P("d/inner"), "abc");
   b_->Folder(P(".hidden_dir"));
-  b_->Symlink(P("to_file"), P("a.txt"));
-  b_->Symlink(P("to_dir"), P("d"));
-  b_->Symlink(P("dangling"), P("nothing"));
-  b_->Special(P("fifo"));
+  b_->Hide(P(".hidden_dir"));
+  if (Can(Feature::kSymlinks)) {
+    b_->Symlink(P("to_file"), P("a.txt"));
+    b_->Symlink(P("to_dir"), P("d"));
+    b_->Symlink(P("dangling"), P("nothing"));
+  }
+  if (Can(Feature::kSpecialFiles)) b_->Special(P("fifo"));
 
   struct Case {
     std::string name;
@@ -45,13 +47,16 @@ TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
     uint32_t attributes;
     uint64_t size;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"a.txt", EntryKind::kRegular, 0, 5},
       {".env", EntryKind::kRegular, kAttrHidden, 0},
       {"locked", EntryKind::kRegular, kAttrReadOnly, 2},
       {"d", EntryKind::kDirectory, kAttrDirectory, 0},
       {"d/", EntryKind::kDirectory, kAttrDirectory, 0},
       {".hidden_dir", EntryKind::kDirectory, kAttrDirectory | kAttrHidden, 0},
+      {"d/inner", EntryKind::kRegular, 0, 3},
+  };
+  const std::vector<Case> link_cases = {
       {"to_file", EntryKind::kSymlink, 0, 0},
       {"to_dir", EntryKind::kSymlink, 0, 0},
       // A trailing '/' would make the kernel follow the link.
@@ -59,8 +64,13 @@ TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
       {"dangling", EntryKind::kSymlink, 0, 0},
       // Only the last component is never followed.
       {"to_dir/inner", EntryKind::kRegular, 0, 3},
-      {"fifo", EntryKind::kOther, 0, 0},
   };
+  if (Can(Feature::kSymlinks)) {
+    cases.insert(cases.end(), link_cases.begin(), link_cases.end());
+  }
+  if (Can(Feature::kSpecialFiles)) {
+    cases.push_back({"fifo", EntryKind::kOther, 0, 0});
+  }
   for (const Case& c : cases) {
     FileInfo info;
     ASSERT_EQ(Info(P(c.name), &info), FsStatus::kOk) << c.name;
@@ -80,10 +90,24 @@ TEST_P(EnvContract, ListFolderDescribesEntriesAsGetInfoDoes) {
   b_->Folder(P("d"));
   b_->File(P("d/one"), "1");
   b_->File(P("d/.two"), "22");
+  b_->Hide(P("d/.two"));
   b_->Folder(P("d/sub"));
-  b_->Symlink(P("d/link"), P("d/sub"));
-  b_->Special(P("d/fifo"));
-  b_->File(P("d/\xFF name\n"), "");
+  std::vector<std::string> expected = {"one", ".two", "sub"};
+  if (Can(Feature::kSymlinks)) {
+    b_->Symlink(P("d/link"), P("d/sub"));
+    expected.push_back("link");
+  }
+  if (Can(Feature::kSpecialFiles)) {
+    b_->Special(P("d/fifo"));
+    expected.push_back("fifo");
+  }
+  // Bytes that are no text where names may hold any; else letters beyond
+  // ASCII and a trailing dot, which Win32 would strip from a path.
+  const std::string odd = Can(Feature::kAnyBytesInNames)
+                              ? std::string("\xFF name\n")
+                              : std::string("\xC3\xA9t\xC3\xA9 \xD0\xB4.");
+  b_->File(P("d/" + odd), "");
+  expected.push_back(odd);
 
   for (const std::string& folder : {P("d"), P("d/"), P("d//")}) {
     std::vector<FolderEntry> entries;
@@ -95,8 +119,7 @@ TEST_P(EnvContract, ListFolderDescribesEntriesAsGetInfoDoes) {
       ASSERT_EQ(Info(P("d/" + entry.name), &info), FsStatus::kOk);
       EXPECT_EQ(Bytes(entry.info), Bytes(info)) << entry.name;
     }
-    EXPECT_THAT(names, UnorderedElementsAre("one", ".two", "sub", "link",
-                                            "fifo", "\xFF name\n"));
+    EXPECT_THAT(names, UnorderedElementsAreArray(expected));
   }
   std::vector<FolderEntry> entries;
   b_->Folder(P("empty"));
@@ -107,10 +130,14 @@ TEST_P(EnvContract, ListFolderDescribesEntriesAsGetInfoDoes) {
 TEST_P(EnvContract, ListFolderRefusesWhatIsNoFolder) {
   b_->Folder(P("d"));
   b_->File(P("d/x"), "x");
-  b_->Symlink(P("link"), P("d"));
   b_->File(P("file"), "");
-  for (const std::string& path :
-       {P("link"), P("link/"), P("file"), P("missing")}) {
+  std::vector<std::string> paths = {P("file"), P("missing"), P("file/x")};
+  if (Can(Feature::kSymlinks)) {
+    b_->Symlink(P("link"), P("d"));
+    paths.push_back(P("link"));
+    paths.push_back(P("link/"));
+  }
+  for (const std::string& path : paths) {
     std::vector<FolderEntry> entries = {FolderEntry()};
     EXPECT_EQ(b_->env().ListFolder(path, &entries), FsStatus::kNotFound)
         << path;
@@ -119,6 +146,7 @@ TEST_P(EnvContract, ListFolderRefusesWhatIsNoFolder) {
 }
 
 TEST_P(EnvContract, UnreadableFolderIsAccessDenied) {
+  if (!Can(Feature::kUsers)) GTEST_SKIP() << "no ordinary user to refuse";
   b_->Folder(P("closed"));
   b_->File(P("closed/secret"), "s");
   b_->Unreadable(P("closed"));
@@ -135,7 +163,6 @@ TEST_P(EnvContract, ClearReadOnlyActsOnRegularFilesOnly) {
   b_->ReadOnly(P("ro"));
   b_->File(P("target"), "t");
   b_->ReadOnly(P("target"));
-  b_->Symlink(P("link"), P("target"));
   b_->Folder(P("d"));
 
   EXPECT_EQ(b_->env().ClearReadOnly(L(P("ro"))), FsStatus::kOk);
@@ -145,9 +172,18 @@ TEST_P(EnvContract, ClearReadOnlyActsOnRegularFilesOnly) {
   // already clear
   EXPECT_EQ(b_->env().ClearReadOnly(L(P("ro"))), FsStatus::kOk);
 
-  EXPECT_EQ(b_->env().ClearReadOnly(L(P("link"))), FsStatus::kNotFound);
+  if (Can(Feature::kSymlinks)) {
+    b_->Symlink(P("link"), P("target"));
+    EXPECT_EQ(b_->env().ClearReadOnly(L(P("link"))), FsStatus::kNotFound);
+  }
+  // A location whose file is no longer the one listed changes nothing.
+  const FileLocation before = L(P("target"));
+  b_->Move(P("target"), P("target.old"));
+  b_->File(P("target"), "new");
+  b_->ReadOnly(P("target"));
+  EXPECT_EQ(b_->env().ClearReadOnly(before), FsStatus::kNotFound);
   ASSERT_EQ(Info(P("target"), &info), FsStatus::kOk);
-  EXPECT_NE(info.attributes & kAttrReadOnly, 0u) << "changed through a link";
+  EXPECT_NE(info.attributes & kAttrReadOnly, 0u) << "changed another file";
   EXPECT_EQ(b_->env().ClearReadOnly(L(P("d"))), FsStatus::kNotFound);
   EXPECT_EQ(b_->env().ClearReadOnly(L(P("missing"))), FsStatus::kNotFound);
 }
@@ -163,7 +199,7 @@ TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
   EXPECT_EQ(file->WriteAt(0, message, 3), FsStatus::kOk);
   EXPECT_EQ(file->WriteCopiesAt(3, block, 2, 3), FsStatus::kOk);
   EXPECT_EQ(file->Sync(), FsStatus::kOk);
-  EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyj");
+  ExpectContentWhileOpen(P("f"), "MSGxyxyxyj");
   // A write past the end grows the file, as the kernel does.
   EXPECT_EQ(file->WriteCopiesAt(9, block, 2, 2), FsStatus::kOk);
   EXPECT_EQ(file->Close(), FsStatus::kOk);
@@ -193,7 +229,7 @@ TEST_P(EnvContract, AnOpenFileFollowsItsRenameAndOutlivesItsName) {
   EXPECT_EQ(file->name(), "00000001");
   const uint8_t data[] = {'1', '2'};
   EXPECT_EQ(file->WriteAt(1, data, 2), FsStatus::kOk);
-  EXPECT_EQ(b_->Content(P("00000001")), "0120");
+  ExpectContentWhileOpen(P("00000001"), "0120");
   EXPECT_EQ(file->Remove(), FsStatus::kOk);
   EXPECT_TRUE(file->removed());
   EXPECT_EQ(file->WriteAt(0, data, 2), FsStatus::kOk);
@@ -204,11 +240,18 @@ TEST_P(EnvContract, AnOpenFileFollowsItsRenameAndOutlivesItsName) {
 
 TEST_P(EnvContract, OpenForOverwriteRefusesEverythingButARegularFile) {
   b_->File(P("target"), "keep");
-  b_->Symlink(P("link"), P("target"));
   b_->Folder(P("d"));
-  b_->Special(P("fifo"));
-  for (const std::string& path : {P("link"), P("link/"), P("d"), P("fifo"),
-                                  P("missing"), P("target/x")}) {
+  std::vector<std::string> paths = {P("d"), P("missing"), P("target/x")};
+  if (Can(Feature::kSymlinks)) {
+    b_->Symlink(P("link"), P("target"));
+    paths.push_back(P("link"));
+    paths.push_back(P("link/"));
+  }
+  if (Can(Feature::kSpecialFiles)) {
+    b_->Special(P("fifo"));
+    paths.push_back(P("fifo"));
+  }
+  for (const std::string& path : paths) {
     std::unique_ptr<OverwriteFile> file;
     EXPECT_EQ(Open(path, &file), FsStatus::kNotFound) << path;
     EXPECT_EQ(file, nullptr) << path;
@@ -217,6 +260,7 @@ TEST_P(EnvContract, OpenForOverwriteRefusesEverythingButARegularFile) {
 }
 
 TEST_P(EnvContract, ReadOnlyFileCannotBeOpenedForWriting) {
+  if (!Can(Feature::kUsers)) GTEST_SKIP() << "no ordinary user to refuse";
   b_->File(P("ro"), "keep");
   b_->ReadOnly(P("ro"));
   const std::string path = P("ro");
@@ -240,7 +284,11 @@ TEST_P(EnvContract, RenameNeverReplacesAnExistingEntry) {
   const std::string precious = std::string("precious\0bytes\xFF", 15);
   b_->File(P("old"), "old content");
   b_->File(P("00000001"), precious);
-  b_->Symlink(P("00000002"), P("nowhere"));
+  if (Can(Feature::kSymlinks)) {
+    b_->Symlink(P("00000002"), P("nowhere"));
+  } else {
+    b_->File(P("00000002"), "");
+  }
   b_->Folder(P("00000003"));
   std::unique_ptr<OverwriteFile> file;
   ASSERT_EQ(Open(P("old"), &file), FsStatus::kOk);
@@ -264,6 +312,7 @@ TEST_P(EnvContract, RenameNeverReplacesAnExistingEntry) {
 }
 
 TEST_P(EnvContract, ReadOnlyFolderRefusesRenameAndDelete) {
+  if (!Can(Feature::kUsers)) GTEST_SKIP() << "no ordinary user to refuse";
   b_->Folder(P("d"));
   b_->File(P("d/f"), "x");
   b_->File(P("d/g"), "y");
@@ -294,6 +343,7 @@ TEST_P(EnvContract, OrdinaryUserMayRenameAndDeleteInOwnFolder) {
 }
 
 TEST_P(EnvContract, AFolderThatCannotBeSyncedFailsTheNameChange) {
+  if (!Can(Feature::kUsers)) GTEST_SKIP() << "no ordinary user to refuse";
   // Mode 0300: the user may rename and remove in it, but cannot open it to
   // make the change durable. The change is made, and the call says it is
   // not known to have reached the device.
@@ -327,7 +377,94 @@ TEST_P(EnvContract, AFolderThatCannotBeSyncedFailsTheNameChange) {
   EXPECT_FALSE(b_->Exists(g));
 }
 
-INSTANTIATE_TEST_SUITE_P(Envs, EnvContract, ::testing::Values("posix", "fake"),
+// Names that differ only by a trailing dot or space, and names beyond
+// ASCII, are files of their own: each is found, listed, written, renamed
+// and removed as itself.
+TEST_P(EnvContract, EveryNameReachesItsOwnFile) {
+  const std::vector<std::string> names = {
+      "both",
+      "both.",
+      "both ",
+      "both. .",
+      "\xC3\xA9t\xC3\xA9",
+      "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5",
+      "\xE6\x96\x87\xE4\xBB\xB6",
+      "\xF0\x9F\x93\x84"};
+  b_->Folder(P("n"));
+  for (size_t i = 0; i < names.size(); ++i) {
+    b_->File(P("n/" + names[i]), std::string(i + 1, 'a'));
+  }
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(b_->env().ListFolder(P("n"), &entries), FsStatus::kOk);
+  std::vector<std::string> listed;
+  for (const FolderEntry& entry : entries) {
+    listed.push_back(entry.name);
+    FileInfo info;
+    ASSERT_EQ(Info(P("n/" + entry.name), &info), FsStatus::kOk) << entry.name;
+    EXPECT_EQ(info.id, entry.info.id) << entry.name;
+  }
+  EXPECT_THAT(listed, UnorderedElementsAreArray(names));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string path = P("n/" + names[i]);
+    FileInfo info;
+    ASSERT_EQ(Info(path, &info), FsStatus::kOk) << names[i];
+    EXPECT_EQ(info.size, i + 1) << names[i];
+    std::unique_ptr<OverwriteFile> file;
+    ASSERT_EQ(Open(path, &file), FsStatus::kOk) << names[i];
+    const uint8_t mark = static_cast<uint8_t>('0' + i);
+    EXPECT_EQ(file->WriteAt(0, &mark, 1), FsStatus::kOk);
+    EXPECT_EQ(file->Close(), FsStatus::kOk);
+    EXPECT_EQ(b_->Content(path),
+              std::string(1, static_cast<char>(mark)) + std::string(i, 'a'))
+        << names[i];
+  }
+  // Renamed and removed by the opened file, never by a neighbour's name.
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(Open(P("n/both."), &file), FsStatus::kOk);
+  ASSERT_EQ(file->Close(), FsStatus::kOk);
+  EXPECT_EQ(file->RenameNoReplace("both "), FsStatus::kExists);
+  EXPECT_EQ(file->RenameNoReplace("00000001"), FsStatus::kOk);
+  EXPECT_EQ(file->Remove(), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(P("n/00000001")));
+  for (const char* kept : {"both", "both ", "both. ."}) {
+    EXPECT_TRUE(b_->Exists(P("n/") + kept)) << kept;
+  }
+}
+
+// A path of more than 260 characters (the old Win32 limit) reaches its file
+// through every call.
+TEST_P(EnvContract, LongPathsReachTheirFiles) {
+  const std::string part(60, 'p');
+  std::string below;
+  for (int depth = 0; depth < 5; ++depth) {
+    below += (depth > 0 ? "/" : "") + part + std::to_string(depth);
+    b_->Folder(P(below));
+  }
+  const std::string path = P(below + "/" + std::string(40, 'f') + ".");
+  ASSERT_GT(path.size(), 300u);
+  b_->File(path, "long");
+  FileInfo info;
+  ASSERT_EQ(Info(path, &info), FsStatus::kOk);
+  EXPECT_EQ(info.size, 4u);
+  std::unique_ptr<FolderTree> tree;
+  ASSERT_EQ(b_->env().OpenTree(base_, &tree), FsStatus::kOk);
+  std::vector<FolderEntry> entries;
+  EXPECT_EQ(tree->List(below, Id(P(below)), &entries), FsStatus::kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, std::string(40, 'f') + ".");
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(Open(path, &file), FsStatus::kOk);
+  const uint8_t data[] = {'L', 'O'};
+  EXPECT_EQ(file->WriteAt(0, data, 2), FsStatus::kOk);
+  EXPECT_EQ(file->Close(), FsStatus::kOk);
+  EXPECT_EQ(b_->Content(path), "LOng");
+  EXPECT_EQ(file->RenameNoReplace("00000001"), FsStatus::kOk);
+  EXPECT_EQ(file->Remove(), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Envs, EnvContract,
+                         ::testing::Values(kRealBackendName, "fake"),
                          [](const auto& info) {
                            return std::string(info.param);
                          });

@@ -91,12 +91,12 @@ namespace {
 // The components of `path` with empty ones and "." dropped. A ".." stays:
 // only resolution can tell which folder it names (after a symlink, or after
 // a missing folder, it is not the lexical parent).
-std::vector<std::string> Split(const std::string& path) {
+std::vector<std::string> Split(PathStyle style, const std::string& path) {
   std::vector<std::string> parts;
   size_t begin = 0;
   while (begin <= path.size()) {
-    size_t end = path.find('/', begin);
-    if (end == std::string::npos) end = path.size();
+    size_t end = begin;
+    while (end < path.size() && !IsPathSeparator(style, path[end])) ++end;
     const std::string part = path.substr(begin, end - begin);
     if (!part.empty() && part != ".") parts.push_back(part);
     begin = end + 1;
@@ -110,7 +110,9 @@ std::string Join(const std::vector<std::string>& parts) {
   return path.empty() ? "/" : path;
 }
 
-std::string Normalise(const std::string& path) { return Join(Split(path)); }
+std::string Normalise(PathStyle style, const std::string& path) {
+  return Join(Split(style, path));
+}
 
 constexpr int kMaxSymlinkHops = 40;
 
@@ -126,10 +128,11 @@ struct Resolved {
   std::shared_ptr<FakeEnv::Node> node;
 };
 
-static Resolved Resolve(const std::shared_ptr<FakeEnv::Node>& root,
+static Resolved Resolve(PathStyle style,
+                        const std::shared_ptr<FakeEnv::Node>& root,
                         const std::string& path) {
   Resolved result;
-  std::vector<std::string> pending = Split(path);
+  std::vector<std::string> pending = Split(style, path);
   if (pending.empty()) {
     result.node = root;
     return result;
@@ -169,13 +172,13 @@ static Resolved Resolve(const std::shared_ptr<FakeEnv::Node>& root,
       size_t begin = 0;
       const std::string& text = child->target;
       while (begin <= text.size()) {
-        size_t end = text.find('/', begin);
-        if (end == std::string::npos) end = text.size();
+        size_t end = begin;
+        while (end < text.size() && !IsPathSeparator(style, text[end])) ++end;
         const std::string piece = text.substr(begin, end - begin);
         if (!piece.empty() && piece != ".") target.push_back(piece);
         begin = end + 1;
       }
-      if (!text.empty() && text[0] == '/') stack = {root};
+      if (RootLength(style, text) > 0) stack = {root};
       pending.erase(pending.begin(), pending.begin() + static_cast<long>(next));
       pending.insert(pending.begin(), target.begin(), target.end());
       next = 0;
@@ -230,7 +233,9 @@ class FakeOverwriteFile final : public OverwriteFile {
     const std::string target = FolderPath() + "/" + new_name;
     if (status == FsStatus::kOk) {
       if (removed_ || new_name.empty() || new_name == "." || new_name == ".." ||
-          new_name.find('/') != std::string::npos ||
+          std::any_of(
+              new_name.begin(), new_name.end(),
+              [this](char c) { return IsPathSeparator(env_->style_, c); }) ||
           folder_->Child(name_) != node_) {
         status = FsStatus::kNotFound;
       } else if (folder_->Child(new_name) != nullptr) {
@@ -371,7 +376,8 @@ class FakeOverwriteFile final : public OverwriteFile {
   bool removed_ = false;
 };
 
-FakeEnv::FakeEnv() : root_(std::make_shared<Node>()) {
+FakeEnv::FakeEnv(PathStyle style)
+    : style_(style), root_(std::make_shared<Node>()) {
   root_->kind = EntryKind::kDirectory;
   root_->device = 1;
   root_->inode = 1;
@@ -391,7 +397,7 @@ FakeEnv::~FakeEnv() = default;
 
 std::shared_ptr<FakeEnv::Node> FakeEnv::MakeParents(const std::string& path,
                                                     std::string* name) {
-  std::vector<std::string> parts = Split(path);
+  std::vector<std::string> parts = Split(style_, path);
   if (parts.empty()) return nullptr;
   *name = parts.back();
   parts.pop_back();
@@ -414,7 +420,7 @@ void FakeEnv::Place(const std::string& path, std::shared_ptr<Node> node) {
 }
 
 void FakeEnv::AddFolder(const std::string& path) {
-  const Resolved found = Resolve(root_, path);
+  const Resolved found = Resolve(style_, root_, path);
   if (found.node != nullptr && found.node->kind == EntryKind::kDirectory) {
     return;
   }
@@ -446,12 +452,12 @@ void FakeEnv::AddSpecial(const std::string& path) {
 }
 
 void FakeEnv::SetReadOnly(const std::string& path, bool read_only) {
-  const std::shared_ptr<Node> node = Resolve(root_, path).node;
+  const std::shared_ptr<Node> node = Resolve(style_, root_, path).node;
   if (node != nullptr) node->read_only = read_only;
 }
 
 void FakeEnv::Remove(const std::string& path) {
-  const Resolved found = Resolve(root_, path);
+  const Resolved found = Resolve(style_, root_, path);
   if (found.parent != nullptr && found.node != nullptr) {
     found.parent->RemoveChild(found.name);
   }
@@ -464,7 +470,7 @@ void FakeEnv::AddHardLink(const std::string& path,
 }
 
 void FakeEnv::Move(const std::string& from, const std::string& to) {
-  const Resolved found = Resolve(root_, from);
+  const Resolved found = Resolve(style_, root_, from);
   if (found.parent == nullptr || found.node == nullptr) return;
   const std::shared_ptr<Node> node = found.node;
   found.parent->RemoveChild(found.name);
@@ -472,8 +478,8 @@ void FakeEnv::Move(const std::string& from, const std::string& to) {
 }
 
 void FakeEnv::Exchange(const std::string& a, const std::string& b) {
-  const Resolved first = Resolve(root_, a);
-  const Resolved second = Resolve(root_, b);
+  const Resolved first = Resolve(style_, root_, a);
+  const Resolved second = Resolve(style_, root_, b);
   if (first.node == nullptr || second.node == nullptr ||
       first.parent == nullptr || second.parent == nullptr) {
     return;
@@ -506,7 +512,7 @@ FileId FakeEnv::IdOf(const std::string& path) const {
 }
 
 std::shared_ptr<FakeEnv::Node> FakeEnv::Find(const std::string& path) const {
-  const Resolved found = Resolve(root_, path);
+  const Resolved found = Resolve(style_, root_, path);
   return found.status == FsStatus::kOk ? found.node : nullptr;
 }
 
@@ -571,7 +577,7 @@ int FakeEnv::OpenHandles(const std::string& path) const {
 void FakeEnv::FailOp(FakeOp op, const std::string& path, FsStatus status,
                      int times) {
   if (times == 0) return;
-  faults_[{op, Normalise(path)}] = Fault{status, times};
+  faults_[{op, Normalise(style_, path)}] = Fault{status, times};
 }
 
 void FakeEnv::FailWrites(const std::string& path, WriteFault fault) {
@@ -665,10 +671,10 @@ bool FakeEnv::CreateInstanceMarker() {
 // --- File system. ---
 
 FsStatus FakeEnv::GetInfo(const std::string& path, FileInfo* info) {
-  const std::string key = Normalise(path);
+  const std::string key = Normalise(style_, path);
   FsStatus status = Begin(FakeOp::kGetInfo, key);
   if (status != FsStatus::kOk) return Record(FakeOp::kGetInfo, key, status);
-  const Resolved found = Resolve(root_, key);
+  const Resolved found = Resolve(style_, root_, key);
   if (found.status != FsStatus::kOk || found.node == nullptr) {
     return Record(FakeOp::kGetInfo, key, FsStatus::kNotFound);
   }
@@ -693,10 +699,10 @@ FileInfo FakeEnv::Describe(const Node& node, const std::string& name) {
 FsStatus FakeEnv::ListFolder(const std::string& folder,
                              std::vector<FolderEntry>* entries) {
   entries->clear();
-  const std::string key = Normalise(folder);
+  const std::string key = Normalise(style_, folder);
   FsStatus status = Begin(FakeOp::kListFolder, key);
   if (status != FsStatus::kOk) return Record(FakeOp::kListFolder, key, status);
-  const Resolved found = Resolve(root_, key);
+  const Resolved found = Resolve(style_, root_, key);
   if (found.status != FsStatus::kOk || found.node == nullptr ||
       found.node->kind != EntryKind::kDirectory) {
     return Record(FakeOp::kListFolder, key, FsStatus::kNotFound);
@@ -722,10 +728,11 @@ namespace {
 // The folder a root path names, symlinks followed, the last component's
 // too; null when it names no folder.
 std::shared_ptr<FakeEnv::Node> ResolveRoot(
-    const std::shared_ptr<FakeEnv::Node>& root, const std::string& path) {
+    PathStyle style, const std::shared_ptr<FakeEnv::Node>& root,
+    const std::string& path) {
   // A component after the last one makes the last an inner component,
   // which resolution follows when it is a symlink.
-  const Resolved found = Resolve(root, path + "/\x01");
+  const Resolved found = Resolve(style, root, path + "/\x01");
   if (found.status != FsStatus::kOk || found.parent == nullptr ||
       found.parent->kind != EntryKind::kDirectory) {
     return nullptr;
@@ -734,13 +741,13 @@ std::shared_ptr<FakeEnv::Node> ResolveRoot(
 }
 
 // The components of a relative path below a root; false when one is "..".
-bool SplitBelowParts(const std::string& below,
+bool SplitBelowParts(PathStyle style, const std::string& below,
                      std::vector<std::string>* parts) {
   parts->clear();
   size_t begin = 0;
   while (begin <= below.size()) {
-    size_t end = below.find('/', begin);
-    if (end == std::string::npos) end = below.size();
+    size_t end = begin;
+    while (end < below.size() && !IsPathSeparator(style, below[end])) ++end;
     const std::string part = below.substr(begin, end - begin);
     begin = end + 1;
     if (part.empty() || part == ".") continue;
@@ -766,8 +773,10 @@ std::shared_ptr<FakeEnv::Node> WalkBeneath(
   return here;
 }
 
-std::string JoinBelow(const std::string& root, const std::string& below) {
-  return Normalise((root.empty() ? std::string("/") : root) + "/" + below);
+std::string JoinBelow(PathStyle style, const std::string& root,
+                      const std::string& below) {
+  return Normalise(style,
+                   (root.empty() ? std::string("/") : root) + "/" + below);
 }
 
 }  // namespace
@@ -784,14 +793,14 @@ class FakeFolderTree final : public FolderTree {
   FsStatus List(const std::string& below, const FileId& expected,
                 std::vector<FolderEntry>* entries) override {
     entries->clear();
-    const std::string key = JoinBelow(path_, below);
+    const std::string key = JoinBelow(env_->style_, path_, below);
     const FsStatus status = env_->Begin(FakeOp::kListFolder, key);
     if (status != FsStatus::kOk) {
       return env_->Record(FakeOp::kListFolder, key, status);
     }
     std::vector<std::string> parts;
     std::shared_ptr<FakeEnv::Node> folder;
-    if (SplitBelowParts(below, &parts)) {
+    if (SplitBelowParts(env_->style_, below, &parts)) {
       folder = WalkBeneath(root_, parts, parts.size());
     }
     if (folder == nullptr ||
@@ -811,10 +820,10 @@ class FakeFolderTree final : public FolderTree {
 FsStatus FakeEnv::OpenTree(const std::string& folder,
                            std::unique_ptr<FolderTree>* tree) {
   tree->reset();
-  const std::string key = Normalise(folder);
+  const std::string key = Normalise(style_, folder);
   const FsStatus status = Begin(FakeOp::kOpenTree, key);
   if (status != FsStatus::kOk) return Record(FakeOp::kOpenTree, key, status);
-  const std::shared_ptr<Node> root = ResolveRoot(root_, key);
+  const std::shared_ptr<Node> root = ResolveRoot(style_, root_, key);
   if (root == nullptr) {
     return Record(FakeOp::kOpenTree, key, FsStatus::kNotFound);
   }
@@ -825,10 +834,11 @@ FsStatus FakeEnv::OpenTree(const std::string& folder,
 FsStatus FakeEnv::FindListed(const FileLocation& where,
                              std::shared_ptr<Node>* folder, std::string* name,
                              std::string* key) {
-  *key = JoinBelow(where.root, where.below);
+  *key = JoinBelow(style_, where.root, where.below);
   std::vector<std::string> parts;
-  const std::shared_ptr<Node> root = ResolveRoot(root_, Normalise(where.root));
-  if (root == nullptr || !SplitBelowParts(where.below, &parts) ||
+  const std::shared_ptr<Node> root =
+      ResolveRoot(style_, root_, Normalise(style_, where.root));
+  if (root == nullptr || !SplitBelowParts(style_, where.below, &parts) ||
       parts.empty()) {
     return FsStatus::kNotFound;
   }
@@ -844,7 +854,7 @@ FsStatus FakeEnv::FindListed(const FileLocation& where,
 }
 
 FsStatus FakeEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
-  const std::string key = JoinBelow(where.root, where.below);
+  const std::string key = JoinBelow(style_, where.root, where.below);
   FsStatus status = Begin(FakeOp::kGetInfo, key);
   if (status != FsStatus::kOk) return Record(FakeOp::kGetInfo, key, status);
   std::shared_ptr<Node> folder;
@@ -855,7 +865,7 @@ FsStatus FakeEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
 }
 
 FsStatus FakeEnv::ClearReadOnly(const FileLocation& where) {
-  const std::string key = JoinBelow(where.root, where.below);
+  const std::string key = JoinBelow(style_, where.root, where.below);
   FsStatus status = Begin(FakeOp::kClearReadOnly, key);
   if (status != FsStatus::kOk) {
     return Record(FakeOp::kClearReadOnly, key, status);
@@ -870,7 +880,7 @@ FsStatus FakeEnv::ClearReadOnly(const FileLocation& where) {
 FsStatus FakeEnv::OpenForOverwrite(const FileLocation& where,
                                    std::unique_ptr<OverwriteFile>* file) {
   file->reset();
-  const std::string key = JoinBelow(where.root, where.below);
+  const std::string key = JoinBelow(style_, where.root, where.below);
   FsStatus status = Begin(FakeOp::kOpen, key);
   if (status != FsStatus::kOk) return Record(FakeOp::kOpen, key, status);
   std::shared_ptr<Node> folder;

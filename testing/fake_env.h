@@ -3,7 +3,10 @@
 // injection for what a real disk cannot be made to show.
 //
 // Paths are absolute, '/'-separated exact bytes; a relative path counts from
-// "/". Empty components and a trailing '/' are ignored; a symlink is followed
+// "/". In the Windows path style '\' separates as '/' does, and a root such
+// as "C:\" or "\\server\share\" is an ordinary folder ("C:") or two
+// below "/"; events and hooks see the '/'-separated form. Empty components
+// and a trailing separator are ignored; a symlink is followed
 // only as an inner component of a path, never as the last one. The file
 // system answers as the POSIX Env does for an ordinary (non-root) user:
 // writing a read-only file, or renaming or deleting inside a read-only
@@ -75,7 +78,7 @@ struct FakeEvent {
 
 class FakeEnv : public Env {
  public:
-  FakeEnv();
+  explicit FakeEnv(PathStyle style = PathStyle::kPosix);
   ~FakeEnv() override;
 
   FakeEnv(const FakeEnv&) = delete;
@@ -196,6 +199,8 @@ class FakeEnv : public Env {
   uint16_t SystemDefaultLangId() override { return system_lang_id_; }
   uint16_t UserDefaultLangId() override { return user_lang_id_; }
 
+  PathStyle path_style() const override { return style_; }
+
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;
@@ -246,6 +251,7 @@ class FakeEnv : public Env {
 
   std::shared_ptr<Node> NewNode(EntryKind kind);
 
+  const PathStyle style_;
   std::shared_ptr<Node> root_;
   uint64_t next_inode_ = 2;
   uint64_t next_device_ = 2;

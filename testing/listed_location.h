@@ -9,16 +9,16 @@
 
 #include "core/env.h"
 #include "core/filelist/file_list.h"
+#include "core/path_style.h"
 
 namespace quilvarden {
 
 // The file at `path` as a drop of that file lists it: its folder (up to the
-// last '/') is the root, and its identity is what GetInfo tells now (none
-// when GetInfo fails).
+// last separator of the Env's path style) is the root, and its identity is what
+// GetInfo tells now (none when GetInfo fails).
 inline FileLocation ListedAt(Env& env, const std::string& path) {
   FileLocation where;
-  const size_t slash = path.rfind('/');
-  const size_t root = slash == std::string::npos ? 0 : slash + 1;
+  const size_t root = FolderPartLength(env.path_style(), path);
   where.root = path.substr(0, root);
   where.below = path.substr(root);
   FileInfo info;
@@ -30,8 +30,7 @@ inline FileLocation ListedAt(Env& env, const std::string& path) {
 // root, the identity and link count GetInfo tells now.
 inline RowOrigin OriginOf(Env& env, const std::string& path) {
   RowOrigin origin;
-  const size_t slash = path.rfind('/');
-  origin.root_length = slash == std::string::npos ? 0 : slash + 1;
+  origin.root_length = FolderPartLength(env.path_style(), path);
   FileInfo info;
   if (env.GetInfo(path, &info) == FsStatus::kOk) {
     origin.id = info.id;

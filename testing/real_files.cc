@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,7 +252,8 @@ int RunUnprivileged(const std::function<int()>& body) {
   return result;
 }
 
-FileHolder::FileHolder(const std::string& path, HoldKind kind) {
+FileHolder::FileHolder(const std::string& path, HoldKind kind,
+                       HolderUser user) {
   int ready[2];
   int release[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return;
@@ -263,6 +265,18 @@ FileHolder::FileHolder(const std::string& path, HoldKind kind) {
   pid_ = fork();
   if (pid_ == 0) {
     CloseOtherDescriptors({ready[1], release[0]});
+    if (user == HolderUser::kUnprivileged && geteuid() == 0) {
+      // A change of user makes the process undumpable, which would hide
+      // its descriptors from that same user; a program the user started
+      // shows them.
+      if (setgroups(0, nullptr) != 0 ||
+          setresgid(kNobody, kNobody, kNobody) != 0 ||
+          setresuid(kNobody, kNobody, kNobody) != 0 ||
+          prctl(PR_SET_DUMPABLE, 1) != 0) {
+        WriteByte(ready[1], 'n');
+        _exit(2);
+      }
+    }
     const int fd =
         open(path.c_str(), (kind == HoldKind::kPosixLock ? O_RDWR : O_RDONLY) |
                                O_NOFOLLOW | O_NONBLOCK);

@@ -96,11 +96,21 @@ enum class HoldKind {
   kPosixLock,       // open(O_RDWR) and fcntl(F_SETLK, F_WRLCK) on the file
 };
 
+// Who the child of a FileHolder runs as.
+enum class HolderUser {
+  kThisUser,
+  // The unprivileged user of RunUnprivileged when this process is root
+  // (this user otherwise), with its /proc entries open to that user, as a
+  // program that user started has them.
+  kUnprivileged,
+};
+
 // A child process that holds the file at `path` until the holder is
 // destroyed. The constructor returns once the child holds the file.
 class FileHolder {
  public:
-  FileHolder(const std::string& path, HoldKind kind);
+  FileHolder(const std::string& path, HoldKind kind,
+             HolderUser user = HolderUser::kThisUser);
   ~FileHolder();
 
   FileHolder(const FileHolder&) = delete;

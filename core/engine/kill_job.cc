@@ -26,12 +26,11 @@ RowStatus OpenFailureStatus(FsStatus status) {
 
 }  // namespace
 
-std::string RenameTarget(const std::string& listed_path, uint32_t counter) {
+std::string RenameTarget(const std::string& listed_path, uint32_t counter,
+                         PathStyle style) {
   char name[9];
   std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(counter));
-  const size_t slash = listed_path.rfind('/');
-  const size_t keep = slash == std::string::npos ? 0 : slash + 1;
-  return listed_path.substr(0, keep) + name;
+  return listed_path.substr(0, FolderPartLength(style, listed_path)) + name;
 }
 
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
@@ -91,7 +90,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
   std::string new_path;
   for (uint64_t attempt = 0; attempt <= UINT32_MAX; ++attempt) {
     ++outcome.rename_counter;
-    new_path = RenameTarget(listed, outcome.rename_counter);
+    new_path = RenameTarget(listed, outcome.rename_counter, env.path_style());
     const std::string new_name =
         RenameTarget(std::string(), outcome.rename_counter);
     const FsStatus status = file->RenameNoReplace(new_name);

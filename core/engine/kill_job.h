@@ -11,14 +11,16 @@
 #include "core/engine/overwrite_passes.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
+#include "core/path_style.h"
 
 namespace quilvarden {
 
-// The path a listed file is renamed to: everything up to and including the
-// last '/' of `listed_path`, then `counter` as eight lowercase hexadecimal
-// digits (1 gives 00000001, 0xffffffff gives ffffffff). Without a '/', the
-// bare name.
-std::string RenameTarget(const std::string& listed_path, uint32_t counter);
+// The path a listed file is renamed to: the folder part of `listed_path`
+// (up to and including its last separator of `style`, never less than its
+// root), then `counter` as eight lowercase hexadecimal digits (1 gives
+// 00000001, 0xffffffff gives ffffffff). Without a folder part, the bare name.
+std::string RenameTarget(const std::string& listed_path, uint32_t counter,
+                         PathStyle style = PathStyle::kPosix);
 
 // Everything one file's destruction depends on, copied when the file is
 // started: the job never looks at the list or the settings record again.

@@ -28,10 +28,7 @@ KillRun::KillRun(Env& env, SettingsRecord& settings, FileList& files,
 
 bool KillRun::StartKillRun() {
   if (running_ || asking_start_ || in_flight_ || closing_) return false;
-  if (files_.size() == 0) {
-    files_.ResetEmpty();
-    return false;
-  }
+  if (files_.size() == 0) return false;
   // Rows held for the next run are asked about now; rows handed over while
   // the question is open wait for the run after.
   for (size_t i = 0; i < files_.size(); ++i) files_.SetHeld(i, false);
@@ -178,7 +175,6 @@ void KillRun::FinishKillRun() {
   view_.KillTimer();
   view_.SetFileProgress(0, file_bytes_);
   running_ = false;
-  if (files_.size() == 0) files_.ResetEmpty();
   view_.ShowRunning(false);
   view_.ShowActivity(Activity::kDone);
   view_.ShowListTotals();

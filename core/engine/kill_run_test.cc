@@ -304,15 +304,13 @@ TEST_F(KillRunTest, EventSequences) {
   }
 }
 
-TEST_F(KillRunTest, EmptyListAsksNothingAndResetsTheHighWaterMark) {
+TEST_F(KillRunTest, EmptyListAsksNothing) {
   List("/d/a", "x");
   run_.RemoveSelectedRow(0);
-  ASSERT_EQ(files_.table().high_water(), 1u);
   EXPECT_FALSE(run_.StartKillRun());
   EXPECT_EQ(view_.confirmations, 0);
   EXPECT_FALSE(view_.armed);
   EXPECT_FALSE(view_.activity);
-  EXPECT_EQ(files_.table().high_water(), 0u);
 }
 
 TEST_F(KillRunTest, DeclinedStartLeavesSettingsUnread) {
@@ -458,7 +456,6 @@ TEST_F(KillRunTest, ARunThatDeletesEverythingEndsWithEmptyTotals) {
   EXPECT_EQ(files_.totals().row_count, 0u);
   EXPECT_EQ(files_.totals().total_size, 0u);
   EXPECT_EQ(files_.totals().read_only_count, 0u);
-  EXPECT_EQ(files_.table().high_water(), 0u);
   EXPECT_EQ(env_.Names("/d"), std::vector<std::string>{});
   EXPECT_EQ(env_.Names("/e"), std::vector<std::string>{});
   EXPECT_EQ(run_.rename_counter(), 0u);
@@ -510,7 +507,6 @@ TEST_F(KillRunTest, ClearListEmptiesTableTotalsAndBar) {
   run_.ClearList();
   EXPECT_EQ(files_.size(), 0u);
   EXPECT_EQ(files_.totals().total_size, 0u);
-  EXPECT_EQ(files_.table().high_water(), 0u);
   EXPECT_EQ(run_.position(), 0u);
   EXPECT_EQ(view_.total_done, 0u);
   EXPECT_EQ(view_.totals_shown, shown + 1);

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/fill_pool.h"
+#include "core/engine/kill_job.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/overwrite_passes.h"
+#include "core/filelist/drop_intake.h"
+#include "core/filelist/file_list.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
 #include "testing/fake_run_view.h"
@@ -251,6 +255,47 @@ TEST(RenameTargetTest, EightHexDigitsInTheSameFolder) {
   for (const auto& c : cases) {
     EXPECT_EQ(RenameTarget(c.listed, c.counter), c.target) << c.listed;
   }
+}
+
+// Windows paths split at their last separator of either kind, and never
+// above their root.
+TEST(RenameTargetTest, WindowsPathsKeepTheirFolderAndRoot) {
+  struct {
+    const char* listed;
+    const char* target;
+  } const cases[] = {
+      {"C:\\d\\f.txt", "C:\\d\\00000001"},
+      {"C:\\f.txt", "C:\\00000001"},
+      {"C:/d/f", "C:/d/00000001"},
+      {"C:\\d/e\\both.", "C:\\d/e\\00000001"},
+      {"C:f", "C:00000001"},
+      {"\\\\server\\share\\f", "\\\\server\\share\\00000001"},
+      {"\\\\?\\C:\\d\\f", "\\\\?\\C:\\d\\00000001"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenameTarget(c.listed, 1, PathStyle::kWindows), c.target)
+        << c.listed;
+  }
+}
+
+// A kill on a Windows tree renames the file in its own folder, and the row
+// follows it there.
+TEST(RenameTargetTest, KillOnAWindowsTreeRenamesInTheFilesFolder) {
+  FakeEnv env(PathStyle::kWindows);
+  env.AddFile("C:\\d\\f.txt", "abc");
+  FillPool fill(env);
+  fill.BuildFillPool();
+  FileList list(4);
+  AcceptDrop(env, list, {"C:\\d\\f.txt"}, 40);
+  ASSERT_EQ(list.size(), 1u);
+  KillJob job;
+  job.row = list.row(0);
+  job.message = "m";
+  const KillJobOutcome outcome = RunKillJob(env, fill, job, {});
+  EXPECT_TRUE(outcome.renamed);
+  EXPECT_EQ(outcome.new_path, "C:\\d\\00000001");
+  EXPECT_EQ(env.Content("C:\\d\\00000001").value_or("").size(), 3u);
+  EXPECT_FALSE(env.Exists("C:\\d\\f.txt"));
 }
 
 // Opens and overwrites with a progress callback, as the run does it.

@@ -29,7 +29,7 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
       return FsStatus::kOk;
     }
   }
-  // WritePassChunks: whole copies of the block, then the tail.
+  // Whole copies of the block, then the tail.
   uint64_t full = (size - offset) / kBlock;
   while (full > 0) {
     const size_t copies =

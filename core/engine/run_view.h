@@ -20,7 +20,7 @@ class RunView {
  public:
   virtual ~RunView() = default;
 
-  // The start confirmation (ConfirmText, caption slot 3, question icon,
+  // The start confirmation (Texts::confirm(), caption slot 3, question icon,
   // Yes/No, no owner window). True only for Yes.
   virtual bool ConfirmStart() = 0;
   // The read-only question (slot 7, caption slot 8, warning icon, Yes/No,

@@ -1,10 +1,13 @@
 #include "core/filelist/drop_intake.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <queue>
 #include <utility>
+
+#include "core/path_style.h"
 
 namespace quilvarden {
 
@@ -66,13 +69,15 @@ class FolderQueue {
   MinHeap free_;
 };
 
-// The components of `path`, empty ones and "." dropped.
-std::vector<std::string> Components(const std::string& path) {
+// The components of `path` after its first `from` bytes, empty ones and "."
+// dropped.
+std::vector<std::string> Components(PathStyle style, const std::string& path,
+                                    size_t from) {
   std::vector<std::string> parts;
-  size_t begin = 0;
+  size_t begin = from;
   while (begin <= path.size()) {
-    size_t end = path.find('/', begin);
-    if (end == std::string::npos) end = path.size();
+    size_t end = begin;
+    while (end < path.size() && !IsPathSeparator(style, path[end])) ++end;
     std::string part = path.substr(begin, end - begin);
     begin = end + 1;
     if (!part.empty() && part != ".") parts.push_back(std::move(part));
@@ -80,11 +85,13 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-std::string JoinComponents(bool absolute,
+// `root` followed by `parts`, joined by the style's separator; "." for no
+// root and no parts.
+std::string JoinComponents(PathStyle style, const std::string& root,
                            const std::vector<std::string>& parts) {
-  std::string path = absolute ? "/" : "";
+  std::string path = root;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) path.push_back('/');
+    if (!EndsWithSeparator(style, path)) path.push_back(JoinSeparator(style));
     path.append(parts[i]);
   }
   if (path.empty()) path = ".";
@@ -116,9 +123,11 @@ bool AddFound(FileList& list, std::string path, const FileInfo& info,
 
 std::string TidyDroppedPath(Env& env, const std::string& path) {
   if (path.empty()) return path;
-  const bool absolute = path[0] == '/';
-  std::vector<std::string> parts = Components(path);
-  std::string tidy = JoinComponents(absolute, parts);
+  const PathStyle style = env.path_style();
+  // The root is kept as it was written.
+  const std::string root = path.substr(0, RootLength(style, path));
+  std::vector<std::string> parts = Components(style, path, root.size());
+  std::string tidy = JoinComponents(style, root, parts);
   // Takes back one "x/.." at a time, each only where both forms name the
   // same entry; the first that does not leaves the rest as it is.
   for (;;) {
@@ -130,7 +139,7 @@ std::string TidyDroppedPath(Env& env, const std::string& path) {
     std::vector<std::string> shorter = parts;
     shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(up - 1),
                   shorter.begin() + static_cast<std::ptrdiff_t>(up + 1));
-    const std::string candidate = JoinComponents(absolute, shorter);
+    const std::string candidate = JoinComponents(style, root, shorter);
     FileInfo before;
     FileInfo after;
     if (env.GetInfo(tidy, &before) != FsStatus::kOk ||
@@ -158,8 +167,7 @@ DropReport AcceptDrop(Env& env, FileList& list,
     switch (info.kind) {
       case EntryKind::kRegular: {
         // The file's folder is the user's own part of the path.
-        const size_t slash = path.rfind('/');
-        const size_t root_length = slash == std::string::npos ? 0 : slash + 1;
+        const size_t root_length = FolderPartLength(env.path_style(), path);
         go_on = AddFound(list, std::move(path), info, root_length, language,
                          &report);
         break;
@@ -188,8 +196,10 @@ bool WalkFolder(Env& env, FileList& list, const std::string& folder,
     ++report->unreadable;
     return true;
   }
+  const PathStyle style = env.path_style();
+  const char separator = JoinSeparator(style);
   std::string root = folder;
-  if (root.back() != '/') root.push_back('/');
+  if (!EndsWithSeparator(style, root)) root.push_back(separator);
   FolderQueue queue(QueuedFolder{std::string(), tree->id()});
   std::vector<FolderEntry> entries;
   while (!queue.empty()) {
@@ -205,7 +215,8 @@ bool WalkFolder(Env& env, FileList& list, const std::string& folder,
       // Only "." and ".." are skipped; the Env leaves them out already, but
       // a name of either kind must never be walked into.
       if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
-          entry.name.find('/') != std::string::npos) {
+          std::any_of(entry.name.begin(), entry.name.end(),
+                      [style](char c) { return IsPathSeparator(style, c); })) {
         continue;
       }
       if (entry.info.mount_point) {
@@ -223,7 +234,7 @@ bool WalkFolder(Env& env, FileList& list, const std::string& folder,
           }
           break;
         case EntryKind::kDirectory:
-          below.push_back('/');
+          below.push_back(separator);
           queue.Put(QueuedFolder{std::move(below), entry.info.id});
           break;
         case EntryKind::kSymlink:

@@ -29,7 +29,9 @@ struct DropReport {
 };
 
 // The dropped `path` without "." components and repeated or trailing
-// slashes ("/" stays "/", a relative path that is all "." becomes "."). A
+// separators of the Env's path style; the root stays as it was written ("/"
+// stays "/", "C:\" stays "C:\") and the rest is joined by the style's
+// separator (a relative path that is all "." becomes "."). A
 // ".." stays: it is taken back only where `env` shows that the shorter path
 // names the same entry (a ".." after a symlink names another folder).
 std::string TidyDroppedPath(Env& env, const std::string& path);
@@ -51,11 +53,11 @@ DropReport AcceptDrop(Env& env, FileList& list,
 // points are counted and left out with all they hold), and every folder
 // listed is the one found when its parent was listed. Only "." and ".." are
 // skipped: hidden names are listed. Rows are the folder path (ending with
-// one "/") and the entry's relative path, nothing shortened, with the size,
-// attributes and identity of the listing; the folder path is the rows' root.
-// Order: a new subfolder takes the lowest free slot of the folder queue, the
-// walk takes the lowest occupied slot next; the queue grows as needed, so no
-// subfolder is ever left out. A folder whose listing fails is counted as
+// one separator) and the entry's relative path, nothing shortened, with the
+// size, attributes and identity of the listing; the folder path is the rows'
+// root. Order: a new subfolder takes the lowest free slot of the folder queue,
+// the walk takes the lowest occupied slot next; the queue grows as needed, so
+// no subfolder is ever left out. A folder whose listing fails is counted as
 // unreadable and the walk goes on; so is the dropped folder itself when it
 // is not `expected` (when that is known). Returns false when the path table
 // is full (the walk then stops at once). Does not flush the list.

@@ -71,7 +71,7 @@ AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
   row->attributes = attributes;
   row->status = RowStatus::kQueued;
   row->status_language = language;
-  switch (table_.InsertHash(&row->path)) {
+  switch (table_.Insert(&row->path)) {
     case PathTable::InsertResult::kInserted:
       break;
     case PathTable::InsertResult::kAlreadyHeld:
@@ -105,7 +105,7 @@ void FileList::FlushInserted() {
 }
 
 bool FileList::IsListed(std::string_view path) const {
-  return table_.FindHash(path);
+  return table_.Contains(path);
 }
 
 void FileList::SetStatus(size_t index, RowStatus status, uint8_t language) {
@@ -119,7 +119,7 @@ void FileList::SetStatus(size_t index, RowStatus status, uint8_t language) {
 void FileList::SetPath(size_t index, std::string new_path) {
   if (index >= rows_.size()) return;
   FlushInserted();
-  table_.ReplaceHash(&rows_[index]->path, std::move(new_path));
+  table_.Replace(&rows_[index]->path, std::move(new_path));
   if (observer_ != nullptr) observer_->RowChanged(index);
 }
 
@@ -128,7 +128,7 @@ void FileList::RemoveRow(size_t index) {
   FlushInserted();
   const FileRow& row = *rows_[index];
   // The table forgets the row's path before the row's memory goes.
-  table_.RemoveHash(&row.path);
+  table_.Remove(&row.path);
   if (size_low_ < row.size) --size_wraps_;
   size_low_ -= row.size;
   UpdateTotalSize();
@@ -153,12 +153,6 @@ void FileList::Clear() {
   size_wraps_ = 0;
   flushed_rows_ = 0;
   if (observer_ != nullptr) observer_->RowsCleared();
-}
-
-void FileList::ResetEmpty() {
-  if (!rows_.empty()) return;
-  table_.ResetHighWater();
-  totals_.read_only_count = 0;
 }
 
 }  // namespace quilvarden

@@ -48,7 +48,8 @@ std::string_view StatusText(uint8_t language, RowStatus status);
 struct RowOrigin {
   FileId id;  // the file's identity when it was listed
   // The leading bytes of the path that are the user's own part: a dropped
-  // folder with its '/', or a dropped file's folder up to its last '/'.
+  // folder with its separator, or a dropped file's folder up to its last
+  // separator (never less than the path's root).
   size_t root_length = 0;
   uint32_t link_count = 1;  // names the file had when listed
 };
@@ -144,10 +145,6 @@ class FileList {
 
   // Removes every row and empties the path table; totals become 0.
   void Clear();
-
-  // When the list is empty: ResetHighWater of the path table and a
-  // read-only count of 0. Does nothing while rows remain.
-  void ResetEmpty();
 
  private:
   // Each row lives at a fixed address, so the path table can hold the

@@ -276,20 +276,16 @@ TEST(FileListTest, ObserverHearsAppendsInOneBatchAndOtherChangesInOrder) {
                   "inserted 5+1", "cleared"));
 }
 
-TEST(FileListTest, ClearAndResetEmptyReturnToTheStartState) {
+TEST(FileListTest, RemovalsAndClearReturnToTheStartState) {
   FileList list;
   list.AddFileRow("/c/a", kAttrReadOnly, 5, kEnglish);
   list.AddFileRow("/c/b", 0, 6, kEnglish);
-
-  list.ResetEmpty();  // rows remain: nothing changes
-  EXPECT_EQ(list.table().high_water(), 2u);
-  EXPECT_EQ(list.totals().read_only_count, 1u);
-
   list.RemoveRow(0);
   list.RemoveRow(0);
-  EXPECT_EQ(list.table().high_water(), 2u);
-  list.ResetEmpty();
-  EXPECT_EQ(list.table().high_water(), 0u);
+  EXPECT_EQ(list.totals().row_count, 0u);
+  EXPECT_EQ(list.totals().read_only_count, 0u);
+  EXPECT_EQ(list.totals().total_size, 0u);
+  EXPECT_EQ(list.table().size(), 0u);
 
   list.AddFileRow("/c/a", kAttrReadOnly, 5, kEnglish);
   list.Clear();
@@ -298,7 +294,6 @@ TEST(FileListTest, ClearAndResetEmptyReturnToTheStartState) {
   EXPECT_EQ(list.totals().read_only_count, 0u);
   EXPECT_EQ(list.totals().total_size, 0u);
   EXPECT_EQ(list.table().size(), 0u);
-  EXPECT_EQ(list.table().high_water(), 0u);
   EXPECT_EQ(list.AddFileRow("/c/a", 0, 5, kEnglish), AddResult::kAdded);
 }
 

@@ -10,7 +10,7 @@ uint32_t HashPath(std::string_view path) { return Crc32(path); }
 
 PathTable::PathTable(size_t capacity) : capacity_(capacity) {}
 
-bool PathTable::FindHash(std::string_view path) const {
+bool PathTable::Contains(std::string_view path) const {
   if (size_ == 0) return false;
   const uint32_t hash = HashPath(path);
   for (size_t i = Home(hash); slots_[i].path != nullptr; i = Next(i)) {
@@ -19,7 +19,7 @@ bool PathTable::FindHash(std::string_view path) const {
   return false;
 }
 
-PathTable::InsertResult PathTable::InsertHash(const std::string* path) {
+PathTable::InsertResult PathTable::Insert(const std::string* path) {
   const uint32_t hash = HashPath(*path);
   if (size_ > 0) {
     for (size_t i = Home(hash); slots_[i].path != nullptr; i = Next(i)) {
@@ -31,7 +31,6 @@ PathTable::InsertResult PathTable::InsertHash(const std::string* path) {
   if (size_ >= capacity_) return InsertResult::kFull;
   Reserve();
   Place(hash, path);
-  if (high_water_ < capacity_) ++high_water_;
   return InsertResult::kInserted;
 }
 
@@ -83,12 +82,12 @@ void PathTable::Reserve() {
   }
 }
 
-void PathTable::RemoveHash(const std::string* path) {
+void PathTable::Remove(const std::string* path) {
   const size_t i = FindHeld(path);
   if (i < slots_.size()) Erase(i);
 }
 
-void PathTable::ReplaceHash(std::string* path, std::string new_path) {
+void PathTable::Replace(std::string* path, std::string new_path) {
   const size_t i = FindHeld(path);
   if (i == slots_.size()) {
     *path = std::move(new_path);
@@ -104,9 +103,6 @@ void PathTable::ClearTable() {
   std::vector<Slot>().swap(slots_);
   shift_ = 32;
   size_ = 0;
-  high_water_ = 0;
 }
-
-void PathTable::ResetHighWater() { high_water_ = size_; }
 
 }  // namespace quilvarden

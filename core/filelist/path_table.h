@@ -26,8 +26,8 @@ uint32_t HashPath(std::string_view path);
 // emptied by a run stays as fast to search as a fresh one.
 //
 // The table does not copy the paths. It holds the caller's strings by
-// address: a string given to InsertHash must stay at that address, and keep
-// its bytes, until RemoveHash, ReplaceHash (which changes the bytes for the
+// address: a string given to Insert must stay at that address, and keep
+// its bytes, until Remove, Replace (which changes the bytes for the
 // caller), ClearTable or the table's end.
 class PathTable {
  public:
@@ -46,37 +46,28 @@ class PathTable {
   PathTable& operator=(const PathTable&) = delete;
 
   // Whether a held string has exactly the bytes of `path`.
-  bool FindHash(std::string_view path) const;
+  bool Contains(std::string_view path) const;
 
   // Holds `*path` unless a held string has the same bytes or the table is
-  // full. Raises the high-water mark on success.
-  InsertResult InsertHash(const std::string* path);
+  // full.
+  InsertResult Insert(const std::string* path);
 
   // Forgets the string at `path`. Nothing changes when that string is not
-  // held. The high-water mark does not move.
-  void RemoveHash(const std::string* path);
+  // held.
+  void Remove(const std::string* path);
 
   // Gives the held string at `path` the bytes of `new_path` and files it
   // under them. The new bytes are taken even when another held string has
   // them already (a rename on disk has happened; the row must show it), so
   // this never fails and never changes how many strings are held. When
   // `*path` is not held it is still given the new bytes but stays unheld.
-  void ReplaceHash(std::string* path, std::string new_path);
+  void Replace(std::string* path, std::string new_path);
 
-  // Forgets every string and returns the memory; the high-water mark
-  // becomes 0.
+  // Forgets every string and returns the memory.
   void ClearTable();
-
-  // Sets the high-water mark to the number of strings held, which is 0
-  // when the list is empty (the only time callers use it).
-  void ResetHighWater();
 
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
-
-  // How many strings were inserted since the last ClearTable or
-  // ResetHighWater, never more than the capacity. Removals do not lower it.
-  size_t high_water() const { return high_water_; }
 
  private:
   struct Slot {
@@ -107,7 +98,6 @@ class PathTable {
   uint32_t shift_ = 32;      // 32 - log2(slots_.size())
   size_t size_ = 0;          // strings held
   size_t capacity_;
-  size_t high_water_ = 0;
 };
 
 }  // namespace quilvarden

@@ -33,17 +33,17 @@ TEST_F(PathTableTest, CollidingPathsAreBothHeld) {
   PathTable table;
   const std::string* first = Keep(pair.first);
   const std::string* second = Keep(pair.second);
-  EXPECT_EQ(table.InsertHash(first), PathTable::InsertResult::kInserted);
-  EXPECT_FALSE(table.FindHash(pair.second));
-  EXPECT_EQ(table.InsertHash(second), PathTable::InsertResult::kInserted);
-  EXPECT_EQ(table.InsertHash(Keep(pair.second)),
+  EXPECT_EQ(table.Insert(first), PathTable::InsertResult::kInserted);
+  EXPECT_FALSE(table.Contains(pair.second));
+  EXPECT_EQ(table.Insert(second), PathTable::InsertResult::kInserted);
+  EXPECT_EQ(table.Insert(Keep(pair.second)),
             PathTable::InsertResult::kAlreadyHeld);
   EXPECT_EQ(table.size(), 2u);
 
   // Forgetting one leaves its twin held.
-  table.RemoveHash(first);
-  EXPECT_FALSE(table.FindHash(pair.first));
-  EXPECT_TRUE(table.FindHash(pair.second));
+  table.Remove(first);
+  EXPECT_FALSE(table.Contains(pair.first));
+  EXPECT_TRUE(table.Contains(pair.second));
 }
 
 TEST_F(PathTableTest, PathWithCrcZeroIsAnOrdinaryPath) {
@@ -51,54 +51,48 @@ TEST_F(PathTableTest, PathWithCrcZeroIsAnOrdinaryPath) {
   ASSERT_EQ(HashPath(zero), 0u);
 
   PathTable table;
-  EXPECT_FALSE(table.FindHash(zero));
-  EXPECT_EQ(table.InsertHash(Keep("/srv/files/other")),
+  EXPECT_FALSE(table.Contains(zero));
+  EXPECT_EQ(table.Insert(Keep("/srv/files/other")),
             PathTable::InsertResult::kInserted);
-  EXPECT_FALSE(table.FindHash(zero));
+  EXPECT_FALSE(table.Contains(zero));
   const std::string* held = Keep(zero);
-  EXPECT_EQ(table.InsertHash(held), PathTable::InsertResult::kInserted);
-  EXPECT_TRUE(table.FindHash(zero));
-  EXPECT_EQ(table.InsertHash(Keep(zero)),
-            PathTable::InsertResult::kAlreadyHeld);
-  table.RemoveHash(held);
-  EXPECT_FALSE(table.FindHash(zero));
-  EXPECT_TRUE(table.FindHash("/srv/files/other"));
+  EXPECT_EQ(table.Insert(held), PathTable::InsertResult::kInserted);
+  EXPECT_TRUE(table.Contains(zero));
+  EXPECT_EQ(table.Insert(Keep(zero)), PathTable::InsertResult::kAlreadyHeld);
+  table.Remove(held);
+  EXPECT_FALSE(table.Contains(zero));
+  EXPECT_TRUE(table.Contains("/srv/files/other"));
 }
 
 TEST_F(PathTableTest, FullTableRefusesUntilAPathIsRemoved) {
   PathTable table(3);
   const std::string* a = Keep("/a");
-  ASSERT_EQ(table.InsertHash(a), PathTable::InsertResult::kInserted);
-  ASSERT_EQ(table.InsertHash(Keep("/b")), PathTable::InsertResult::kInserted);
-  ASSERT_EQ(table.InsertHash(Keep("/c")), PathTable::InsertResult::kInserted);
-  EXPECT_EQ(table.InsertHash(Keep("/d")), PathTable::InsertResult::kFull);
+  ASSERT_EQ(table.Insert(a), PathTable::InsertResult::kInserted);
+  ASSERT_EQ(table.Insert(Keep("/b")), PathTable::InsertResult::kInserted);
+  ASSERT_EQ(table.Insert(Keep("/c")), PathTable::InsertResult::kInserted);
+  EXPECT_EQ(table.Insert(Keep("/d")), PathTable::InsertResult::kFull);
   // A held path is still told apart from a new one when full.
-  EXPECT_EQ(table.InsertHash(Keep("/a")),
-            PathTable::InsertResult::kAlreadyHeld);
-  EXPECT_FALSE(table.FindHash("/d"));
+  EXPECT_EQ(table.Insert(Keep("/a")), PathTable::InsertResult::kAlreadyHeld);
+  EXPECT_FALSE(table.Contains("/d"));
   EXPECT_EQ(table.size(), 3u);
-  EXPECT_EQ(table.high_water(), 3u);
 
-  table.RemoveHash(a);
-  EXPECT_EQ(table.high_water(), 3u);
-  EXPECT_EQ(table.InsertHash(Keep("/d")), PathTable::InsertResult::kInserted);
-  EXPECT_TRUE(table.FindHash("/d"));
-  EXPECT_EQ(table.high_water(), 3u);  // never above the capacity
+  table.Remove(a);
+  EXPECT_EQ(table.Insert(Keep("/d")), PathTable::InsertResult::kInserted);
+  EXPECT_TRUE(table.Contains("/d"));
 
   table.ClearTable();
   EXPECT_EQ(table.size(), 0u);
-  EXPECT_EQ(table.high_water(), 0u);
-  EXPECT_EQ(table.InsertHash(Keep("/a")), PathTable::InsertResult::kInserted);
+  EXPECT_EQ(table.Insert(Keep("/a")), PathTable::InsertResult::kInserted);
 }
 
 TEST_F(PathTableTest, RemoveOfAStringNotHeldChangesNothing) {
   PathTable table;
   const std::string* held = Keep("/x/y");
-  ASSERT_EQ(table.InsertHash(held), PathTable::InsertResult::kInserted);
+  ASSERT_EQ(table.Insert(held), PathTable::InsertResult::kInserted);
   // Same bytes, another string: not the one held.
-  table.RemoveHash(Keep("/x/y"));
-  table.RemoveHash(Keep("/x/z"));
-  EXPECT_TRUE(table.FindHash("/x/y"));
+  table.Remove(Keep("/x/y"));
+  table.Remove(Keep("/x/z"));
+  EXPECT_TRUE(table.Contains("/x/y"));
   EXPECT_EQ(table.size(), 1u);
 }
 
@@ -106,38 +100,23 @@ TEST_F(PathTableTest, ReplaceFilesThePathUnderItsNewBytes) {
   PathTable table;
   std::string* renamed = const_cast<std::string*>(Keep("/d/secret.txt"));
   const std::string* other = Keep("/d/00000001");
-  ASSERT_EQ(table.InsertHash(renamed), PathTable::InsertResult::kInserted);
-  ASSERT_EQ(table.InsertHash(other), PathTable::InsertResult::kInserted);
+  ASSERT_EQ(table.Insert(renamed), PathTable::InsertResult::kInserted);
+  ASSERT_EQ(table.Insert(other), PathTable::InsertResult::kInserted);
 
-  table.ReplaceHash(renamed, "/d/00000002");
+  table.Replace(renamed, "/d/00000002");
   EXPECT_EQ(*renamed, "/d/00000002");
-  EXPECT_FALSE(table.FindHash("/d/secret.txt"));
-  EXPECT_TRUE(table.FindHash("/d/00000002"));
+  EXPECT_FALSE(table.Contains("/d/secret.txt"));
+  EXPECT_TRUE(table.Contains("/d/00000002"));
   EXPECT_EQ(table.size(), 2u);
 
   // Onto bytes another held string has: both stay held, each by itself.
-  table.ReplaceHash(renamed, "/d/00000001");
+  table.Replace(renamed, "/d/00000001");
   EXPECT_EQ(table.size(), 2u);
-  table.RemoveHash(other);
-  EXPECT_TRUE(table.FindHash("/d/00000001"));
-  table.RemoveHash(renamed);
-  EXPECT_FALSE(table.FindHash("/d/00000001"));
+  table.Remove(other);
+  EXPECT_TRUE(table.Contains("/d/00000001"));
+  table.Remove(renamed);
+  EXPECT_FALSE(table.Contains("/d/00000001"));
   EXPECT_EQ(table.size(), 0u);
-}
-
-TEST_F(PathTableTest, ResetHighWaterNeverFallsBelowWhatIsHeld) {
-  PathTable table;
-  const std::string* a = Keep("/a");
-  const std::string* b = Keep("/b");
-  table.InsertHash(a);
-  table.InsertHash(b);
-  table.RemoveHash(a);
-  EXPECT_EQ(table.high_water(), 2u);
-  table.ResetHighWater();
-  EXPECT_EQ(table.high_water(), 1u);
-  table.RemoveHash(b);
-  table.ResetHighWater();
-  EXPECT_EQ(table.high_water(), 0u);
 }
 
 // Strings with equal CRC-32s share a home slot and lie in one probe run;
@@ -164,7 +143,7 @@ TEST_F(PathTableTest, RandomStepsMatchAReferenceThroughGrowthAndRemovals) {
     const std::string& text = pool[random() % pool.size()];
     if (kind < 5) {
       std::string* mine = const_cast<std::string*>(Keep(text));
-      const PathTable::InsertResult result = table.InsertHash(mine);
+      const PathTable::InsertResult result = table.Insert(mine);
       if (count[text] > 0) {
         ASSERT_EQ(result, PathTable::InsertResult::kAlreadyHeld) << text;
       } else {
@@ -175,28 +154,28 @@ TEST_F(PathTableTest, RandomStepsMatchAReferenceThroughGrowthAndRemovals) {
     } else if (kind < 8 && !held.empty()) {
       const size_t k = random() % held.size();
       --count[*held[k]];
-      table.RemoveHash(held[k]);
+      table.Remove(held[k]);
       held[k] = held.back();
       held.pop_back();
     } else if (!held.empty()) {
       // A rename: the new bytes are taken even when already held.
       std::string* renamed = held[random() % held.size()];
       --count[*renamed];
-      table.ReplaceHash(renamed, text);
+      table.Replace(renamed, text);
       ++count[text];
     }
     ASSERT_EQ(table.size(), held.size());
     if (step % 97 == 0) {
       for (const std::string& probe : pool) {
-        ASSERT_EQ(table.FindHash(probe), count[probe] > 0)
+        ASSERT_EQ(table.Contains(probe), count[probe] > 0)
             << probe << " at step " << step;
       }
     }
   }
   // Every held string can be removed by its own address.
-  for (std::string* mine : held) table.RemoveHash(mine);
+  for (std::string* mine : held) table.Remove(mine);
   EXPECT_EQ(table.size(), 0u);
-  for (const std::string& probe : pool) EXPECT_FALSE(table.FindHash(probe));
+  for (const std::string& probe : pool) EXPECT_FALSE(table.Contains(probe));
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ enum Slot : int {
   kSlotDeleteFiles = 39,
 };
 
-// StringSlots and ConfirmText of one language.
+// The string slots and the start confirmation of one language.
 class Texts {
  public:
   explicit Texts(uint8_t language) { Load(language); }
 
-  // LoadTexts: slot i := ID language + 1 + i; ConfirmText := IDs
-  // language + 34, + 35 and + 36 joined.
+  // Slot i becomes the text of ID language + 1 + i; the confirmation joins
+  // the texts of IDs language + 34, + 35 and + 36.
   void Load(uint8_t language);
 
   uint8_t language() const { return language_; }

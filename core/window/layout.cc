@@ -56,7 +56,7 @@ const LayoutRecord& LayoutTable::Get(int id) const {
 }
 
 std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
-                                                int32_t current_x_1124) const {
+                                                int32_t read_only_box_x) const {
   const int32_t w = static_cast<uint16_t>(width);
   const int32_t h = static_cast<uint16_t>(height);
   const int32_t dw = w - kReferenceClientWidth;
@@ -65,7 +65,14 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
 
   // How each control follows the client size; the order is the order in
   // which the placements are returned.
-  enum class X { kCurrent1124, kRecord, kKept, kPlusDw, kKill, kFromRight };
+  enum class X {
+    kCurrentReadOnlyBox,
+    kRecord,
+    kKept,
+    kPlusDw,
+    kKill,
+    kFromRight
+  };
   enum class Size { kKept, kRecord, kGrowBoth, kGrowWidth };
   struct Rule {
     int id;
@@ -75,7 +82,7 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
     Size size;
   };
   static constexpr Rule kRules[] = {
-      {kIdProcessReadOnly, X::kCurrent1124, 0, true, Size::kKept},
+      {kIdProcessReadOnly, X::kCurrentReadOnlyBox, 0, true, Size::kKept},
       {kIdDeleteFiles, X::kRecord, 0, true, Size::kRecord},
       {kIdFileList, X::kKept, 0, false, Size::kGrowBoth},
       {kIdFileProgress, X::kRecord, 0, true, Size::kGrowWidth},
@@ -103,8 +110,8 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
     p.move = rule.x != X::kKept;
     if (p.move) {
       switch (rule.x) {
-        case X::kCurrent1124:
-          p.x = current_x_1124;
+        case X::kCurrentReadOnlyBox:
+          p.x = read_only_box_x;
           break;
         case X::kRecord:
           p.x = rec.x;

@@ -57,18 +57,18 @@ struct Placement {
 // derived from it for every client size.
 class LayoutTable {
  public:
-  // RecordLayout for one control, in client coordinates.
+  // Keeps the snapshot of one control, in client coordinates.
   void Record(int id, const LayoutRecord& record);
   bool Has(int id) const;
   const LayoutRecord& Get(int id) const;
 
-  // ApplyLayout: the placements of every recorded control for a client area
+  // The placements of every recorded control for a client area
   // of `width` x `height` (read as the unsigned 16-bit values of the size
-  // message), in the fixed order of the layout table. `current_x_1124` is
-  // the check box's current x, which it keeps. Empty when nothing was
-  // recorded yet.
+  // message), in the fixed order of the layout table. `read_only_box_x`
+  // is the current x of the "Process read-only files" box, which it keeps.
+  // Empty when nothing was recorded yet.
   std::vector<Placement> ApplyLayout(int width, int height,
-                                     int32_t current_x_1124) const;
+                                     int32_t read_only_box_x) const;
 
  private:
   std::array<LayoutRecord, 15> records_{};

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/win32/win_file_system.h"
+
 namespace quilvarden {
 
 const wchar_t kOptionsValueName[] = L"Options";
@@ -102,36 +104,31 @@ uint16_t WinEnv::SystemDefaultLangId() { return GetSystemDefaultLangID(); }
 
 uint16_t WinEnv::UserDefaultLangId() { return GetUserDefaultLangID(); }
 
-FsStatus WinEnv::GetInfo(const std::string&, FileInfo* info) {
-  *info = FileInfo();
-  return FsStatus::kIoError;
+FsStatus WinEnv::GetInfo(const std::string& path, FileInfo* info) {
+  return WinGetInfo(path, info);
 }
 
-FsStatus WinEnv::ListFolder(const std::string&,
+FsStatus WinEnv::ListFolder(const std::string& folder,
                             std::vector<FolderEntry>* entries) {
-  entries->clear();
-  return FsStatus::kIoError;
+  return WinListFolder(folder, entries);
 }
 
-FsStatus WinEnv::OpenTree(const std::string&,
+FsStatus WinEnv::OpenTree(const std::string& folder,
                           std::unique_ptr<FolderTree>* tree) {
-  tree->reset();
-  return FsStatus::kIoError;
+  return WinOpenTree(folder, tree);
 }
 
-FsStatus WinEnv::GetInfoAt(const FileLocation&, FileInfo* info) {
-  *info = FileInfo();
-  return FsStatus::kIoError;
+FsStatus WinEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
+  return WinGetInfoAt(where, info);
 }
 
-FsStatus WinEnv::ClearReadOnly(const FileLocation&) {
-  return FsStatus::kIoError;
+FsStatus WinEnv::ClearReadOnly(const FileLocation& where) {
+  return WinClearReadOnly(where);
 }
 
-FsStatus WinEnv::OpenForOverwrite(const FileLocation&,
+FsStatus WinEnv::OpenForOverwrite(const FileLocation& where,
                                   std::unique_ptr<OverwriteFile>* file) {
-  file->reset();
-  return FsStatus::kIoError;
+  return WinOpenForOverwrite(where, file);
 }
 
 }  // namespace quilvarden

@@ -1,9 +1,7 @@
 // The Env of 32-bit Windows: the settings record in the registry, a named
 // mutex as the instance marker, the system's tick count and language
-// identifiers. Text crosses into Win32 as UTF-16 through the W functions.
-//
-// The file-system calls are not built yet: each answers kIoError, so a
-// Windows program on this Env lists nothing and destroys nothing.
+// identifiers, and the file system of win_file_system.h. Text crosses into
+// Win32 as UTF-16 through the W functions; paths are in the Windows style.
 
 #ifndef QUILVARDEN_PLATFORM_WIN32_WIN_ENV_H_
 #define QUILVARDEN_PLATFORM_WIN32_WIN_ENV_H_
@@ -68,7 +66,11 @@ class WinEnv final : public Env {
   uint16_t SystemDefaultLangId() override;
   uint16_t UserDefaultLangId() override;
 
-  // Not built yet: each answers kIoError and touches nothing.
+  PathStyle path_style() const override { return PathStyle::kWindows; }
+
+  // The file system as win_file_system.h describes it. GetInfo opens the
+  // entry for its attributes only (reparse points not followed), which no
+  // other process's share mode refuses.
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/win32/win_file_system.h"
 #include "platform/win32/windows_api.h"
 
 namespace quilvarden {
@@ -236,28 +237,62 @@ TEST(LanguageTest, IdentifiersFollowTheLocale) {
   }
 }
 
-// Until the file system is built, no call may report success or hand out a
-// file.
-TEST(FileSystemTest, EveryCallFailsAndTouchesNothing) {
-  WinEnv env;
-  FileInfo info;
-  info.size = 7;
-  EXPECT_EQ(env.GetInfo("C:\\windows", &info), FsStatus::kIoError);
-  EXPECT_EQ(info.size, 0u);
-  std::vector<FolderEntry> entries(1);
-  EXPECT_EQ(env.ListFolder("C:\\windows", &entries), FsStatus::kIoError);
-  EXPECT_TRUE(entries.empty());
-  std::unique_ptr<FolderTree> tree;
-  EXPECT_EQ(env.OpenTree("C:\\windows", &tree), FsStatus::kIoError);
-  EXPECT_EQ(tree, nullptr);
-  const FileLocation ini{"C:\\windows\\", "win.ini", FileId{1, 1}};
-  EXPECT_EQ(env.GetInfoAt(ini, &info), FsStatus::kIoError);
-  std::unique_ptr<OverwriteFile> file;
-  EXPECT_EQ(env.OpenForOverwrite(ini, &file), FsStatus::kIoError);
-  EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(env.ClearReadOnly(ini), FsStatus::kIoError);
-  EXPECT_NE(GetFileAttributesW(L"C:\\windows\\win.ini"),
-            INVALID_FILE_ATTRIBUTES);
+// The form in which each path reaches the W functions: every absolute
+// path prefixed, trailing dots and spaces kept, "." and ".." taken back as
+// Win32 does, and a relative path made absolute under the current folder.
+TEST(FileSystemTest, PathsReachWin32PrefixedAndExact) {
+  wchar_t saved[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
+  struct Case {
+    const char* path;
+    const wchar_t* wide;  // null: refused
+  } cases[] = {
+      {"C:\\d\\both.", L"\\\\?\\C:\\d\\both."},
+      {"C:\\d\\both \\", L"\\\\?\\C:\\d\\both "},
+      {"C:\\", L"\\\\?\\C:\\"},
+      {"C:/d//e/./f", L"\\\\?\\C:\\d\\e\\f"},
+      {"C:\\d\\..\\..\\e", L"\\\\?\\C:\\e"},
+      {"\\\\server\\share\\d", L"\\\\?\\UNC\\server\\share\\d"},
+      {"\\\\?\\C:\\d\\f.", L"\\\\?\\C:\\d\\f."},
+      {"system32\\x.", L"\\\\?\\C:\\windows\\system32\\x."},
+      {"\\top", L"\\\\?\\C:\\top"},
+      {"C:rel", L"C:rel"},
+      {"C:\\\xC3\xA9\xE2\x82\xAC", L"\\\\?\\C:\\\u00E9\u20AC"},
+      {"C:\\\xED\xA0\x80", L"\\\\?\\C:\\\xD800"},
+      {"C:\\\xFF", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::wstring wide;
+    EXPECT_EQ(WideFilePath(c.path, &wide), c.wide != nullptr) << c.path;
+    if (c.wide != nullptr) {
+      EXPECT_EQ(wide, c.wide) << c.path;
+    }
+  }
+  SetCurrentDirectoryW(saved);
+}
+
+TEST(FileSystemTest, Win32ErrorsMapOntoTheCoresOutcomes) {
+  struct Case {
+    DWORD error;
+    FsStatus status;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, FsStatus::kNotFound},
+      {ERROR_PATH_NOT_FOUND, FsStatus::kNotFound},
+      {ERROR_DIRECTORY, FsStatus::kNotFound},
+      {ERROR_ACCESS_DENIED, FsStatus::kAccessDenied},
+      {ERROR_WRITE_PROTECT, FsStatus::kAccessDenied},
+      {ERROR_SHARING_VIOLATION, FsStatus::kBusy},
+      {ERROR_LOCK_VIOLATION, FsStatus::kBusy},
+      {ERROR_ALREADY_EXISTS, FsStatus::kExists},
+      {ERROR_FILE_EXISTS, FsStatus::kExists},
+      {ERROR_DISK_FULL, FsStatus::kIoError},
+      {ERROR_CRC, FsStatus::kIoError},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusOfWin32Error(c.error), c.status) << c.error;
+  }
 }
 
 }  // namespace

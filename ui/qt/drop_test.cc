@@ -1,6 +1,7 @@
 // Drops onto the main window: real drop events with raw text/uri-list bytes
 // over real files, what the user is told, and removing rows.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +221,20 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
   WriteFile(dir + "/kept", "k");
   QCOMPARE(::symlink(outside.c_str(), (dir + "/link").c_str()), 0);
   QCOMPARE(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  // A folder with another mount inside it, where this process may mount.
+  const std::string tree = dir + "/tree";
+  const std::string source = home.root() + "/source";
+  QCOMPARE(::mkdir(tree.c_str(), 0755), 0);
+  QCOMPARE(::mkdir((tree + "/mnt").c_str(), 0755), 0);
+  QCOMPARE(::mkdir(source.c_str(), 0755), 0);
+  WriteFile(source + "/on the mount", "m");
+  const bool mounted = ::mount(source.c_str(), (tree + "/mnt").c_str(), nullptr,
+                               MS_BIND, nullptr) == 0;
+  if (!mounted) {
+    qInfo(
+        "this process may not mount (no CAP_SYS_ADMIN): the mount-point "
+        "line is not checked here");
+  }
 
   WindowFixture f(home, FirstStartRecord(lang));
   BoxAnswerer boxes({QMessageBox::Ok});
@@ -227,8 +242,9 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
   boxes.SetOnBox(
       [&] { totals_while_open = f.window->StatusBarParts()->PartText(0); });
   QVERIFY(DropPaths(f.window.get(), {dir + "/kept", dir + "/link",
-                                     dir + "/fifo", dir + "/missing"}));
+                                     dir + "/fifo", dir + "/missing", tree}));
   QTRY_COMPARE(boxes.seen().size(), size_t{1});
+  if (mounted) ::umount2((tree + "/mnt").c_str(), MNT_DETACH);
   const testing_ui::SeenBox& box = boxes.seen()[0];
   QCOMPARE(box.caption, Qs(OwnTextOf(lang, OwnText::kNotListedCaption)));
   QCOMPARE(box.icon, QMessageBox::Warning);
@@ -242,6 +258,9 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
       box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMissing)) + "1"));
   QVERIFY(
       !box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedUnreadable))));
+  QCOMPARE(
+      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMounts)) + "1"),
+      mounted);
   // The regular file is listed, and the totals show it while the message
   // is read.
   QCOMPARE(f.files.size(), size_t{1});

@@ -7,6 +7,7 @@
 
 #include "core/shell/group_digits.h"
 #include "core/window/row_colours.h"
+#include "ui/qt/qt_convert.h"
 
 namespace quilvarden {
 
@@ -15,8 +16,6 @@ namespace {
 constexpr int kColumnPath = 0;
 constexpr int kColumnSize = 1;
 constexpr int kColumnStatus = 2;
-
-QColor ToQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 Qt::Alignment ColumnAlignment(int column) {
   switch (column) {
@@ -32,8 +31,7 @@ Qt::Alignment ColumnAlignment(int column) {
 }  // namespace
 
 QString DisplayPath(const std::string& path) {
-  QString text =
-      QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  QString text = FromUtf8View(path);
   for (QChar& c : text) {
     const char16_t code = c.unicode();
     if (code == 0x0A) {
@@ -83,9 +81,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         // The user is told before the run that other names share the file.
         const std::string_view tip =
             OwnTextOf(texts_.language(), OwnText::kTipHardLinks);
-        return DisplayPath(row.path) + "\n" +
-               QString::fromUtf8(tip.data(),
-                                 static_cast<qsizetype>(tip.size()));
+        return DisplayPath(row.path) + "\n" + FromUtf8View(tip);
       }
       [[fallthrough]];
     case Qt::DisplayRole:
@@ -97,8 +93,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         case kColumnStatus: {
           const std::string_view text =
               StatusText(row.status_language, row.status);
-          return QString::fromUtf8(text.data(),
-                                   static_cast<qsizetype>(text.size()));
+          return FromUtf8View(text);
         }
       }
       return QVariant();

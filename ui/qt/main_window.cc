@@ -28,6 +28,7 @@
 #include "ui/qt/dialogs/option_dialogs.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/file_list_view.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
@@ -56,8 +57,6 @@ QRect TemplateRect(const TemplateControl& c) {
   return QRect(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y),
                DialogUnitsToPixelsX(c.width), DialogUnitsToPixelsY(c.height));
 }
-
-QColor ToQColor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 QProgressBar* MakeBar(QWidget* parent) {
   auto* bar = new QProgressBar(parent);
@@ -302,9 +301,7 @@ void MainWindow::SetControlTexts() {
 
 void MainWindow::BuildMenu() {
   const MenuTexts& texts = MenuFor(settings_.language);
-  auto text = [](std::string_view t) {
-    return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-  };
+  auto text = [](std::string_view t) { return FromUtf8View(t); };
   auto* bar = new QMenuBar(this);
   actions_.clear();
   auto add = [&](QMenu* menu, std::string_view label, int command,

@@ -18,6 +18,7 @@
 #include "platform/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
@@ -25,10 +26,6 @@ namespace quilvarden {
 namespace {
 
 const char kUriListMime[] = "text/uri-list";
-
-QString FromView(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 int ActivitySlot(Activity activity) {
   switch (activity) {
@@ -225,7 +222,7 @@ void MainWindow::AcceptPathsAs(const std::vector<std::string>& paths,
 void MainWindow::ShowNotListed(const DropReport& report) {
   const uint8_t language = settings_.language;
   QStringList lines;
-  lines << FromView(OwnTextOf(language, OwnText::kNotListedIntro));
+  lines << FromUtf8View(OwnTextOf(language, OwnText::kNotListedIntro));
   lines << QString();
   const struct {
     OwnText text;
@@ -239,11 +236,11 @@ void MainWindow::ShowNotListed(const DropReport& report) {
   };
   for (const auto& reason : reasons) {
     if (reason.count == 0) continue;
-    lines << FromView(OwnTextOf(language, reason.text)) +
+    lines << FromUtf8View(OwnTextOf(language, reason.text)) +
                  QString::fromStdString(FormatCount(reason.count));
   }
   ShowMessage(this, QMessageBox::Warning,
-              FromView(OwnTextOf(language, OwnText::kNotListedCaption)),
+              FromUtf8View(OwnTextOf(language, OwnText::kNotListedCaption)),
               lines.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 

@@ -5,12 +5,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -32,6 +38,12 @@ using testing_ui::WriteFile;
 
 QPushButton* Button(MainWindow& w, int id) {
   return static_cast<QPushButton*>(w.Control(id));
+}
+QCheckBox* Box(MainWindow& w, int id) {
+  return static_cast<QCheckBox*>(w.Control(id));
+}
+int BarValue(MainWindow& w, int id) {
+  return static_cast<QProgressBar*>(w.Control(id))->value();
 }
 QString Status(MainWindow& w, int row) {
   return w.Model()->index(row, 2).data().toString();
@@ -106,6 +118,35 @@ class GateEnv : public ForwardingEnv {
   bool open_ = false;
 };
 
+// The POSIX Env, but every chunk write takes a while longer.
+class SlowEnv : public ForwardingEnv {
+ public:
+  explicit SlowEnv(Env& real) : ForwardingEnv(real) {}
+
+ private:
+  class Slow : public ForwardingOverwriteFile {
+   public:
+    using ForwardingOverwriteFile::ForwardingOverwriteFile;
+    FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
+                           size_t block_size, size_t copies) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      return ForwardingOverwriteFile::WriteCopiesAt(offset, block, block_size,
+                                                    copies);
+    }
+  };
+  std::unique_ptr<OverwriteFile> Wrap(
+      std::unique_ptr<OverwriteFile> opened) override {
+    return std::make_unique<Slow>(std::move(opened));
+  }
+};
+
+// Replaces the fixture's window with one over `env`.
+void UseEnv(WindowFixture& f, Env& env) {
+  f.window.reset();
+  f.window =
+      std::make_unique<MainWindow>(env, f.settings, f.texts, f.files, f.fill);
+}
+
 constexpr off_t kBig = off_t{1} << 30;  // three passes take seconds
 const char kTail[] = "tail of the big file";
 
@@ -120,6 +161,8 @@ class RunFlightTest : public QObject {
   void CloseDuringAFileClosesOnceTheFileIsLetGo();
   void HandedOffRowsWaitForTheNextRunDropsJoin();
   void AStalledFileSystemKeepsTheWindowAnswering();
+  void EveryCommandWorksDuringAFile();
+  void BothBarsMoveDuringAFile();
 };
 
 void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
@@ -267,6 +310,106 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
   f.window.reset();
   QCOMPARE(f.files.row(0).status, RowStatus::kWaitingForFs);
   QCOMPARE(TailOf(big, 64 << 20, sizeof kTail - 1), std::string(kTail));
+}
+
+void RunFlightTest::EveryCommandWorksDuringAFile() {
+  // The first file is held at the gate for as long as the test works the
+  // window: Delete on its row, a drop, a language switch, both option
+  // dialogs and the About window, all while it is in flight.
+  TempHome home;
+  const std::string first = home.files() + "/first";
+  const std::string second = home.files() + "/second";
+  const std::string dropped = home.files() + "/dropped";
+  constexpr off_t kFirst = 64 << 20;  // written in chunks, held at the gate
+  QVERIFY(MakeSparse(first, kFirst, kTail));
+  WriteFile(second, "second file");
+  WriteFile(dropped, "dropped file");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  GateEnv gate(f.env);
+  UseEnv(f, gate);
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {first, second});
+  Box(w, kIdDeleteFiles)->setChecked(false);
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTRY_VERIFY(w.Run().in_flight());
+
+  // Delete on the row being written: the row goes, the file does not.
+  w.List()->selectRow(0);
+  QTest::keyClick(w.List(), Qt::Key_Delete);
+  QTRY_COMPARE(f.files.size(), size_t{1});
+  QCOMPARE(f.files.row(0).path, second);
+  w.AcceptPaths({dropped});
+  QCOMPARE(f.files.size(), size_t{2});
+  w.MenuAction(kCommandRussian)->trigger();
+  QCOMPARE(Button(w, kIdStop)->text(), QStringLiteral("СТОП"));
+  w.Command(kCommandAbout);
+  QVERIFY(w.About() != nullptr);
+  QVERIFY(w.About()->isVisible());
+  for (const int dialog : {kCommandPasses, kCommandFunnyMessage}) {
+    bool seen_in_flight = false;
+    QTimer::singleShot(50, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      seen_in_flight = modal != nullptr && w.Run().in_flight();
+      if (modal != nullptr) modal->close();
+    });
+    w.Command(dialog);
+    QVERIFY2(seen_in_flight, "the dialog opened while the file was written");
+  }
+  QVERIFY(w.Run().in_flight());
+  QVERIFY(w.Run().running());
+
+  // The file system answers: the first file is finished although it has no
+  // row, and each row left is destroyed once, in order.
+  gate.Open();
+  QTRY_COMPARE_WITH_TIMEOUT(w.StatusBarParts()->PartText(2),
+                            QStringLiteral("Работа завершена."), 20000);
+  QVERIFY(!ReadFile(first).has_value());
+  QVERIFY(ReadFile(home.files() + "/00000001").has_value());
+  QVERIFY(TailOf(home.files() + "/00000001", kFirst, sizeof kTail - 1) !=
+          std::string(kTail));
+  QCOMPARE(f.files.size(), size_t{2});
+  QCOMPARE(f.files.row(0).path, home.files() + "/00000002");
+  QCOMPARE(f.files.row(1).path, home.files() + "/00000003");
+  QCOMPARE(Status(w, 0), QStringLiteral("Затерт"));
+  QCOMPARE(Status(w, 1), QStringLiteral("Затерт"));
+  QVERIFY(!ReadFile(second).has_value());
+  QVERIFY(!ReadFile(dropped).has_value());
+  QVERIFY(w.About() != nullptr);
+}
+
+void RunFlightTest::BothBarsMoveDuringAFile() {
+  TempHome home;
+  const std::string big = home.files() + "/big";
+  const std::string small = home.files() + "/small";
+  constexpr off_t kSize = off_t{256} << 20;  // 16 slow chunks
+  QVERIFY(MakeSparse(big, kSize, kTail));
+  WriteFile(small, "small file");
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  SlowEnv slow(f.env);
+  UseEnv(f, slow);
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {big, small});
+  std::set<int> file_values, total_values;
+  QTimer sampler;
+  sampler.setInterval(10);
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    if (!w.Run().in_flight() || f.files.row(0).path != big) return;
+    file_values.insert(BarValue(w, kIdFileProgress));
+    total_values.insert(BarValue(w, kIdTotalProgress));
+  });
+  sampler.start();
+  BoxAnswerer boxes({QMessageBox::Yes});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(w.StatusBarParts()->PartText(2),
+                            QStringLiteral("Done."), 30000);
+  sampler.stop();
+  // Seen from the window's thread while the big file was written: each bar
+  // took several values between its start and its end.
+  QVERIFY2(file_values.size() >= 4,
+           qPrintable(QString::number(file_values.size())));
+  QVERIFY2(total_values.size() >= 4,
+           qPrintable(QString::number(total_values.size())));
 }
 
 }  // namespace quilvarden

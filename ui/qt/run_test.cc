@@ -63,6 +63,8 @@ class RunTest : public QObject {
   void AWholeRunDestroysEveryListedFile_data();
   void AWholeRunDestroysEveryListedFile();
   void ARunNotConfirmedChangesNothing();
+  void FilesWithOtherNamesAreNamedBeforeTheRun_data();
+  void FilesWithOtherNamesAreNamedBeforeTheRun();
   void TheReadOnlyQuestionDecidesForReadOnlyFiles_data();
   void TheReadOnlyQuestionDecidesForReadOnlyFiles();
   void StopInterruptsBetweenFiles();
@@ -173,6 +175,52 @@ void RunTest::ARunNotConfirmedChangesNothing() {
   QTest::qWait(60);
   QCOMPARE(ReadFile(file), std::optional<std::string>("content"));
   QCOMPARE(Status(w, 0), QStringLiteral("queued"));
+}
+
+void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun_data() {
+  QTest::addColumn<int>("language");
+  QTest::addColumn<QString>("ending");
+  QTest::newRow("English")
+      << int{kLanguageEnglish}
+      << QStringLiteral(
+             "\n\nListed files that have other names (hard "
+             "links): 2. Their content is destroyed under every "
+             "name.");
+  QTest::newRow("Russian")
+      << int{kLanguageRussian}
+      << QStringLiteral(
+             "\n\nФайлов списка с другими именами (жёсткими "
+             "ссылками): 2. Их содержимое будет уничтожено под "
+             "всеми именами.");
+}
+
+void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun() {
+  // Two listed files have a name outside the list; a third has none.
+  QFETCH(int, language);
+  QFETCH(QString, ending);
+  const uint8_t lang = static_cast<uint8_t>(language);
+  TempHome home;
+  const std::string dir = home.files();
+  for (const char* name : {"/linked", "/also", "/single"}) {
+    WriteFile(dir + name, "content");
+  }
+  QCOMPARE(::link((dir + "/linked").c_str(), (home.root() + "/l1").c_str()), 0);
+  QCOMPARE(::link((dir + "/also").c_str(), (home.root() + "/l2").c_str()), 0);
+  WindowFixture f(home, FirstStartRecord(lang));
+  MainWindow& w = *f.window;
+  ShowWithRows(f, {dir + "/linked", dir + "/also", dir + "/single"});
+  const QString tip = Qs(OwnTextOf(lang, OwnText::kTipHardLinks));
+  for (int row = 0; row < 3; ++row) {
+    const QString shown =
+        w.Model()->index(row, 0).data(Qt::ToolTipRole).toString();
+    QCOMPARE(shown.endsWith(tip), row < 2);
+  }
+  BoxAnswerer boxes({QMessageBox::No});
+  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QCOMPARE(boxes.seen().size(), size_t{1});
+  QCOMPARE(boxes.seen()[0].text, Qs(f.texts.confirm()) + ending);
+  QCOMPARE(ReadFile(home.root() + "/l1"),
+           std::optional<std::string>("content"));
 }
 
 void RunTest::TheReadOnlyQuestionDecidesForReadOnlyFiles_data() {

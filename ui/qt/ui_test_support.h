@@ -34,6 +34,7 @@
 #include "core/shell/string_table.h"
 #include "platform/posix_env.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_convert.h"
 
 namespace quilvarden {
 namespace testing_ui {
@@ -234,9 +235,7 @@ inline std::optional<std::string> ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline QString Qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+inline QString Qs(std::string_view text) { return FromUtf8View(text); }
 
 }  // namespace testing_ui
 }  // namespace quilvarden

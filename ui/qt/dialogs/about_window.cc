@@ -11,15 +11,10 @@
 #include <memory>
 
 #include "core/shell/string_table.h"
+#include "ui/qt/qt_convert.h"
 
 namespace quilvarden {
 namespace {
-
-QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // Draws one step other than kStretchToStrip.
 void DrawStep(const AboutStep& s, QPainter* p) {
@@ -43,13 +38,13 @@ void DrawStep(const AboutStep& s, QPainter* p) {
       p->drawText(
           QRect(s.left, s.top, 4096, 4096),
           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-          ToQString(s.text));
+          FromUtf8View(s.text));
       break;
     case Kind::kCentredText:
       p->setFont(AboutQtFont(s.font));
       p->setPen(ToQColor(s.colour));
       p->drawText(QRect(s.left, s.top, s.right - s.left, s.bottom - s.top),
-                  Qt::AlignCenter | Qt::TextSingleLine, ToQString(s.text));
+                  Qt::AlignCenter | Qt::TextSingleLine, FromUtf8View(s.text));
       break;
     case Kind::kStretchToStrip:
       break;
@@ -86,7 +81,7 @@ AboutWindow::AboutWindow(QWidget* owner, uint8_t language)
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setWindowTitle(ToQString(SlotText(language_, kSlotAboutCaption)));
+  setWindowTitle(FromUtf8View(SlotText(language_, kSlotAboutCaption)));
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QSize desktop = screen->geometry().size();
@@ -166,7 +161,7 @@ void AboutWindow::Tick() {
     p.drawText(
         QRect(1, 1, kMarqueeStripWidth, kMarqueeStripHeight * 2),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-        ToQString(scene_.marquee_text));
+        FromUtf8View(scene_.marquee_text));
   }
   if (frame.width <= 0) return;
   const QRect target(frame.screen_x, kMarqueeY, frame.width,

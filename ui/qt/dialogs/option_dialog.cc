@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "core/window/layout.h"
+#include "ui/qt/qt_convert.h"
 
 namespace quilvarden {
 namespace {
@@ -20,8 +21,7 @@ QRect PixelRect(int x, int y, int width, int height) {
 }
 
 QWidget* MakeControl(const OptionControl& c, QWidget* parent) {
-  const QString text =
-      QString::fromUtf8(c.text.data(), static_cast<int>(c.text.size()));
+  const QString text = FromUtf8View(c.text);
   switch (c.kind) {
     case OptionControlKind::kLabel: {
       auto* label = new QLabel(text, parent);
@@ -61,8 +61,7 @@ OptionDialog::OptionDialog(QWidget* owner, const OptionDialogTemplate& layout)
                          Qt::MSWindowsFixedSizeDialogHint) {
   setWindowModality(Qt::WindowModal);
   setFont(WindowFont());
-  setWindowTitle(QString::fromUtf8(layout.caption.data(),
-                                   static_cast<int>(layout.caption.size())));
+  setWindowTitle(FromUtf8View(layout.caption));
   const QSize client(DialogUnitsToPixelsX(layout.width),
                      DialogUnitsToPixelsY(layout.height));
   setFixedSize(client);
