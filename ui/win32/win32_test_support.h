@@ -42,14 +42,19 @@ struct AskedBox {
   UINT flags;
 };
 
-// The state the application owns and the window over it, not yet created.
-// Message boxes are not shown: each is recorded and answered with the next
-// of `answers` (IDNO when none is left).
+// The state the application owns and the window over it, not yet created,
+// over the in-memory `env` or, when one is given, over `real_env`. Message
+// boxes are not shown: each is recorded and answered with the next of
+// `answers` (IDNO when none is left).
 struct Fixture {
-  explicit Fixture(SettingsRecord record)
-      : settings(record), texts(record.language), fill(env) {
+  explicit Fixture(SettingsRecord record,
+                   std::unique_ptr<Env> real_env = nullptr)
+      : real(std::move(real_env)),
+        settings(record),
+        texts(record.language),
+        fill(used()) {
     fill.BuildFillPool();
-    window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), env,
+    window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), used(),
                                           settings, texts, files, fill);
     window->SetQuitOnDestroy(false);
     window->SetMessageBox([this](HWND owner, const std::wstring& text,
@@ -63,9 +68,11 @@ struct Fixture {
     });
   }
 
+  Env& used() { return real ? *real : static_cast<Env&>(env); }
   HWND Control(int id) const { return window->Control(id); }
 
   FakeEnv env;
+  std::unique_ptr<Env> real;
   SettingsRecord settings;
   Texts texts;
   FileList files;
