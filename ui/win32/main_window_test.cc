@@ -173,6 +173,16 @@ TEST(MainWindowTest, TemplateControlsHaveTheirStyles) {
   EXPECT_EQ(edges[2], -1);
 }
 
+TEST(MainWindowTest, TemplateClientSizeIsTheReferenceSize) {
+  Fixture f(FirstStartRecord(kLanguageEnglish));
+  ASSERT_TRUE(f.window->Create());
+  // The list was made 15 pixels narrower and 147 lower than the client area
+  // the template gave.
+  const LayoutRecord& list = f.window->Layout().Get(kIdFileList);
+  EXPECT_EQ(list.width + 15, kReferenceClientWidth);
+  EXPECT_EQ(list.height + 147, kReferenceClientHeight);
+}
+
 TEST(MainWindowTest, TheTextsResourcesAreTheCoresTables) {
   // The string table and both menus as the generated script made them.
   const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -171,6 +171,26 @@ TEST_P(MessageDialogTest, DefaultTextAndTheCloseBoxChangeNothingStored) {
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MessageDialogTest,
                          ::testing::Values(kLanguageEnglish, kLanguageRussian));
 
+TEST(MessageDialogAnsiTest, TheRecordKeepsTheMessageInTheAnsiCodePage) {
+  // Run under a Russian locale, where the ANSI code page is 1251.
+  if (GetACP() != 1251) GTEST_SKIP() << "code page " << GetACP();
+  Fixture f(FirstStartRecord(kLanguageRussian));
+  ApplyMessageSet(false, kDefaultFunnyMessage, &f.settings);
+  ASSERT_TRUE(f.window->Create());
+  RunDialog(f, kCommandFunnyMessage, [&](HWND d) {
+    SetText(d, kOptionIdEdit, L"Привет");
+    Click(d, kOptionIdSet);
+  });
+  EXPECT_EQ(f.settings.funnyMessageLength, 6);
+  EXPECT_STREQ(f.settings.funnyMessage.data(), "\xCF\xF0\xE8\xE2\xE5\xF2");
+  RunDialog(f, kCommandFunnyMessage, [&](HWND d) {
+    EXPECT_EQ(Text(d, kOptionIdEdit), L"Привет");
+    SendMessageW(d, WM_CLOSE, 0, 0);
+  });
+  // Fifty-one Cyrillic letters are fifty bytes in 1251.
+  EXPECT_EQ(FitAnsi(std::wstring(51, L'Ж'), 50), std::string(50, '\xC6'));
+}
+
 TEST(FitAnsiTest, CutsWholeCharactersOnly) {
   EXPECT_EQ(FitAnsi(L"abc", 50), "abc");
   EXPECT_EQ(FitAnsi(L"abcdef", 4), "abcd");
