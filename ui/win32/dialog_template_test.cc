@@ -33,7 +33,7 @@ TEST(DialogTemplateTest, MainDialogHasItsControlsStylesAndGeometry) {
   EXPECT_FALSE(t.has_menu);
   EXPECT_FALSE(t.has_class);
   EXPECT_EQ(t.font_points, 8);
-  EXPECT_EQ(t.font, L"MS Sans Serif");
+  EXPECT_EQ(t.font, L"MS Shell Dlg");
 
   constexpr DWORD kPush = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER;
   constexpr DWORD kCheck = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -103,7 +103,7 @@ TEST(DialogTemplateTest, OptionDialogsAreTheCoresTemplates) {
     EXPECT_EQ(t.height, d.core.height);
     EXPECT_EQ(t.caption, Wide(d.core.caption));
     EXPECT_EQ(t.font_points, 8);
-    EXPECT_EQ(t.font, L"MS Sans Serif");
+    EXPECT_EQ(t.font, L"MS Shell Dlg");
     ASSERT_EQ(t.controls.size(), d.core.control_count);
     for (size_t i = 0; i < t.controls.size(); ++i) {
       const TemplateControl& c = t.controls[i];

@@ -120,7 +120,8 @@ void WriteDialog(FILE* out, int resource, const OptionDialogTemplate& t) {
   // DS_SETFOREGROUND | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK.
   std::fputs("STYLE 0x90C80AC4\n", out);
   std::fprintf(out, "CAPTION %s\n", WideLiteral(t.caption).c_str());
-  std::fputs("FONT 8, \"MS Sans Serif\"\nBEGIN\n", out);
+  // The system's dialog font, as for the main window (see quilvarden.rc).
+  std::fputs("FONT 8, \"MS Shell Dlg\"\nBEGIN\n", out);
   for (size_t i = 0; i < t.control_count; ++i) {
     const OptionControl& c = t.controls[i];
     const char* window_class = "STATIC";
