@@ -493,7 +493,9 @@ void MainWindow::FillDisplayInfo(NMLVDISPINFOW* info) {
       cell_text_.clear();
       break;
   }
-  lstrcpynW(item.pszText, cell_text_.c_str(), item.cchTextMax);
+  const std::wstring shown =
+      FitCell(cell_text_, static_cast<size_t>(item.cchTextMax));
+  lstrcpynW(item.pszText, shown.c_str(), item.cchTextMax);
 }
 
 void MainWindow::Close() {

@@ -44,4 +44,20 @@ std::string WideToAnsi(std::wstring_view wide) {
   return ansi;
 }
 
+std::wstring FitCell(std::wstring_view text, size_t capacity) {
+  if (capacity == 0) return std::wstring();
+  if (text.size() < capacity) return std::wstring(text);
+  if (capacity < 4) return std::wstring(text.substr(0, capacity - 1));
+  const auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  const auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  const size_t room = capacity - 2;  // the ellipsis and the NUL
+  size_t head = room / 2;
+  size_t tail = room - head;
+  if (head > 0 && high(text[head - 1])) --head;
+  size_t tail_start = text.size() - tail;
+  if (low(text[tail_start])) ++tail_start;
+  return std::wstring(text.substr(0, head)) + L'\u2026' +
+         std::wstring(text.substr(tail_start));
+}
+
 }  // namespace quilvarden

@@ -21,6 +21,11 @@ std::string Narrow(std::wstring_view wide);
 std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
 
+// `text` as a cell of `capacity` characters with its NUL shows it: whole
+// when it fits, else its beginning and its end around "…", so a long path
+// still shows its file name. Never splits a surrogate pair.
+std::wstring FitCell(std::wstring_view text, size_t capacity);
+
 }  // namespace quilvarden
 
 #endif  // QUILVARDEN_UI_WIN32_WIDE_H_
