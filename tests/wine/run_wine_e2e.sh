@@ -58,15 +58,20 @@ openbox >"$tmp/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
-# The prefix, with the X11 driver and Wine's own fonts.
-if [ ! -f "$prefix/.qv_ready" ]; then
+# The prefix, with the X11 driver and Wine's own fonts; the About window's
+# faces are the metric-compatible Liberation ones.
+if [ ! -f "$prefix/.qv_ready_v2" ]; then
   rm -rf "$prefix"
   wine wineboot --init </dev/null >"$tmp/wineboot.log" 2>&1
   wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f </dev/null >/dev/null 2>&1
+  for face in "Times New Roman=Liberation Serif" "Arial=Liberation Sans"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%=*}" \
+      /d "${face#*=}" /f </dev/null >/dev/null 2>&1
+  done
   wineserver -w
   mkdir -p "$prefix/drive_c/windows/Fonts"
   cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null
-  touch "$prefix/.qv_ready"
+  touch "$prefix/.qv_ready_v2"
 fi
 for root in HKCU HKLM; do
   wine reg delete "$root\\Software\\Tessmark\\Quilvarden" /f </dev/null >/dev/null 2>&1
