@@ -15,7 +15,7 @@
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/fake_run_view.h"
 #include "testing/listed_location.h"
 #include "testing/real_files.h"

@@ -17,7 +17,7 @@
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
 #ifndef _WIN32
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
 #endif
 

@@ -15,7 +15,7 @@
 
 #include "core/shell/group_digits.h"
 #include "core/window/progress_scale.h"
-#include "platform/uri_list.h"
+#include "platform/posix/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_convert.h"
