@@ -15,10 +15,10 @@
 
 #include "core/shell/group_digits.h"
 #include "core/shell/storage_texts.h"
+#include "core/window/progress_scale.h"
 #include "platform/posix/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/progress_scale.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
 

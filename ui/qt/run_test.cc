@@ -11,8 +11,8 @@
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/progress_scale.h"
 #include "ui/qt/file_list_model.h"
-#include "ui/qt/progress_scale.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
 
