@@ -396,10 +396,15 @@ void MainWindow::Command(int id) {
       break;
     }
     case kCommandFunnyMessage:
+      // No job is made from the settings while the dialog may change them.
+      kill_run_.SettingsChanging();
       RunMessageDialog(instance_, hwnd_, &settings_);
+      kill_run_.SettingsChanged();
       break;
     case kCommandPasses:
+      kill_run_.SettingsChanging();
       RunPassesDialog(instance_, hwnd_, &settings_);
+      kill_run_.SettingsChanged();
       break;
     default:
       break;
@@ -438,7 +443,7 @@ INT_PTR MainWindow::Notify(NMHDR* header) {
       const LRESULT selected = SendMessageW(
           list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
       if (selected >= 0 && static_cast<size_t>(selected) < files_.size()) {
-        kill_run_.RemoveSelectedRow(static_cast<size_t>(selected));
+        kill_run_.RemoveRow(static_cast<size_t>(selected));
       }
       return FALSE;
     }

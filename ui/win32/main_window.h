@@ -109,8 +109,8 @@ class MainWindow final : public RunView,
   void ShowListTotals() override;
   void SetFileProgress(uint64_t done, uint64_t total) override;
   void SetTotalProgress(uint64_t done, uint64_t total) override;
-  void ArmTimer(int interval_ms) override;
-  void KillTimer() override;
+  void ArmRunTick(int interval_ms) override;
+  void CancelRunTick() override;
   void SetProgressPolling(bool on) override;
   void CloseMainWindow() override;
 

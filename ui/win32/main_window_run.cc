@@ -104,7 +104,7 @@ void MainWindow::SetTotalProgress(uint64_t done, uint64_t total) {
   ShowOnBar(total_bar_, done, total);
 }
 
-void MainWindow::ArmTimer(int interval_ms) {
+void MainWindow::ArmRunTick(int interval_ms) {
   if (closed_ || hwnd_ == nullptr) return;
   // SetTimer raises an interval below USER_TIMER_MINIMUM to it: the tick
   // then comes once the messages waiting are handled.
@@ -112,7 +112,7 @@ void MainWindow::ArmTimer(int interval_ms) {
            nullptr);
 }
 
-void MainWindow::KillTimer() {
+void MainWindow::CancelRunTick() {
   if (hwnd_ != nullptr) ::KillTimer(hwnd_, kTimerKill);
 }
 
