@@ -212,27 +212,9 @@ void MainWindow::AcceptPathsAs(const std::vector<std::string>& paths,
 
 void MainWindow::ShowNotListed(const DropReport& report) {
   const uint8_t language = settings_.language;
-  QStringList lines;
-  lines << FromUtf8View(OwnTextOf(language, OwnText::kNotListedIntro));
-  lines << QString();
-  const struct {
-    OwnText text;
-    size_t count;
-  } reasons[] = {
-      {OwnText::kNotListedLinks, report.links},
-      {OwnText::kNotListedSpecial, report.special},
-      {OwnText::kNotListedUnreadable, report.unreadable},
-      {OwnText::kNotListedMissing, report.missing},
-      {OwnText::kNotListedMounts, report.mounts},
-  };
-  for (const auto& reason : reasons) {
-    if (reason.count == 0) continue;
-    lines << FromUtf8View(OwnTextOf(language, reason.text)) +
-                 QString::fromStdString(FormatCount(reason.count));
-  }
   ShowMessage(this, QMessageBox::Warning,
               FromUtf8View(OwnTextOf(language, OwnText::kNotListedCaption)),
-              lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+              FromUtf8View(NotListedText(report, language)), QMessageBox::Ok);
 }
 
 }  // namespace quilvarden

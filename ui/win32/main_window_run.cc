@@ -150,25 +150,8 @@ void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
 
 void MainWindow::ShowNotListed(const DropReport& report) {
   const uint8_t language = settings_.language;
-  std::string text(OwnTextOf(language, OwnText::kNotListedIntro));
-  text += "\n";
-  const struct {
-    OwnText text;
-    size_t count;
-  } reasons[] = {
-      {OwnText::kNotListedLinks, report.links},
-      {OwnText::kNotListedSpecial, report.special},
-      {OwnText::kNotListedUnreadable, report.unreadable},
-      {OwnText::kNotListedMissing, report.missing},
-      {OwnText::kNotListedMounts, report.mounts},
-  };
-  for (const auto& reason : reasons) {
-    if (reason.count == 0) continue;
-    text += "\n";
-    text += OwnTextOf(language, reason.text);
-    text += FormatCount(reason.count);
-  }
-  Ask(hwnd_, text, std::string(OwnTextOf(language, OwnText::kNotListedCaption)),
+  Ask(hwnd_, NotListedText(report, language),
+      std::string(OwnTextOf(language, OwnText::kNotListedCaption)),
       MB_OK | MB_ICONWARNING);
 }
 
