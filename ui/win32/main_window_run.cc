@@ -135,10 +135,7 @@ void MainWindow::Drop(HDROP drop) {
 void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
                              bool handed_off) {
   if (closed_) return;
-  const size_t first_new = files_.size();
-  const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
-  // Held before any message box lets the run go on.
-  if (handed_off) kill_run_.HoldRowsFrom(first_new);
+  const DropReport report = kill_run_.ListPaths(paths, handed_off);
   // The totals already show what was listed while a message is read.
   ShowListTotals();
   if (report.table_full) {
