@@ -85,10 +85,10 @@ class RealFolder {
 // Someone else holding a file open until this object is destroyed, so that
 // an exclusive open of it is refused as "in use". POSIX: a child process
 // that opens the file for reading, or locks it with flock. Windows: a
-// handle opened for reading that lets others read, write and delete, or
-// one that also holds a byte-range lock on the whole file; Windows checks
-// share modes per handle, so this process's handle is refused to the
-// exclusive open exactly as another process's.
+// handle opened for reading with a share mode of 0, or one that lets
+// everyone in and holds a byte-range lock on the whole file. Windows
+// checks share modes per handle, so this process's handle is refused to
+// the exclusive open exactly as another process's.
 class OtherHolder {
  public:
   enum class Kind { kOpen, kLock };

@@ -268,10 +268,14 @@ struct OtherHolder::Own {
 
 OtherHolder::OtherHolder(const std::string& path, Kind kind)
     : own_(std::make_unique<Own>()) {
+  // kOpen: a reader that lets no one else open the file; kLock: one that
+  // lets everyone in but locks every byte.
   own_->h = CreateFileW(
       W(path).c_str(), GENERIC_READ | (kind == Kind::kLock ? GENERIC_WRITE : 0),
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, 0, nullptr);
+      kind == Kind::kLock
+          ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+          : 0,
+      nullptr, OPEN_EXISTING, 0, nullptr);
   own_->holding = own_->h != INVALID_HANDLE_VALUE;
   if (own_->holding && kind == Kind::kLock) {
     OVERLAPPED at = {};

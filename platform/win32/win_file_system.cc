@@ -444,12 +444,32 @@ class WinOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  // Hands the kernel up to kCopiesBytes per WriteFile: the copies are laid
+  // side by side in a buffer of this file's, since Win32 has no gathering
+  // write for buffered files.
   FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                          size_t block_size, size_t copies) override {
-    for (size_t i = 0; i < copies; ++i) {
-      const FsStatus status = WriteAt(offset, block, block_size);
+    if (!file_.valid()) return FsStatus::kIoError;
+    if (block_size == 0 || copies == 0) return FsStatus::kOk;
+    const size_t per_write =
+        std::max<size_t>(1, std::min(copies, kCopiesBytes / block_size));
+    if (per_write == 1) {
+      for (size_t i = 0; i < copies; ++i, offset += block_size) {
+        const FsStatus status = WriteAt(offset, block, block_size);
+        if (status != FsStatus::kOk) return status;
+      }
+      return FsStatus::kOk;
+    }
+    copies_.resize(per_write * block_size);
+    for (size_t i = 0; i < per_write; ++i) {
+      std::memcpy(copies_.data() + i * block_size, block, block_size);
+    }
+    while (copies > 0) {
+      const size_t now = std::min(copies, per_write);
+      const FsStatus status = WriteAt(offset, copies_.data(), now * block_size);
       if (status != FsStatus::kOk) return status;
-      offset += block_size;
+      offset += static_cast<uint64_t>(now) * block_size;
+      copies -= now;
     }
     return FsStatus::kOk;
   }
@@ -589,6 +609,9 @@ class WinOverwriteFile final : public OverwriteFile {
   const uint64_t size_;
   std::string name_;
   bool removed_ = false;
+  // The largest write WriteCopiesAt makes, and its buffer.
+  static constexpr size_t kCopiesBytes = size_t{4} << 20;
+  std::vector<uint8_t> copies_;
   // A handle whose removal mark could not be taken back: never closed.
   HANDLE leaked_ = nullptr;
 };
