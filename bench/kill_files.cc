@@ -30,7 +30,7 @@
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 
 namespace quilvarden {
 namespace {

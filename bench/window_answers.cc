@@ -45,7 +45,7 @@
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "ui/qt/main_window.h"
 
 namespace quilvarden {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {

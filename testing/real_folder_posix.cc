@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
 #include "testing/real_folder.h"
 

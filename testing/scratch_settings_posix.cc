@@ -3,7 +3,7 @@
 #include <iterator>
 #include <random>
 
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/scratch_settings.h"
 
 namespace quilvarden {

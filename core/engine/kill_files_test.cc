@@ -33,7 +33,7 @@
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
 #include "gtest/gtest.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/env_printers.h"
 #include "testing/fake_run_view.h"
 #include "testing/forwarding_env.h"

@@ -14,7 +14,7 @@
 
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {

@@ -17,7 +17,7 @@
 #include "testing/fake_env.h"
 #include "testing/real_folder.h"
 #ifndef _WIN32
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
 #endif
 

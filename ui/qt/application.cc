@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "platform/instance_socket_path.h"
-#include "platform/posix_env.h"
+#include "platform/posix/instance_socket_path.h"
+#include "platform/posix/posix_env.h"
 #include "ui/qt/instance_channel.h"
 #include "ui/qt/main_window.h"
 

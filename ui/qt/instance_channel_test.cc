@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/instance_socket_path.h"
+#include "platform/posix/instance_socket_path.h"
 #include "ui/qt/application.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"

@@ -14,7 +14,7 @@
 #include <chrono>
 
 #include "core/shell/group_digits.h"
-#include "platform/uri_list.h"
+#include "platform/posix/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/progress_scale.h"

@@ -32,7 +32,7 @@
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_convert.h"
 

@@ -1,8 +1,8 @@
 // Positional writes that either put every byte asked for into the file or
 // report why not.
 
-#ifndef QUILVARDEN_PLATFORM_WRITE_LOOP_H_
-#define QUILVARDEN_PLATFORM_WRITE_LOOP_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_WRITE_LOOP_H_
+#define QUILVARDEN_PLATFORM_POSIX_WRITE_LOOP_H_
 
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -39,4 +39,4 @@ inline FsStatus WriteFully(int fd, uint64_t offset, const uint8_t* data,
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_WRITE_LOOP_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_WRITE_LOOP_H_

@@ -1,4 +1,4 @@
-#include "platform/locale_conf.h"
+#include "platform/posix/locale_conf.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/sys_error.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 

@@ -1,7 +1,7 @@
 // Reading the locale settings of the system and the user.
 
-#ifndef QUILVARDEN_PLATFORM_LOCALE_CONF_H_
-#define QUILVARDEN_PLATFORM_LOCALE_CONF_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_LOCALE_CONF_H_
+#define QUILVARDEN_PLATFORM_POSIX_LOCALE_CONF_H_
 
 #include <map>
 #include <optional>
@@ -29,4 +29,4 @@ bool ReadSmallTextFile(const std::string& path, std::string* text);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_LOCALE_CONF_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_LOCALE_CONF_H_

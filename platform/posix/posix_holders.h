@@ -1,8 +1,8 @@
 // Looking for other processes that hold a file, where the kernel will not
 // say so through a lease (a file of another owner).
 
-#ifndef QUILVARDEN_PLATFORM_POSIX_HOLDERS_H_
-#define QUILVARDEN_PLATFORM_POSIX_HOLDERS_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ bool OthersHoldFile(const FileId& id, const std::string& proc_root = "/proc");
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_POSIX_HOLDERS_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_

@@ -1,11 +1,11 @@
-#include "platform/posix_paths.h"
+#include "platform/posix/posix_paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/sys_error.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 

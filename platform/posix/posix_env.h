@@ -2,8 +2,8 @@
 // user's configuration folder, a lock file as the instance marker, the
 // monotonic clock and the locale of the system and the user.
 
-#ifndef QUILVARDEN_PLATFORM_POSIX_ENV_H_
-#define QUILVARDEN_PLATFORM_POSIX_ENV_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_ENV_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_ENV_H_
 
 #include <map>
 #include <memory>
@@ -113,4 +113,4 @@ extern const char kInstanceLockName[];
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_POSIX_ENV_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_ENV_H_

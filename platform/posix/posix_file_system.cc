@@ -15,12 +15,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix_beneath.h"
-#include "platform/posix_env.h"
-#include "platform/posix_holders.h"
-#include "platform/posix_paths.h"
-#include "platform/sys_error.h"
-#include "platform/write_loop.h"
+#include "platform/posix/posix_beneath.h"
+#include "platform/posix/posix_env.h"
+#include "platform/posix/posix_holders.h"
+#include "platform/posix/posix_paths.h"
+#include "platform/posix/sys_error.h"
+#include "platform/posix/write_loop.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)

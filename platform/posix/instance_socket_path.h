@@ -2,8 +2,8 @@
 // form of a command-line argument: the POSIX calls the Qt front end needs at
 // start-up.
 
-#ifndef QUILVARDEN_PLATFORM_INSTANCE_SOCKET_PATH_H_
-#define QUILVARDEN_PLATFORM_INSTANCE_SOCKET_PATH_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_INSTANCE_SOCKET_PATH_H_
+#define QUILVARDEN_PLATFORM_POSIX_INSTANCE_SOCKET_PATH_H_
 
 #include <cstdint>
 #include <string>
@@ -26,4 +26,4 @@ std::string AbsoluteArgument(const std::string& argument);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_INSTANCE_SOCKET_PATH_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_INSTANCE_SOCKET_PATH_H_

@@ -1,10 +1,10 @@
-#include "platform/write_loop.h"
+#include "platform/posix/write_loop.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 
-#include "platform/sys_error.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 

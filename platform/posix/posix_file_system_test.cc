@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix_env.h"
-#include "platform/posix_paths.h"
+#include "platform/posix/posix_env.h"
+#include "platform/posix/posix_paths.h"
 #include "testing/env_printers.h"
 #include "testing/listed_location.h"
 #include "testing/real_files.h"

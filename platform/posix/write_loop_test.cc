@@ -1,4 +1,4 @@
-#include "platform/write_loop.h"
+#include "platform/posix/write_loop.h"
 
 #include <gtest/gtest.h>
 

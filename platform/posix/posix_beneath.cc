@@ -1,4 +1,4 @@
-#include "platform/posix_beneath.h"
+#include "platform/posix/posix_beneath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/sys_error.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 

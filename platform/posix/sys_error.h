@@ -1,7 +1,7 @@
 // The one place where the POSIX layer reads errno.
 
-#ifndef QUILVARDEN_PLATFORM_SYS_ERROR_H_
-#define QUILVARDEN_PLATFORM_SYS_ERROR_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_SYS_ERROR_H_
+#define QUILVARDEN_PLATFORM_POSIX_SYS_ERROR_H_
 
 #include "core/env.h"
 
@@ -29,4 +29,4 @@ FsStatus StatusFromErrorCode(int code);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_SYS_ERROR_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_SYS_ERROR_H_

@@ -1,7 +1,7 @@
 // The text/uri-list format of dropped files, and file URIs for drag sources.
 
-#ifndef QUILVARDEN_PLATFORM_URI_LIST_H_
-#define QUILVARDEN_PLATFORM_URI_LIST_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_URI_LIST_H_
+#define QUILVARDEN_PLATFORM_POSIX_URI_LIST_H_
 
 #include <string>
 #include <string_view>
@@ -26,4 +26,4 @@ std::string EncodeFileUri(std::string_view path);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_URI_LIST_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_URI_LIST_H_

@@ -1,4 +1,4 @@
-#include "platform/uri_list.h"
+#include "platform/posix/uri_list.h"
 
 #include <optional>
 

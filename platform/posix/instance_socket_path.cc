@@ -1,4 +1,4 @@
-#include "platform/instance_socket_path.h"
+#include "platform/posix/instance_socket_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // PosixEnv's settings file, instance lock, clock and locale, on real files
 // and real processes.
 
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/locale_conf.h"
+#include "platform/posix/locale_conf.h"
 #include "testing/real_files.h"
 
 namespace quilvarden {

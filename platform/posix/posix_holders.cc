@@ -1,4 +1,4 @@
-#include "platform/posix_holders.h"
+#include "platform/posix/posix_holders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sys_error.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 namespace {

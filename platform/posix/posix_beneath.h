@@ -1,8 +1,8 @@
 // Reaching entries below a folder the user named, by descriptors: never
 // through a symlink, never into another mount, never above that folder.
 
-#ifndef QUILVARDEN_PLATFORM_POSIX_BENEATH_H_
-#define QUILVARDEN_PLATFORM_POSIX_BENEATH_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_BENEATH_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_BENEATH_H_
 
 #include <sys/stat.h>
 
@@ -69,4 +69,4 @@ FsStatus ReadFolder(UniqueFd fd, std::vector<FolderEntry>* entries);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_POSIX_BENEATH_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_BENEATH_H_

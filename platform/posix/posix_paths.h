@@ -1,7 +1,7 @@
 // Path helpers and folder syncing shared by the POSIX Env's source files.
 
-#ifndef QUILVARDEN_PLATFORM_POSIX_PATHS_H_
-#define QUILVARDEN_PLATFORM_POSIX_PATHS_H_
+#ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_PATHS_H_
+#define QUILVARDEN_PLATFORM_POSIX_POSIX_PATHS_H_
 
 #include <string>
 
@@ -40,4 +40,4 @@ FsStatus SyncFolder(const std::string& folder);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_PLATFORM_POSIX_PATHS_H_
+#endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_PATHS_H_

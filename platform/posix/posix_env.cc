@@ -1,7 +1,7 @@
 // PosixEnv's settings store, instance marker, clock and language. The
 // file-system calls are in posix_file_system.cc.
 
-#include "platform/posix_env.h"
+#include "platform/posix/posix_env.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,9 +18,9 @@
 #include <utility>
 
 #include "core/shell/language.h"
-#include "platform/locale_conf.h"
-#include "platform/posix_paths.h"
-#include "platform/sys_error.h"
+#include "platform/posix/locale_conf.h"
+#include "platform/posix/posix_paths.h"
+#include "platform/posix/sys_error.h"
 
 namespace quilvarden {
 
