@@ -4,6 +4,7 @@
 // them.
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -50,6 +51,10 @@ class ObservedEnv : public ForwardingEnv {
 
   // The file's content at each sync, by the path it was opened under.
   std::map<std::string, std::vector<std::string>> synced;
+  // Called once, right after the first bytes of a file were written.
+  std::function<void()> after_first_write;
+  // Whether each sync reads the file back by the path it was opened under.
+  bool read_back = kReadWhileOpen;
 
   bool CreateInstanceMarker() override { return false; }
   uint32_t TickCount() override { return ticks_ += 3; }
@@ -74,19 +79,19 @@ class ObservedEnv : public ForwardingEnv {
     FsStatus WriteAt(uint64_t offset, const uint8_t* data,
                      size_t count) override {
       Put(offset, data, count);
-      return ForwardingOverwriteFile::WriteAt(offset, data, count);
+      return Written(ForwardingOverwriteFile::WriteAt(offset, data, count));
     }
     FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                            size_t block_size, size_t copies) override {
       for (size_t i = 0; i < copies; ++i) {
         Put(offset + i * block_size, block, block_size);
       }
-      return ForwardingOverwriteFile::WriteCopiesAt(offset, block, block_size,
-                                                    copies);
+      return Written(ForwardingOverwriteFile::WriteCopiesAt(
+          offset, block, block_size, copies));
     }
     FsStatus Sync() override {
       const FsStatus status = ForwardingOverwriteFile::Sync();
-      if (kReadWhileOpen) {
+      if (env_->read_back) {
         EXPECT_EQ(env_->folder_.ReadFile(path_), image_)
             << path_ << ": the bytes written did not reach the file";
       }
@@ -95,6 +100,14 @@ class ObservedEnv : public ForwardingEnv {
     }
 
    private:
+    FsStatus Written(FsStatus status) {
+      if (env_->after_first_write) {
+        const std::function<void()> act = std::move(env_->after_first_write);
+        env_->after_first_write = nullptr;
+        act();
+      }
+      return status;
+    }
     void Put(uint64_t offset, const uint8_t* data, size_t count) {
       if (offset + count > image_.size()) image_.resize(offset + count);
       std::copy(data, data + count, image_.begin() + offset);
@@ -337,6 +350,42 @@ TEST_F(KillStepFilesTest, FilesInUseByAnotherProcessAreLeftAlone) {
     EXPECT_EQ(files_->row(0).path, held);
     EXPECT_EQ(files_->row(0).status, RowStatus::kBusy);
     EXPECT_EQ(Read(held), "in use elsewhere");
+  }
+}
+
+TEST_F(KillStepFilesTest, AFolderSwappedDuringTheOverwriteKeepsItsOwnFiles) {
+  // While the file is written, its folder is moved away and someone else's
+  // folder takes its name. The name changes act on the folder the file was
+  // opened in, or nowhere: Windows makes them there; Wine would make them
+  // through the folder's old path, which WinEnv refuses. The other folder
+  // is never touched.
+  view_->delete_box = true;
+  env_->read_back = false;  // the path leads to the other folder's file
+  MakeListed("tree/sub/secret", "listed content");
+  Make("victim/secret", "victim");
+  Make("victim/00000001", "victim too");
+  env_->after_first_write = [&] {
+    ASSERT_TRUE(folder_->Move(At("tree/sub"), At("tree/sub.old")));
+    ASSERT_TRUE(folder_->Move(At("victim"), At("tree/sub")));
+  };
+  Run();
+  EXPECT_EQ(Read(At("tree/sub/secret")), "victim");
+  EXPECT_EQ(Read(At("tree/sub/00000001")), "victim too");
+  EXPECT_FALSE(Exists(At("tree/sub/00000002")));
+#ifdef _WIN32
+  const bool deleted = files_->size() == 0;
+#else
+  const bool deleted = true;
+#endif
+  if (deleted) {
+    EXPECT_EQ(files_->size(), 0u);
+    EXPECT_TRUE(folder_->IsEmptyFolder(At("tree/sub.old")));
+  } else {
+    ASSERT_EQ(files_->size(), 1u);
+    EXPECT_EQ(files_->row(0).status, RowStatus::kNotFound);
+    const std::optional<std::string> kept = Read(At("tree/sub.old/secret"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_NE(kept, "listed content") << "overwritten, though not renamed";
   }
 }
 
