@@ -11,6 +11,11 @@
 #   2000 files of 4 KiB, deleted         vs  shred -n1 -u, and --remove=unlink
 #   2000 files of 4 KiB, kept            vs  shred -n1 (kept)
 #
+# and the cost of "Verify after writing": a one-pass run over a 1 GiB file
+# (kept) with the read-back, less the same run without it, against dd
+# reading the file that run left (iflag=direct, so from the device) in the
+# same round.
+#
 # Like against like: a run that deletes is compared with shred deleting, a
 # run that keeps its files (renamed) with shred keeping them. `shred -u`
 # renames each file several times and syncs the folder after every rename
@@ -106,6 +111,11 @@ small_shred_unlink() {
   seconds shred -n1 --remove=unlink "$work"/small/f*
 }
 small_shred_kept() { make_small; seconds shred -n1 "$work"/small/f*; }
+big_ours_verify() { make_big; seconds "$ours" -n 1 -v "$work/big"; }
+# The file a kept run left behind, read from the device.
+big_dd_read() {
+  seconds dd if="$work/00000001" of=/dev/null iflag=direct bs=4M status=none
+}
 
 # Runs the pair `ours peer` once, the order alternating with the round.
 # Prints "ours_time peer_time".
@@ -142,6 +152,18 @@ for ((r = 0; r < rounds; r++)); do
   done
 done
 
+# The read-back's cost: "plain verified dd" per round.
+verify_times=""
+for ((r = 0; r < rounds; r++)); do
+  echo "verify round $((r + 1)) of $rounds" >&2
+  if [ $((r % 2)) -eq 0 ]; then
+    tp=$(big_ours_kept); tv=$(big_ours_verify); td=$(big_dd_read)
+  else
+    tv=$(big_ours_verify); td=$(big_dd_read); tp=$(big_ours_kept)
+  fi
+  verify_times+="$tp $tv $td"$'\n'
+done
+
 median() { sort -g | awk '{ v[NR] = $1 } END {
   if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR/2] + v[NR/2 + 1]) / 2 }'; }
 
@@ -165,3 +187,20 @@ for c in "${comparisons[@]}"; do
   printf "%-58s %8.3f %8.3f %7.3f/%7.3f/%7.3f %7s  %s\n" "$label" "$t_ours" \
     "$t_peer" "$r_min" "$r_med" "$r_max" "$goal" "$verdict"
 done
+
+echo
+v_plain=$(awk 'NF { print $1 }' <<<"$verify_times" | median)
+v_verify=$(awk 'NF { print $2 }' <<<"$verify_times" | median)
+v_dd=$(awk 'NF { print $3 }' <<<"$verify_times" | median)
+v_ratios=$(awk 'NF { printf "%.4f\n", ($2 - $1) / $3 }' <<<"$verify_times")
+v_min=$(sort -g <<<"$v_ratios" | head -1)
+v_max=$(sort -g <<<"$v_ratios" | tail -1)
+v_med=$(median <<<"$v_ratios")
+v_verdict=$(awk -v r="$v_med" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')
+printf "%-58s %8s %8s %23s %7s\n" "verify after writing ($rounds rounds; medians)" \
+  "cost s" "dd s" "ratio min/median/max" "target"
+printf "%-58s %8.3f %8.3f %7.3f/%7.3f/%7.3f %7s  %s\n" \
+  "${big_mib} MiB, 1 pass: (verified - plain) vs dd iflag=direct" \
+  "$(awk -v a="$v_verify" -v b="$v_plain" 'BEGIN { print a - b }')" "$v_dd" \
+  "$v_min" "$v_med" "$v_max" "1.2" "$v_verdict"
+printf "  (plain run %.3f s, verified run %.3f s)\n" "$v_plain" "$v_verify"

@@ -4,10 +4,11 @@
 // to the main thread as the window gets it. Timer ticks are handled at once.
 // Prints nothing, or with -t the run's own time.
 //
-//   bench_kill_files [-n PASSES] [-u] [-t] PATH...
+//   bench_kill_files [-n PASSES] [-u] [-v] [-t] PATH...
 //
 // -n sets the number of overwrite passes (default 1); -u deletes the files
-// after renaming them; -t prints "run_ns=N", the time from the confirmed
+// after renaming them; -v reads each file back after its last pass
+// ("Verify after writing"); -t prints "run_ns=N", the time from the confirmed
 // start of the run to its end, without the listing before it. Exit status: 0
 // when every listed file was filled (and deleted with -u), 1 when some file was
 // not, 2 for a usage error.
@@ -52,8 +53,8 @@ class HeadlessRunView : public RunView {
   void ShowListTotals() override {}
   void SetFileProgress(uint64_t, uint64_t) override {}
   void SetTotalProgress(uint64_t, uint64_t) override {}
-  void ArmTimer(int) override { armed_ = true; }
-  void KillTimer() override { armed_ = false; }
+  void ArmRunTick(int) override { armed_ = true; }
+  void CancelRunTick() override { armed_ = false; }
   void SetProgressPolling(bool) override {}
   void CloseMainWindow() override {}
 
@@ -94,12 +95,15 @@ int Main(int argc, char** argv) {
   int passes = 1;
   bool delete_files = false;
   bool print_time = false;
+  bool verify = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-u") == 0) {
       delete_files = true;
     } else if (std::strcmp(argv[i], "-t") == 0) {
       print_time = true;
+    } else if (std::strcmp(argv[i], "-v") == 0) {
+      verify = true;
     } else if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
       passes = std::atoi(argv[++i]);
       if (passes < 1) return 2;
@@ -124,6 +128,7 @@ int Main(int argc, char** argv) {
   TaskQueue queue;
   ThreadKillWorker worker(env, fill, queue);
   KillRun run(env, settings, files, fill, view, &worker);
+  run.SetVerifyAfterWriting(verify);
   const auto start = std::chrono::steady_clock::now();
   if (!run.StartKillRun()) return listed == 0 ? 1 : 2;
   for (;;) {

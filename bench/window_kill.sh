@@ -142,7 +142,7 @@ time_window() {
     "$program" "$tree" >"$work/quilvarden.log" 2>&1 &
   qv_pid=$!
   local win
-  win=$(x xdotool search --sync --onlyvisible --pid "$qv_pid" --name '^Quilvarden$' | head -1)
+  win=$(x xdotool search --all --sync --onlyvisible --pid "$qv_pid" --name '^Quilvarden$' | head -1)
   [ -n "$win" ] || { echo "the window did not appear" >&2; exit 1; }
   sleep 1  # the listing of the folder and the first paint
   local wx wy ww wh
@@ -153,10 +153,10 @@ time_window() {
   x xdotool mousemove --sync $((wx + ww / 2)) $((wy + wh - 44))
   x xdotool click 1
   local box
-  box=$(x xdotool search --sync --onlyvisible --pid "$qv_pid" --name '^Question$' | head -1)
+  box=$(x xdotool search --all --sync --onlyvisible --pid "$qv_pid" --name '^Question$' | head -1)
   x xdotool windowfocus --sync "$box" || true
   x xdotool key y
-  wait_for 900 grep -q ' done$' "$log" || { echo "no Done. after 900 s" >&2; exit 1; }
+  wait_for 900 grep -qs ' done$' "$log" || { echo "no Done. after 900 s" >&2; exit 1; }
   if files_left "$tree"; then echo "the window left files behind" >&2; exit 1; fi
   kill "$qv_pid"
   wait "$qv_pid" 2>/dev/null || true

@@ -94,6 +94,40 @@ struct FileLocation {
   FileId id;
 };
 
+// Kinds of storage where overwriting a file in place may not reach every
+// copy of its content. A file's storage is a set of these bits; 0 means none
+// is known (an ordinary disk, or a look that failed).
+enum StorageKind : uint8_t {
+  // Copy-on-write or snapshotting file systems (btrfs, zfs, bcachefs) and
+  // overlay file systems: new bytes go to new blocks, the old ones remain.
+  kStorageCopyOnWrite = 0x1,
+  // Network file systems: the server may keep copies or snapshots.
+  kStorageNetwork = 0x2,
+  // Memory (tmpfs, ramfs): pages may have been written to swap.
+  kStorageMemory = 0x4,
+  // A non-rotational device: the drive remaps the blocks it is given.
+  kStorageFlash = 0x8,
+};
+constexpr uint8_t kStorageKindCount = 4;
+
+// A process seen holding a file open or locked.
+struct HoldingProcess {
+  uint64_t pid = 0;
+  std::string name;  // the process's short name; may be empty
+
+  friend bool operator==(const HoldingProcess& a, const HoldingProcess& b) {
+    return a.pid == b.pid && a.name == b.name;
+  }
+};
+
+// Who holds a file, as far as this user can see.
+struct HolderReport {
+  std::vector<HoldingProcess> holders;  // by process id, each once
+  // Some processes could not be looked into: holders among them are not
+  // listed.
+  bool some_hidden = false;
+};
+
 struct FolderEntry {
   std::string name;  // the bare name, exact bytes; never "." or ".."
   FileInfo info;
@@ -131,6 +165,22 @@ class OverwriteFile {
   // Makes every byte written so far reach the device (fdatasync).
   virtual FsStatus Sync() = 0;
 
+  // Prepares reading the file back from its device: drops the file's
+  // cached pages once everything written has been synced, and reads past
+  // the cache where the file system allows it. Only while open; kOk when
+  // ReadBackAt may be called. An Env that cannot read back answers
+  // kIoError.
+  virtual FsStatus BeginReadBack() { return FsStatus::kIoError; }
+
+  // Reads `count` bytes at `offset` (after BeginReadBack) into `data`, every
+  // one of them: a short file or a failed read is kIoError.
+  virtual FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) {
+    (void)offset;
+    (void)data;
+    (void)count;
+    return FsStatus::kIoError;
+  }
+
   // Closes the file. Reports a failure of the close itself. After Close the
   // object answers size() and name() and still renames and removes; the
   // destructor closes a file not yet closed.
@@ -142,6 +192,19 @@ class OverwriteFile {
   // renamed then). On kOk the folder's change has reached the device; when
   // only that sync fails, the answer is kIoError and name() is the new name.
   virtual FsStatus RenameNoReplace(const std::string& new_name) = 0;
+
+  // As RenameNoReplace, except that on kOk (and kIoError) the folder's
+  // change may not yet have reached the device: the next Remove that
+  // answers kOk makes it reach the device with its own, and otherwise
+  // SyncFolder must be called before anyone is told of the new name. This
+  // default renames with the sync.
+  virtual FsStatus RenameNoReplaceUnsynced(const std::string& new_name) {
+    return RenameNoReplace(new_name);
+  }
+  // Makes the changes of the folder made through this file and not yet
+  // synced reach the device; kOk at once when there are none, kIoError when
+  // the sync fails.
+  virtual FsStatus SyncFolder() { return FsStatus::kOk; }
 
   // Removes the file's entry from its folder, when that entry still is this
   // file (kNotFound otherwise, nothing removed). On kOk the folder's change
@@ -188,6 +251,20 @@ class Env {
   // either the old value or the new one. Returns false on failure; callers
   // may ignore it.
   virtual bool WriteOptions(const uint8_t* data, size_t size) = 0;
+
+  // A second stored value of at most `capacity` bytes, kept beside the
+  // first and read and written the same way (atomically). The defaults
+  // store nothing.
+  virtual bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) {
+    (void)capacity;
+    value->clear();
+    return false;
+  }
+  virtual bool WriteExtraOptions(const uint8_t* data, size_t size) {
+    (void)data;
+    (void)size;
+    return false;
+  }
 
   // --- Instance marker. ---
 
@@ -251,6 +328,25 @@ class Env {
   // permitted.
   virtual FsStatus OpenForOverwrite(const FileLocation& where,
                                     std::unique_ptr<OverwriteFile>* file) = 0;
+
+  // --- What the user is told about a file. ---
+
+  // The StorageKind bits of the storage that holds the listed file at
+  // `where` (reached as GetInfoAt reaches it); 0 when none applies or the
+  // look fails.
+  virtual uint8_t StorageAt(const FileLocation& where) {
+    (void)where;
+    return 0;
+  }
+
+  // The processes other than this one that hold the file `id` open or
+  // locked. False, with an empty report, when this Env cannot look.
+  // Slow (it looks at every process): not for the window's thread.
+  virtual bool FindHolders(const FileId& id, HolderReport* report) {
+    (void)id;
+    *report = HolderReport();
+    return false;
+  }
 };
 
 }  // namespace quilvarden

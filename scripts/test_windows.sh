@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the 32-bit Windows core, platform and tests into build-win32/
-# (or $QV_WIN32_BUILD_DIR) and runs every test under Wine, headless, in a
-# private prefix inside that folder. Installs what is missing with apt-get
-# (as root, or through sudo), the i386 architecture for Wine included.
+# Cross-builds the 32-bit Windows program, its installer and the tests into
+# build-win32/ (or $QV_WIN32_BUILD_DIR) and runs every test under Wine,
+# headless, in a private prefix inside that folder. Installs what is missing
+# with apt-get (as root, or through sudo), the i386 architecture for Wine
+# included.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_WIN32_BUILD_DIR:-$root/build-win32}
 
 packages=(cmake make googletest locales g++-mingw-w64-i686-posix
-          binutils-mingw-w64-i686 wine wine32:i386 fonts-wine)
+          binutils-mingw-w64-i686 wine wine32:i386 fonts-wine nsis)
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

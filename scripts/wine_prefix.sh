@@ -49,6 +49,15 @@ case "$action" in
       fi
       touch "$prefix/.qv_ready_v2"
     fi
+    # Wine's own fonts in the prefix's font folder, as Windows has its
+    # fonts: with them the dialog font "MS Sans Serif" 8 has the metrics of
+    # Windows at 96 dpi, so dialog templates get their Windows sizes. Copied
+    # while no Wine process runs, before the session's server starts.
+    fonts=/usr/share/wine/fonts
+    if [ -d "$fonts" ]; then
+      mkdir -p "$prefix/drive_c/windows/Fonts"
+      cp -n "$fonts"/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+    fi
     quiet wineserver -p
     quiet wine wineboot
     ;;

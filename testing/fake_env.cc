@@ -228,6 +228,17 @@ class FakeOverwriteFile final : public OverwriteFile {
   }
 
   FsStatus RenameNoReplace(const std::string& new_name) override {
+    return Rename(new_name, /*sync=*/true);
+  }
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
+    return Rename(new_name, /*sync=*/false);
+  }
+  FsStatus SyncFolder() override {
+    if (!folder_unsynced_) return FsStatus::kOk;
+    return SyncFolderNow();
+  }
+
+  FsStatus Rename(const std::string& new_name, bool sync) {
     const std::string key = Here();
     FsStatus status = env_->Begin(FakeOp::kRename, key);
     const std::string target = FolderPath() + "/" + new_name;
@@ -247,7 +258,11 @@ class FakeOverwriteFile final : public OverwriteFile {
         folder_->SetChild(new_name, node_);
         name_ = new_name;
         env_->Record(FakeOp::kRename, key, status, target);
-        return SyncFolder();
+        if (!sync) {
+          folder_unsynced_ = true;
+          return FsStatus::kOk;
+        }
+        return SyncFolderNow();
       }
     }
     return env_->Record(FakeOp::kRename, key, status, target);
@@ -265,7 +280,7 @@ class FakeOverwriteFile final : public OverwriteFile {
         folder_->RemoveChild(name_);
         removed_ = true;
         env_->Record(FakeOp::kDelete, key, status);
-        return SyncFolder();
+        return SyncFolderNow();
       }
     }
     return env_->Record(FakeOp::kDelete, key, status);
@@ -288,6 +303,24 @@ class FakeOverwriteFile final : public OverwriteFile {
     if (status == FsStatus::kOk) ++node_->syncs;
     env_->Record(FakeOp::kSync, path_, status);
     return status;
+  }
+
+  // Reads back what the file holds; a file whose content is not held
+  // cannot be read back.
+  FsStatus BeginReadBack() override {
+    if (!open_ || !node_->has_content) return FsStatus::kIoError;
+    reading_back_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    if (!open_ || !reading_back_) return FsStatus::kIoError;
+    const std::string& content = node_->content;
+    if (offset > content.size() || count > content.size() - offset) {
+      return FsStatus::kIoError;
+    }
+    std::memcpy(data, content.data() + offset, count);
+    return FsStatus::kOk;
   }
 
   FsStatus Close() override {
@@ -346,6 +379,12 @@ class FakeOverwriteFile final : public OverwriteFile {
       node.Store(offset + done, block, block_size, done, piece);
       done += piece;
     }
+    if (node.write_fault && node.has_content) {
+      const uint64_t at = node.write_fault->corrupt_at;
+      if (at >= offset && at - offset < done) {
+        node.content[static_cast<size_t>(at)] ^= '\x5a';
+      }
+    }
     node.bytes_written += done;
     node.fault_bytes += done;
     event.status = status;
@@ -358,11 +397,15 @@ class FakeOverwriteFile final : public OverwriteFile {
   std::string FolderPath() const { return folder_path_; }
   std::string Here() const { return FolderPath() + "/" + name_; }
 
-  FsStatus SyncFolder() {
+  // Syncs the folder: every change of it made so far, a rename not yet
+  // synced included, is then on the device.
+  FsStatus SyncFolderNow() {
     const std::string key = FolderPath().empty() ? "/" : FolderPath();
     const FsStatus status = env_->Begin(FakeOp::kFolderSync, key);
     env_->Record(FakeOp::kFolderSync, key, status);
-    return status == FsStatus::kOk ? status : FsStatus::kIoError;
+    if (status != FsStatus::kOk) return FsStatus::kIoError;
+    folder_unsynced_ = false;
+    return status;
   }
 
   FakeEnv* env_;
@@ -374,6 +417,8 @@ class FakeOverwriteFile final : public OverwriteFile {
   uint64_t size_;
   bool open_ = true;
   bool removed_ = false;
+  bool reading_back_ = false;
+  bool folder_unsynced_ = false;  // a rename not yet synced
 };
 
 FakeEnv::FakeEnv(PathStyle style)

@@ -64,6 +64,10 @@ struct WriteFault {
   uint64_t after_bytes = UINT64_MAX;
   uint64_t at_call = 0;  // 0: no failing call
   FsStatus status = FsStatus::kIoError;
+  // The byte at this offset of the file is stored changed whenever a write
+  // covers it, while the write answers kOk (a device that keeps other bytes
+  // than it was given). UINT64_MAX: none.
+  uint64_t corrupt_at = UINT64_MAX;
 };
 
 // One file-system call as FakeEnv saw it, for tests of call order.
@@ -184,13 +188,36 @@ class FakeEnv : public Env {
   }
   int options_writes() const { return options_writes_; }
   int options_reads() const { return options_reads_; }
-  // While set, WriteOptions fails and leaves the stored value as it was.
+  // While set, WriteOptions and WriteExtraOptions fail and leave the stored
+  // values as they were.
   void FailOptionsWrites(bool fail) { fail_options_writes_ = fail; }
 
   void SetOtherInstanceRunning(bool running) { other_instance_ = running; }
   int instance_marker_calls() const { return instance_marker_calls_; }
 
+  // --- Storage, holders and the second options value. ---
+
+  // Every file on the device of the entry at `path` is on `storage`
+  // (StorageKind bits); files of other devices are on none.
+  void SetStorage(const std::string& path, uint8_t storage);
+  int storage_calls() const { return storage_calls_; }
+  // FindHolders of the file at `path` answers `report`; of any other file,
+  // no holders.
+  void SetHolders(const std::string& path, HolderReport report);
+  int holder_calls() const { return holder_calls_; }
+  void SetStoredExtraOptions(std::optional<std::vector<uint8_t>> value) {
+    extra_options_ = std::move(value);
+  }
+  const std::optional<std::vector<uint8_t>>& stored_extra_options() const {
+    return extra_options_;
+  }
+
   // --- Env. ---
+
+  bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) override;
+  bool WriteExtraOptions(const uint8_t* data, size_t size) override;
+  uint8_t StorageAt(const FileLocation& where) override;
+  bool FindHolders(const FileId& id, HolderReport* report) override;
 
   bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteOptions(const uint8_t* data, size_t size) override;
@@ -270,6 +297,11 @@ class FakeEnv : public Env {
   bool fail_options_writes_ = false;
   bool other_instance_ = false;
   int instance_marker_calls_ = 0;
+  std::map<uint64_t, uint8_t> storage_;  // by device
+  int storage_calls_ = 0;
+  std::vector<std::pair<FileId, HolderReport>> holders_;
+  int holder_calls_ = 0;
+  std::optional<std::vector<uint8_t>> extra_options_;
 };
 
 }  // namespace quilvarden

@@ -75,8 +75,8 @@ class FakeRunView : public RunView {
       total_overshoot = done - total;
     }
   }
-  void ArmTimer(int interval_ms) override { armed = interval_ms; }
-  void KillTimer() override { armed.reset(); }
+  void ArmRunTick(int interval_ms) override { armed = interval_ms; }
+  void CancelRunTick() override { armed.reset(); }
   void SetProgressPolling(bool on) override { polling = on; }
   void CloseMainWindow() override { window_closed = true; }
 };

@@ -33,10 +33,18 @@ class ForwardingOverwriteFile : public OverwriteFile {
     return inner_->WriteCopiesAt(offset, block, block_size, copies);
   }
   FsStatus Sync() override { return inner_->Sync(); }
+  FsStatus BeginReadBack() override { return inner_->BeginReadBack(); }
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    return inner_->ReadBackAt(offset, data, count);
+  }
   FsStatus Close() override { return inner_->Close(); }
   FsStatus RenameNoReplace(const std::string& new_name) override {
     return inner_->RenameNoReplace(new_name);
   }
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
+    return inner_->RenameNoReplaceUnsynced(new_name);
+  }
+  FsStatus SyncFolder() override { return inner_->SyncFolder(); }
   FsStatus Remove() override { return inner_->Remove(); }
   bool removed() const override { return inner_->removed(); }
 
@@ -55,6 +63,18 @@ class ForwardingEnv : public Env {
   }
   bool WriteOptions(const uint8_t* data, size_t size) override {
     return real_.WriteOptions(data, size);
+  }
+  bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) override {
+    return real_.ReadExtraOptions(capacity, value);
+  }
+  bool WriteExtraOptions(const uint8_t* data, size_t size) override {
+    return real_.WriteExtraOptions(data, size);
+  }
+  uint8_t StorageAt(const FileLocation& where) override {
+    return real_.StorageAt(where);
+  }
+  bool FindHolders(const FileId& id, HolderReport* report) override {
+    return real_.FindHolders(id, report);
   }
   bool CreateInstanceMarker() override { return false; }
   uint32_t TickCount() override { return real_.TickCount(); }

@@ -62,7 +62,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     return outcome;
   }
   const OverwriteResult written = OverwritePasses(
-      *file, fill, job.passes, job.message, progress, keep_going);
+      *file, fill, job.passes, job.message, progress, keep_going, job.verify);
   outcome.size = written.size;
   if (written.stage == OverwriteStage::kStopped) {
     outcome.status = RowStatus::kStopped;
@@ -72,6 +72,12 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     // Another process wrote to the file meanwhile: it keeps its name and
     // is never deleted, since bytes of it may not have been overwritten.
     outcome.status = RowStatus::kBusy;
+    return outcome;
+  }
+  if (written.stage == OverwriteStage::kVerify) {
+    // What the device holds is not known to be the last pass: the file
+    // keeps its name and is never deleted.
+    outcome.status = RowStatus::kVerifyFailed;
     return outcome;
   }
   if (written.stage != OverwriteStage::kDone) {
@@ -85,7 +91,8 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
 
   // Rename to the first free name in the folder the file was opened in; an
   // existing file is never replaced. The loop tries each of the counter's
-  // 2^32 values at most once.
+  // 2^32 values at most once. When the file is to be deleted next, the
+  // delete's folder sync makes the rename reach the device too.
   const std::string listed_name = file->name();
   std::string new_path;
   for (uint64_t attempt = 0; attempt <= UINT32_MAX; ++attempt) {
@@ -93,7 +100,9 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     new_path = RenameTarget(listed, outcome.rename_counter, env.path_style());
     const std::string new_name =
         RenameTarget(std::string(), outcome.rename_counter);
-    const FsStatus status = file->RenameNoReplace(new_name);
+    const FsStatus status = job.delete_files
+                                ? file->RenameNoReplaceUnsynced(new_name)
+                                : file->RenameNoReplace(new_name);
     if (status == FsStatus::kExists) continue;
     if (status == FsStatus::kNotFound) {
       // The file's entry is gone, or names another file now.
@@ -114,6 +123,10 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
       outcome.deleted = true;
       return outcome;
     }
+    // The row is to show the new name: it must be on the device first. A
+    // failed sync leaves the rename as a failed sync of RenameNoReplace
+    // does.
+    file->SyncFolder();
     outcome.status = RowStatus::kFilledNotDeleted;
   }
   if (outcome.renamed) outcome.new_path = new_path;

@@ -30,7 +30,9 @@ struct KillJob {
   std::string message;             // written first in every pass
   bool process_read_only = false;  // a read-only file is made writable first
   bool delete_files = false;       // a renamed file is then deleted
-  uint32_t rename_counter = 0;     // the run's counter before this file
+  // The file is read back after the last pass; a mismatch keeps its name.
+  bool verify = false;
+  uint32_t rename_counter = 0;  // the run's counter before this file
 };
 
 // What became of the file; the run control applies it to the list.
@@ -40,7 +42,8 @@ struct KillJobOutcome {
   // `size` is then the file's size at the open, 0 when the open failed.
   bool attempted = false;
   uint64_t size = 0;
-  bool filled = false;   // every pass was written and synced
+  // Every pass was written and synced (and, when asked, read back).
+  bool filled = false;
   bool renamed = false;  // the file now lives under `new_path`
   std::string new_path;
   bool deleted = false;         // the file is gone: its row leaves the list

@@ -64,18 +64,22 @@ bool KillRun::StartKillRun() {
   // Rows handed over while the questions were open are not in this run.
   if (held != 0) run_bytes_ -= std::min(run_bytes_, held);
   done_bytes_ = 0;
+  pacer_.Reset();
   ShowTotalProgress();
 
   if (settings_.passes < 1) settings_.passes = 1;
-  view_.ArmTimer(kFirstTickMs);
+  view_.ArmRunTick(kFirstTickMs);
   return true;
 }
 
 void KillRun::StopKillRun() {
   if (!running_ || stop_requested_) return;
+  // No file starts after STOP: a job handed ahead is taken back, or, when
+  // it has already started, is stopped as the file in flight.
+  TakeBackQueued();
   stop_requested_ = true;
   view_.ShowActivity(Activity::kInterrupted);
-  view_.KillTimer();
+  view_.CancelRunTick();
   if (in_flight_) {
     // Stopping: the run ends when the worker lets go of the file.
     worker_->Stop();
@@ -86,8 +90,10 @@ void KillRun::StopKillRun() {
 
 void KillRun::EndStopped() {
   running_ = false;
-  view_.KillTimer();
+  view_.CancelRunTick();
   view_.SetFileProgress(0, file_bytes_);
+  ShowTotalProgress();
+  view_.ShowListTotals();
   view_.ShowRunning(false);
 }
 
@@ -102,6 +108,8 @@ void KillRun::ConfirmExit() {
     if (in_flight_) view_.CloseMainWindow();
     return;
   }
+  // Nothing new starts while the question is open.
+  TakeBackQueued();
   stop_requested_ = true;
   view_.ShowActivity(Activity::kPause);
   worker_->SetPaused(true);
@@ -122,11 +130,16 @@ void KillRun::ConfirmExit() {
   stop_requested_ = false;
   worker_->SetPaused(false);
   view_.ShowActivity(Activity::kKillingFiles);
-  if (!in_flight_) KillStep();
+  if (in_flight_) {
+    QueueNext();
+  } else {
+    KillStep();
+  }
 }
 
 bool KillRun::CloseRequested() {
-  view_.KillTimer();
+  view_.CancelRunTick();
+  TakeBackQueued();
   if (!in_flight_) return true;
   if (!closing_) {
     closing_ = true;
@@ -139,7 +152,7 @@ bool KillRun::CloseRequested() {
 }
 
 void KillRun::KillTimerTick() {
-  view_.KillTimer();
+  view_.CancelRunTick();
   if (!stop_requested_) KillStep();
 }
 
@@ -152,6 +165,9 @@ void KillRun::HoldRowsFrom(size_t first) {
     return;
   }
   TakeListGrowth();
+  // A job handed ahead for a row now held is taken back (it cannot have
+  // started: the rows were listed just now).
+  if (!queued_.empty() && queued_.back().index >= first) TakeBackQueued();
   uint64_t held = 0;
   for (size_t i = first; i < files_.size(); ++i) {
     files_.SetHeld(i, true);
@@ -160,11 +176,12 @@ void KillRun::HoldRowsFrom(size_t first) {
   // Taken as growth just now, but not part of this run.
   run_bytes_ -= std::min(run_bytes_, held);
   ShowTotalProgress();
+  QueueNext();
 }
 
 void KillRun::ContinueOrFinish() {
   if (position_ < files_.size()) {
-    view_.ArmTimer(0);
+    view_.ArmRunTick(0);
   } else {
     FinishKillRun();
   }
@@ -172,8 +189,9 @@ void KillRun::ContinueOrFinish() {
 
 void KillRun::FinishKillRun() {
   // A tick armed before the exit question was answered is no longer due.
-  view_.KillTimer();
+  view_.CancelRunTick();
   view_.SetFileProgress(0, file_bytes_);
+  ShowTotalProgress();
   running_ = false;
   view_.ShowRunning(false);
   view_.ShowActivity(Activity::kDone);
@@ -192,7 +210,7 @@ void KillRun::ShowTotalProgress() {
   view_.SetTotalProgress(done_bytes_, std::max(run_bytes_, done_bytes_));
 }
 
-void KillRun::RemoveSelectedRow(size_t index) {
+void KillRun::RemoveRow(size_t index) {
   if (index >= files_.size()) return;
   const bool in_run = running_;
   if (in_run) TakeListGrowth();
@@ -202,6 +220,23 @@ void KillRun::RemoveSelectedRow(size_t index) {
   // and its outcome then has no row to show.
   const bool is_flight_row =
       in_flight_ && !flight_row_removed_ && index == position_;
+  // The queued row is taken back; when its job has started, it is as the
+  // row in flight.
+  bool is_started_queued = false;
+  for (const Queued& q : queued_) {
+    if (!q.row_removed && q.index == index) {
+      TakeBackQueued();
+      break;
+    }
+  }
+  for (Queued& q : queued_) {
+    if (!q.row_removed && q.index == index) {
+      is_started_queued = true;
+      q.row_removed = true;
+    } else if (index < q.index) {
+      --q.index;
+    }
+  }
   const bool ahead = index >= position_ && !is_flight_row;
   files_.RemoveRow(index);
   if (is_flight_row) {
@@ -211,7 +246,7 @@ void KillRun::RemoveSelectedRow(size_t index) {
   }
   if (in_run) {
     // A row still ahead of the run will not be written.
-    if (ahead && !held) {
+    if (ahead && !held && !is_started_queued) {
       const uint64_t left = run_bytes_ - std::min(run_bytes_, done_bytes_);
       run_bytes_ -= std::min(size, left);
     }
@@ -219,6 +254,23 @@ void KillRun::RemoveSelectedRow(size_t index) {
     ShowTotalProgress();
   }
   view_.ShowListTotals();
+  QueueNext();
+}
+
+void KillRun::SettingsChanging() {
+  ++settings_holds_;
+  TakeBackQueued();
+}
+
+void KillRun::SettingsChanged() {
+  if (settings_holds_ > 0) --settings_holds_;
+  QueueNext();
+}
+
+void KillRun::SetVerifyAfterWriting(bool on) {
+  SettingsChanging();
+  verify_ = on;
+  SettingsChanged();
 }
 
 void KillRun::ClearList() {

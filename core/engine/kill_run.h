@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "core/engine/kill_job.h"
 #include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
+#include "core/engine/update_pacer.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
@@ -27,10 +29,18 @@ inline uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 // counter. Every user command that touches the rows' order goes through it,
 // so the run position stays true.
 //
-// Each file is one KillJob handed to `worker`; exactly one is in flight at a
+// Each file is one KillJob handed to `worker`; exactly one is written at a
 // time, in list order, and its outcome is applied to the list when the
 // worker hands it back. Without a worker the jobs run inline, within
 // KillStep. Every member is called on the UI thread.
+//
+// A worker that queues is handed the jobs of the next rows (up to
+// kQueueDepth) while a file is in flight, so it goes on without waiting for
+// the UI thread. Those jobs are taken back before anything that must act
+// before the next file (STOP, Exit, the close box, removing a queued row, a
+// change of the settings they were made from); a job that had already
+// started is the file in flight as soon as the outcomes before it are
+// applied, and is stopped or loses its row as the file in flight does.
 class KillRun {
  public:
   KillRun(Env& env, SettingsRecord& settings, FileList& files, FillPool& fill,
@@ -56,13 +66,13 @@ class KillRun {
   // as Exit answered Yes. False when a file is in flight: the window then
   // stays until the worker lets go of it, and closes itself.
   bool CloseRequested();
-  // A tick of timer 1.
+  // A run tick (RunView::ArmRunTick).
   void KillTimerTick();
   // KillStep: starts the job of the row at the run position (rows held for
   // the next run are passed over). Its outcome is later shown in the row,
-  // and then timer 1 is armed for the next row or the run is finished. True
-  // when a row was started. Does nothing while not running, while a stop is
-  // requested or while a file is in flight; finishes the run without a row
+  // and then the run tick is armed for the next row or the run is finished.
+  // True when a row was started. Does nothing while not running, while a stop
+  // is requested or while a file is in flight; finishes the run without a row
   // when the position is at or past the row count.
   bool KillStep();
   // While a file is in flight: both bars from the bytes written so far, and
@@ -78,9 +88,30 @@ class KillRun {
 
   // The Delete key on row `index`, at any time: removes the row and keeps the
   // run position on the row that was next.
-  void RemoveSelectedRow(size_t index);
+  void RemoveRow(size_t index);
   // "Clear list": ignored while running.
   void ClearList();
+
+  // "Verify after writing": files started from now on are read back after
+  // their last pass. A job already handed ahead is taken back and made
+  // again with the new setting.
+  void SetVerifyAfterWriting(bool on);
+  bool verify_after_writing() const { return verify_; }
+
+  // The user is about to change settings a file's job is made from (the
+  // passes, the message): no job is handed ahead to the worker until the
+  // matching SettingsChanged, so the next file starts with the settings
+  // as they are then.
+  void SettingsChanging();
+  void SettingsChanged();
+
+  // During a run, the bars, the list totals and the rows are shown at most
+  // every `interval_ms`, at the end of every file that took that long or
+  // longer, and at the end of the run (see UpdatePacer). 0, the default,
+  // shows every update.
+  void SetUpdateInterval(uint32_t interval_ms) {
+    pacer_.set_interval(interval_ms);
+  }
 
   bool running() const { return running_; }
   bool stop_requested() const { return stop_requested_; }
@@ -89,10 +120,14 @@ class KillRun {
   // The window waits for the file in flight to be let go before it closes.
   bool closing() const { return closing_; }
   size_t position() const { return position_; }
+  // Jobs handed ahead to the worker and not taken back: each waits, or has
+  // started after the file in flight.
+  size_t queued() const { return queued_.size(); }
+  static constexpr size_t kQueueDepth = 32;
   uint32_t rename_counter() const { return rename_counter_; }
 
  private:
-  // Advances to the next row: arms timer 1, or finishes the run after the
+  // Advances to the next row: arms the run tick, or finishes the run after the
   // last row.
   void ContinueOrFinish();
   // FinishKillRun: "Done." and the new totals.
@@ -106,6 +141,21 @@ class KillRun {
   void FinishStep(const KillJobOutcome& outcome);
   // The run ends after a stop: "STOP" hidden, file bar emptied.
   void EndStopped();
+  // The job of row `index`, from the settings of the moment.
+  KillJob MakeJob(size_t index) const;
+  // Marks row `index` (or none, when `row_removed`) as the file in flight.
+  void BeginFlight(size_t index, bool row_removed, int passes);
+  // Hands the next rows' jobs ahead to the worker, up to kQueueDepth, when
+  // they are due and the worker queues.
+  void QueueNext();
+  // Takes back the queued jobs not yet started; those left in `queued_`
+  // have started.
+  void TakeBackQueued();
+  // Both bars from what the worker last said and the run's byte counts.
+  void ShowBars();
+  // Bars, list totals and rows, when the pacer lets them be shown now or
+  // `force`; `file_end` at the end of a file.
+  void ShowUpdate(bool file_end, bool force);
 
   Env& env_;
   SettingsRecord& settings_;
@@ -118,6 +168,7 @@ class KillRun {
   bool stop_requested_ = false;
   size_t position_ = 0;
   uint32_t rename_counter_ = 0;
+  bool verify_ = false;
   bool asking_start_ = false;     // the start confirmation is open
   uint64_t run_bytes_ = 0;        // bytes the run is to write, once per file
   uint64_t done_bytes_ = 0;       // bytes of the files the run has filled
@@ -131,6 +182,15 @@ class KillRun {
   bool shown_waiting_ = false;       // the row shows kWaitingForFs
   uint64_t seen_activity_ = 0;       // the worker's activity at the last poll
   uint32_t activity_tick_ = 0;       // when it last moved
+  // A job handed ahead, in the order handed.
+  struct Queued {
+    size_t index;      // its row
+    bool row_removed;  // its row left the list after the job started
+    int passes;
+  };
+  std::deque<Queued> queued_;
+  int settings_holds_ = 0;  // SettingsChanging calls not yet matched
+  UpdatePacer pacer_;
 };
 
 }  // namespace quilvarden

@@ -102,10 +102,10 @@ class FlightWorld {
         if (run_.CloseRequested()) view_.window_closed = true;
         break;
       case Ev::kRemoveFlight:
-        run_.RemoveSelectedRow(run_.position());
+        run_.RemoveRow(run_.position());
         break;
       case Ev::kRemoveNext:
-        run_.RemoveSelectedRow(run_.position() + 1);
+        run_.RemoveRow(run_.position() + 1);
         break;
       case Ev::kDrop:
         Add("/d/dropped", 100);

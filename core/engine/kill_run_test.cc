@@ -280,10 +280,10 @@ TEST_F(KillRunTest, EventSequences) {
           run.ConfirmExit();
           break;
         case Ev::kRemoveFirst:
-          run.RemoveSelectedRow(0);
+          run.RemoveRow(0);
           break;
         case Ev::kRemoveLast:
-          run.RemoveSelectedRow(files.size() - 1);
+          run.RemoveRow(files.size() - 1);
           break;
         case Ev::kClear:
           run.ClearList();
@@ -306,7 +306,7 @@ TEST_F(KillRunTest, EventSequences) {
 
 TEST_F(KillRunTest, EmptyListAsksNothing) {
   List("/d/a", "x");
-  run_.RemoveSelectedRow(0);
+  run_.RemoveRow(0);
   EXPECT_FALSE(run_.StartKillRun());
   EXPECT_EQ(view_.confirmations, 0);
   EXPECT_FALSE(view_.armed);
@@ -429,10 +429,10 @@ TEST_F(KillRunTest, EveryRowIsProcessedOnceWhateverIsRemovedOrAdded) {
   run_.KillTimerTick();              // b
   ASSERT_EQ(files_.size(), 4u);
   ASSERT_EQ(run_.position(), 1u);
-  run_.RemoveSelectedRow(0);                  // ro, behind the run
-  run_.RemoveSelectedRow(files_.size() - 1);  // e, still ahead: never done
-  List("/d/f", "dropped");                    // joins the run
-  run_.RemoveSelectedRow(0);                  // c, next in line
+  run_.RemoveRow(0);                  // ro, behind the run
+  run_.RemoveRow(files_.size() - 1);  // e, still ahead: never done
+  List("/d/f", "dropped");            // joins the run
+  run_.RemoveRow(0);                  // c, next in line
   RunToEnd();
   EXPECT_EQ(Opened(),
             (std::vector<std::string>{"/d/a", "/d/b", "/d/d", "/d/f"}));
@@ -491,7 +491,7 @@ TEST_F(KillRunTest, SkippedAndRemovedFilesLeaveTheTotalBarShort) {
   List("/d/b", "89");
   ASSERT_TRUE(run_.StartKillRun());  // read-only question answered No
   EXPECT_EQ(view_.total_total, 9u);
-  run_.RemoveSelectedRow(2);  // b, still ahead
+  run_.RemoveRow(2);  // b, still ahead
   EXPECT_EQ(view_.total_total, 7u);
   RunToEnd();
   EXPECT_EQ(files_.row(0).status, RowStatus::kReadOnly);

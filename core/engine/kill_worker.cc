@@ -28,6 +28,18 @@ void JobControl::Reset() {
   progress_.activity = activity;
 }
 
+void JobControl::ResetProgress() {
+  std::lock_guard<std::mutex> lock(mu_);
+  const uint64_t activity = progress_.activity + 1;
+  progress_ = JobProgress();
+  progress_.activity = activity;
+}
+
+bool JobControl::Clear() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return !stop_ && !paused_;
+}
+
 void JobControl::Stop() {
   std::lock_guard<std::mutex> lock(mu_);
   stop_ = true;
@@ -77,16 +89,33 @@ void ThreadKillWorker::Start(KillJob job, Done done) {
     std::lock_guard<std::mutex> lock(mu_);
     job_ = std::move(job);
     done_ = std::move(done);
+    busy_ = true;
   }
   wake_.notify_all();
   if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
 }
 
+bool ThreadKillWorker::Queue(KillJob job, Done done) {
+  std::lock_guard<std::mutex> lock(mu_);
+  // A job queued after every job handed over ended would never be taken.
+  if (!busy_) return false;
+  next_.push_back(Queued{std::move(job), std::move(done)});
+  return true;
+}
+
+size_t ThreadKillWorker::Revoke() {
+  std::lock_guard<std::mutex> lock(mu_);
+  const size_t count = next_.size();
+  next_.clear();
+  return count;
+}
+
 void ThreadKillWorker::Loop() {
+  KillJob job;
+  Done done;
+  bool have = false;  // `job` was taken from the queue and has started
   for (;;) {
-    KillJob job;
-    Done done;
-    {
+    if (!have) {
       std::unique_lock<std::mutex> lock(mu_);
       wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
       if (!job_) return;  // quit with nothing handed over
@@ -94,13 +123,31 @@ void ThreadKillWorker::Loop() {
       job_.reset();
       done = std::move(done_);
       done_ = nullptr;
+      busy_ = true;
     }
     KillJobOutcome outcome = RunKillJob(
         env_, fill_, job,
         [this](uint64_t d, uint64_t size) { control_.Told(d, size); },
         [this] { return control_.KeepGoing(); });
-    post_.Post([done = std::move(done), outcome = std::move(outcome)] {
-      done(outcome);
+    // The queued job is taken, or not, in one step with Revoke: the run
+    // control knows which from whether its Revoke found the job.
+    have = false;
+    Done finished = std::move(done);
+    done = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (!next_.empty() && !quit_ && control_.Clear()) {
+        job = std::move(next_.front().job);
+        done = std::move(next_.front().done);
+        next_.pop_front();
+        job.rename_counter = outcome.rename_counter;
+        have = true;
+      }
+      busy_ = have;
+    }
+    if (have) control_.ResetProgress();
+    post_.Post([finished = std::move(finished), outcome = std::move(outcome)] {
+      finished(outcome);
     });
   }
 }

@@ -5,7 +5,9 @@
 #define QUILVARDEN_CORE_ENGINE_KILL_WORKER_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -47,13 +49,33 @@ class KillWorker {
   // an earlier job does not carry over.
   virtual void Start(KillJob job, Done done) = 0;
   // The job in flight stops writing at its next checkpoint (between two
-  // chunks handed to the kernel) and reports kStopped, unless every pass was
-  // already written and synced.
+  // chunks handed to the kernel or read back) and reports kStopped, unless
+  // every pass was already written and synced and no read-back remains.
   virtual void Stop() = 0;
   // While paused, the job in flight waits at its next checkpoint; it goes on
   // where it was when resumed, or ends when stopped.
   virtual void SetPaused(bool paused) = 0;
   virtual JobProgress Progress() const = 0;
+
+  // Hands over a job that follows the one in flight and those queued
+  // before it, so the worker goes on to it the moment the job before it
+  // ends, without waiting for the UI thread. A queued job continues the
+  // rename counter where the job before it left it (its own
+  // `rename_counter` is replaced). Queued jobs start one at a time, in the
+  // order queued, and never while a stop is requested or the worker is
+  // paused. `done` is handed its outcome as for Start. False, with nothing
+  // queued, when this worker does not queue (the run control then starts
+  // every job itself) or when every job handed over has already ended
+  // (their outcomes are on their way).
+  virtual bool Queue(KillJob job, Done done) {
+    (void)job;
+    (void)done;
+    return false;
+  }
+  // Takes back every queued job not yet started, and tells how many: the
+  // last that many queued will never start; every job queued before them
+  // has started (each one's outcome follows that of the job before it).
+  virtual size_t Revoke() { return 0; }
 };
 
 // The checkpoint and progress record shared by both workers.
@@ -64,7 +86,14 @@ class JobControl {
   // Asked by the job between chunks: waits while paused; false once stopped.
   bool KeepGoing();
 
+  // A new job handed over by the UI thread: progress, stop and pause start
+  // afresh.
   void Reset();
+  // A queued job follows the one before it: progress starts afresh, a stop
+  // or pause asked meanwhile holds.
+  void ResetProgress();
+  // Neither stopped nor paused.
+  bool Clear() const;
   void Stop();
   void SetPaused(bool paused);
   JobProgress Progress() const;
@@ -113,6 +142,8 @@ class ThreadKillWorker final : public KillWorker {
   void Stop() override { control_.Stop(); }
   void SetPaused(bool paused) override { control_.SetPaused(paused); }
   JobProgress Progress() const override { return control_.Progress(); }
+  bool Queue(KillJob job, Done done) override;
+  size_t Revoke() override;
 
  private:
   void Loop();
@@ -125,6 +156,14 @@ class ThreadKillWorker final : public KillWorker {
   std::condition_variable wake_;
   std::optional<KillJob> job_;  // the job handed over, until taken
   Done done_;
+  // A job was handed over or taken from the queue, and its outcome is not
+  // yet posted.
+  bool busy_ = false;
+  struct Queued {
+    KillJob job;
+    Done done;
+  };
+  std::deque<Queued> next_;  // queued jobs, until taken or revoked
   bool quit_ = false;
   std::thread thread_;
 };

@@ -137,7 +137,8 @@ TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
     EXPECT_TRUE(run.in_flight());  // stopping: the worker still has the file
     EXPECT_TRUE(run.running());
     queue.RunOne();  // the outcome, handed back
-    ASSERT_TRUE(writing) << "status " << static_cast<int>(files.row(0).status);
+    ASSERT_TRUE(writing) << "no write in a minute; the row's status is "
+                         << static_cast<int>(files.row(0).status);
     EXPECT_FALSE(run.in_flight());
     EXPECT_FALSE(run.running());
     // At most the chunk under way when STOP came was still written.

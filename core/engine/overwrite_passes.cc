@@ -1,6 +1,8 @@
 #include "core/engine/overwrite_passes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace quilvarden {
@@ -54,12 +56,65 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
   return FsStatus::kOk;
 }
 
+// Whether `got`, the `count` bytes at `offset` of the file, are what a pass
+// of `block` after `message_size` bytes of `message` wrote there.
+bool MatchesPass(const uint8_t* got, uint64_t offset, size_t count,
+                 std::string_view message, size_t message_size,
+                 const uint8_t* block) {
+  size_t i = 0;
+  while (i < count && offset + i < message_size) {
+    if (got[i] != static_cast<uint8_t>(message[offset + i])) return false;
+    ++i;
+  }
+  while (i < count) {
+    const uint64_t in_block = (offset + i - message_size) % kBlock;
+    const size_t run =
+        static_cast<size_t>(std::min<uint64_t>(kBlock - in_block, count - i));
+    if (std::memcmp(got + i, block + in_block, run) != 0) return false;
+    i += run;
+  }
+  return true;
+}
+
+// Reads the whole file back and compares it with the last pass. kOk when
+// every byte matched (or `*stopped` was set); kIoError for a read that
+// failed or bytes that differ.
+FsStatus ReadBackPass(OverwriteFile& file, const uint8_t* block,
+                      std::string_view message, uint64_t size,
+                      const KeepGoing& keep_going, bool* stopped) {
+  FsStatus status = file.BeginReadBack();
+  if (status != FsStatus::kOk) return status;
+  const size_t message_size =
+      static_cast<size_t>(std::min<uint64_t>(message.size(), size));
+  // Page-aligned, so a platform may read into it past its caches.
+  constexpr size_t kAlign = 4096;
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[kReadBackChunk + kAlign]);
+  uint8_t* buffer =
+      raw.get() +
+      (kAlign - reinterpret_cast<uintptr_t>(raw.get()) % kAlign) % kAlign;
+  for (uint64_t offset = 0; offset < size;) {
+    const size_t count =
+        static_cast<size_t>(std::min<uint64_t>(kReadBackChunk, size - offset));
+    status = file.ReadBackAt(offset, buffer, count);
+    if (status != FsStatus::kOk) return status;
+    if (!MatchesPass(buffer, offset, count, message, message_size, block)) {
+      return FsStatus::kIoError;
+    }
+    offset += count;
+    if (keep_going && !keep_going()) {
+      *stopped = true;
+      return FsStatus::kOk;
+    }
+  }
+  return FsStatus::kOk;
+}
+
 }  // namespace
 
 OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
                                 int passes, std::string_view message,
                                 const PassProgress& progress,
-                                const KeepGoing& keep_going) {
+                                const KeepGoing& keep_going, bool verify) {
   OverwriteResult result;
   OverwriteFile* const file = &opened;
   result.size = file->size();
@@ -100,6 +155,17 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
     if (result.status == FsStatus::kOk) result.status = FsStatus::kBusy;
     file->Close();
     return result;
+  }
+  if (verify) {
+    bool stopped = false;
+    result.status = ReadBackPass(*file, fill.pass_buffer(), message,
+                                 result.size, keep_going, &stopped);
+    if (stopped || result.status != FsStatus::kOk) {
+      result.stage =
+          stopped ? OverwriteStage::kStopped : OverwriteStage::kVerify;
+      file->Close();
+      return result;
+    }
   }
   result.status = file->Close();
   result.stage = result.status == FsStatus::kOk ? OverwriteStage::kDone

@@ -24,6 +24,9 @@ enum class OverwriteStage : uint8_t {
   // since the open (another process writes to it): not every byte of it
   // was overwritten.
   kChanged,
+  // Every pass was written and synced, but the file read back from its
+  // device did not hold the last pass's bytes, or could not be read.
+  kVerify,
   // Asked to stop between two chunks: the file is partly overwritten (its
   // current pass not synced) and closed.
   kStopped,
@@ -58,9 +61,15 @@ constexpr size_t kCopiesPerWrite = 256;
 // is kChanged. The file is closed before the call returns (it can still be
 // renamed and removed).
 //
+// With `verify`, the file is then read back from its device
+// (OverwriteFile::BeginReadBack, ReadBackAt) and compared with what the last
+// pass wrote; a difference or a failed read is kVerify.
+//
 // `keep_going` is asked after every write and before every pass but the
-// first; once it answers false, nothing more is written or synced and the
-// result is kStopped. Once the last pass is synced it is no longer asked.
+// first, and after every chunk read back; once it answers false, nothing
+// more is written, synced or read and the result is kStopped (a stop during
+// the read-back leaves the file overwritten but unchecked). Once the last
+// pass is synced and no read-back is asked for, it is no longer asked.
 //
 // The call uses nothing but its arguments, so it may run off the UI thread
 // as long as nothing else uses `fill` meanwhile. `progress` and
@@ -68,7 +77,11 @@ constexpr size_t kCopiesPerWrite = 256;
 OverwriteResult OverwritePasses(OverwriteFile& file, FillPool& fill, int passes,
                                 std::string_view message,
                                 const PassProgress& progress,
-                                const KeepGoing& keep_going = {});
+                                const KeepGoing& keep_going = {},
+                                bool verify = false);
+
+// Bytes read back per ReadBackAt call.
+constexpr size_t kReadBackChunk = 4 << 20;
 
 }  // namespace quilvarden
 

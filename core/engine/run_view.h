@@ -47,10 +47,11 @@ class RunView {
   virtual void SetFileProgress(uint64_t done, uint64_t total) = 0;
   virtual void SetTotalProgress(uint64_t done, uint64_t total) = 0;
 
-  // Timer 1: one tick after `interval_ms` (0: as soon as pending events are
-  // handled). Arming replaces a tick still due; KillTimer cancels it.
-  virtual void ArmTimer(int interval_ms) = 0;
-  virtual void KillTimer() = 0;
+  // The run tick: one call of KillRun::KillTimerTick after `interval_ms` (0: as
+  // soon as pending events are handled). Arming replaces a tick still due;
+  // CancelRunTick cancels it.
+  virtual void ArmRunTick(int interval_ms) = 0;
+  virtual void CancelRunTick() = 0;
 
   // While on, the view calls KillRun::PollProgress about every 50 ms; the
   // run turns it on while a file is in flight.

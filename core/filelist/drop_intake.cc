@@ -6,6 +6,7 @@
 #include <memory>
 #include <queue>
 #include <utility>
+#include <vector>
 
 #include "core/path_style.h"
 
@@ -98,13 +99,42 @@ std::string JoinComponents(PathStyle style, const std::string& root,
   return path;
 }
 
+// The storage of each file system met in one drop or walk, asked of the Env
+// once per device: every file of a file system is on the same storage.
+class StorageMemo {
+ public:
+  explicit StorageMemo(Env& env) : env_(env) {}
+
+  uint8_t Of(const std::string& path, size_t root_length, const FileId& id) {
+    for (const auto& known : known_) {
+      if (known.first == id.device) return known.second;
+    }
+    FileLocation where;
+    where.root = path.substr(0, root_length);
+    where.below = path.substr(root_length);
+    where.id = id;
+    const uint8_t storage = env_.StorageAt(where);
+    known_.emplace_back(id.device, storage);
+    return storage;
+  }
+
+ private:
+  Env& env_;
+  // Few devices per drop: a short list beats a map.
+  std::vector<std::pair<uint64_t, uint8_t>> known_;
+};
+
 // Adds one regular file; false when the path table is full.
 bool AddFound(FileList& list, std::string path, const FileInfo& info,
-              size_t root_length, uint8_t language, DropReport* report) {
+              size_t root_length, uint8_t language, DropReport* report,
+              StorageMemo& storage) {
   RowOrigin origin;
   origin.id = info.id;
   origin.root_length = root_length;
   origin.link_count = info.link_count;
+  if (info.id.known()) {
+    origin.storage = storage.Of(path, root_length, info.id);
+  }
   switch (list.AddFileRow(std::move(path), info.attributes, info.size, language,
                           origin)) {
     case AddResult::kAdded:
@@ -156,6 +186,7 @@ std::string TidyDroppedPath(Env& env, const std::string& path) {
 DropReport AcceptDrop(Env& env, FileList& list,
                       const std::vector<std::string>& paths, uint8_t language) {
   DropReport report;
+  StorageMemo storage(env);
   for (const std::string& dropped : paths) {
     std::string path = TidyDroppedPath(env, dropped);
     FileInfo info;
@@ -169,7 +200,7 @@ DropReport AcceptDrop(Env& env, FileList& list,
         // The file's folder is the user's own part of the path.
         const size_t root_length = FolderPartLength(env.path_style(), path);
         go_on = AddFound(list, std::move(path), info, root_length, language,
-                         &report);
+                         &report, storage);
         break;
       }
       case EntryKind::kDirectory:
@@ -201,6 +232,7 @@ bool WalkFolder(Env& env, FileList& list, const std::string& folder,
   std::string root = folder;
   if (!EndsWithSeparator(style, root)) root.push_back(separator);
   FolderQueue queue(QueuedFolder{std::string(), tree->id()});
+  StorageMemo storage(env);
   std::vector<FolderEntry> entries;
   while (!queue.empty()) {
     const size_t slot = queue.TakeLowest();
@@ -229,7 +261,7 @@ bool WalkFolder(Env& env, FileList& list, const std::string& folder,
       switch (entry.info.kind) {
         case EntryKind::kRegular:
           if (!AddFound(list, root + below, entry.info, root.size(), language,
-                        report)) {
+                        report, storage)) {
             return false;
           }
           break;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/env.h"
+#include "core/shell/storage_texts.h"
 #include "core/shell/string_table.h"
 
 namespace quilvarden {
@@ -30,6 +31,7 @@ int StatusSlot(RowStatus status) {
     case RowStatus::kWaitingForFs:
     case RowStatus::kFilledNotRenamed:
     case RowStatus::kFilledNotDeleted:
+    case RowStatus::kVerifyFailed:
       break;
   }
   return kSlotQueued;
@@ -45,6 +47,8 @@ std::string_view StatusText(uint8_t language, RowStatus status) {
       return OwnTextOf(language, OwnText::kStatusFilledNotRenamed);
     case RowStatus::kFilledNotDeleted:
       return OwnTextOf(language, OwnText::kStatusFilledNotDeleted);
+    case RowStatus::kVerifyFailed:
+      return VerifyFailedText(language);
     default:
       return SlotText(language, StatusSlot(status));
   }
@@ -94,6 +98,18 @@ uint64_t FileList::LinkedRowCount() const {
     if (rows_[i]->origin.link_count > 1) ++count;
   }
   return count;
+}
+
+StorageCounts FileList::StorageRowCounts() const {
+  StorageCounts counts{};
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const uint8_t storage = rows_[i]->origin.storage;
+    if (storage == 0) continue;
+    for (size_t kind = 0; kind < kStorageKindCount; ++kind) {
+      if ((storage & (1u << kind)) != 0) ++counts[kind];
+    }
+  }
+  return counts;
 }
 
 void FileList::FlushInserted() {

@@ -12,6 +12,7 @@
 #include "core/env.h"
 #include "core/filelist/gap_vector.h"
 #include "core/filelist/path_table.h"
+#include "core/shell/storage_texts.h"
 
 namespace quilvarden {
 
@@ -36,6 +37,10 @@ enum class RowStatus : uint8_t {
   kFilledNotRenamed,
   // Filled and renamed, but the delete asked for was refused.
   kFilledNotDeleted,
+  // Every pass was written and synced, but reading the file back did not
+  // give the bytes of the last pass (or failed): it keeps its name and is
+  // not deleted.
+  kVerifyFailed,
 };
 
 // The string slot whose text shows `status`; kSlotQueued for a status whose
@@ -52,6 +57,8 @@ struct RowOrigin {
   // separator (never less than the path's root).
   size_t root_length = 0;
   uint32_t link_count = 1;  // names the file had when listed
+  // StorageKind bits of the storage that held the file when it was listed.
+  uint8_t storage = 0;
 };
 
 struct FileRow {
@@ -116,6 +123,9 @@ class FileList {
   const ListTotals& totals() const { return totals_; }
   // The rows whose file had other names (hard links) when it was listed.
   uint64_t LinkedRowCount() const;
+  // How many rows are on each kind of storage (a row counts once under each
+  // of its kinds).
+  StorageCounts StorageRowCounts() const;
   // Whether a row shows exactly the bytes of `path`.
   bool IsListed(std::string_view path) const;
   const PathTable& table() const { return table_; }

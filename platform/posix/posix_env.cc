@@ -29,6 +29,7 @@ const char kInstanceLockName[] = "TessmarkQuilvardenIsAlreadyRunning";
 namespace {
 
 constexpr char kOptionsName[] = "Options";
+constexpr char kExtraOptionsName[] = "ExtraOptions";
 constexpr char kAppFolderName[] = "quilvarden";
 
 // The value of the environment variable `name` when it is set to an
@@ -168,9 +169,26 @@ std::string PosixEnv::OptionsPath() const {
 }
 
 bool PosixEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
+  return ReadStored(kOptionsName, capacity, value);
+}
+
+bool PosixEnv::WriteOptions(const uint8_t* data, size_t size) {
+  return WriteStored(kOptionsName, data, size);
+}
+
+bool PosixEnv::ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) {
+  return ReadStored(kExtraOptionsName, capacity, value);
+}
+
+bool PosixEnv::WriteExtraOptions(const uint8_t* data, size_t size) {
+  return WriteStored(kExtraOptionsName, data, size);
+}
+
+bool PosixEnv::ReadStored(const char* name, size_t capacity,
+                          std::vector<uint8_t>* value) {
   value->clear();
-  const std::string path = OptionsPath();
-  if (path.empty()) return false;
+  if (options_.config_folder.empty()) return false;
+  const std::string path = options_.config_folder + "/" + name;
   const int fd =
       open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -200,11 +218,12 @@ bool PosixEnv::ReadOptions(size_t capacity, std::vector<uint8_t>* value) {
   return true;
 }
 
-bool PosixEnv::WriteOptions(const uint8_t* data, size_t size) {
-  const std::string path = OptionsPath();
-  if (path.empty() || !MakeFolders(options_.config_folder)) return false;
-  std::string temp_name =
-      options_.config_folder + "/." + kOptionsName + "-XXXXXX";
+bool PosixEnv::WriteStored(const char* name, const uint8_t* data, size_t size) {
+  if (options_.config_folder.empty() || !MakeFolders(options_.config_folder)) {
+    return false;
+  }
+  const std::string path = options_.config_folder + "/" + name;
+  std::string temp_name = options_.config_folder + "/." + name + "-XXXXXX";
   const int fd = mkostemp(&temp_name[0], O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data, size);

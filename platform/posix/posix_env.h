@@ -65,6 +65,9 @@ class PosixEnv final : public Env {
 
   bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteOptions(const uint8_t* data, size_t size) override;
+  // The file "ExtraOptions" beside "Options", read and written the same way.
+  bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) override;
+  bool WriteExtraOptions(const uint8_t* data, size_t size) override;
 
   // The lock file lives as long as this object: destroying it ends the mark
   // of this process (and removes a private folder made for it). A folder
@@ -95,7 +98,18 @@ class PosixEnv final : public Env {
   FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override;
 
+  // From the file system's kind (statfs) and, for flash, the rotational
+  // flag of the block device under it (posix_storage.h).
+  uint8_t StorageAt(const FileLocation& where) override;
+  // From /proc/<pid>/fd and /proc/locks (posix_holders.h).
+  bool FindHolders(const FileId& id, HolderReport* report) override;
+
  private:
+  // The settings file `name` of the configuration folder.
+  bool ReadStored(const char* name, size_t capacity,
+                  std::vector<uint8_t>* value);
+  bool WriteStored(const char* name, const uint8_t* data, size_t size);
+
   // The lock file in the first folder that can be trusted with it, which
   // becomes instance_folder_; -1 when there is none.
   int OpenInstanceLock();

@@ -19,6 +19,7 @@
 #include "platform/posix/posix_env.h"
 #include "platform/posix/posix_holders.h"
 #include "platform/posix/posix_paths.h"
+#include "platform/posix/posix_storage.h"
 #include "platform/posix/sys_error.h"
 #include "platform/posix/write_loop.h"
 
@@ -133,7 +134,18 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  FsStatus BeginReadBack() override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    return ReadBackFile::Open(fd_, id_, &read_back_);
+  }
+
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    if (fd_ < 0 || !read_back_) return FsStatus::kIoError;
+    return read_back_->ReadAt(offset, data, count);
+  }
+
   FsStatus Close() override {
+    read_back_.reset();
     if (fd_ < 0) return FsStatus::kIoError;
     const int fd = fd_;
     fd_ = -1;
@@ -147,6 +159,12 @@ class PosixOverwriteFile final : public OverwriteFile {
   }
 
   FsStatus RenameNoReplace(const std::string& new_name) override {
+    const FsStatus renamed = RenameNoReplaceUnsynced(new_name);
+    if (renamed != FsStatus::kOk) return renamed;
+    return SyncFolder();
+  }
+
+  FsStatus RenameNoReplaceUnsynced(const std::string& new_name) override {
     if (removed_ || !IsPlainName(new_name)) return FsStatus::kNotFound;
     const FsStatus still = StillThisFile();
     if (still != FsStatus::kOk) return still;
@@ -161,7 +179,15 @@ class PosixOverwriteFile final : public OverwriteFile {
       if (linked != FsStatus::kOk) return linked;
     }
     name_ = new_name;
-    return SyncFolderFd(folder_.get());
+    folder_unsynced_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus SyncFolder() override {
+    if (!folder_unsynced_) return FsStatus::kOk;
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
   }
 
   FsStatus Remove() override {
@@ -172,7 +198,11 @@ class PosixOverwriteFile final : public OverwriteFile {
       return LastSysError().status;
     }
     removed_ = true;
-    return SyncFolderFd(folder_.get());
+    // One sync makes both the removal and an unsynced rename before it
+    // reach the device.
+    const FsStatus status = SyncFolderFd(folder_.get());
+    if (status == FsStatus::kOk) folder_unsynced_ = false;
+    return status;
   }
 
  private:
@@ -244,6 +274,8 @@ class PosixOverwriteFile final : public OverwriteFile {
   uint64_t behind_offset_ = 0;
   uint64_t behind_length_ = 0;
   bool removed_ = false;
+  std::unique_ptr<ReadBackFile> read_back_;  // after BeginReadBack
+  bool folder_unsynced_ = false;  // a rename's folder change is not synced
 };
 
 class PosixFolderTree final : public FolderTree {

@@ -16,6 +16,14 @@ namespace quilvarden {
 // this user cannot see are not found.
 bool OthersHoldFile(const FileId& id, const std::string& proc_root = "/proc");
 
+// The processes other than this one that hold the file `id`: those with a
+// descriptor of it among their /proc/<pid>/fd, and those /proc/locks names
+// with a lock on it, each once, by process id, with the name from
+// /proc/<pid>/comm. `some_hidden` is set when the descriptors of some
+// process could not be read (another user's, without the right to look).
+void FindFileHolders(const FileId& id, HolderReport* report,
+                     const std::string& proc_root = "/proc");
+
 }  // namespace quilvarden
 
 #endif  // QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_

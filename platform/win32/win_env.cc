@@ -7,6 +7,7 @@
 namespace quilvarden {
 
 const wchar_t kOptionsValueName[] = L"Options";
+const wchar_t kExtraOptionsValueName[] = L"ExtraOptions";
 const wchar_t kInstanceMutexName[] = L"TessmarkQuilvardenIsAlreadyRunning";
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 // bytes. False when the key or the value is missing, the value is longer,
 // or the read fails.
 bool ReadValue(HKEY root, const std::wstring& key, size_t capacity,
-               std::vector<uint8_t>* value) {
+               std::vector<uint8_t>* value,
+               const wchar_t* name = kOptionsValueName) {
   HKEY handle = nullptr;
   if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
       ERROR_SUCCESS) {
@@ -27,7 +29,7 @@ bool ReadValue(HKEY root, const std::wstring& key, size_t capacity,
   // rather than only measures.
   uint8_t none = 0;
   const LONG result =
-      RegQueryValueExW(handle, kOptionsValueName, nullptr, nullptr,
+      RegQueryValueExW(handle, name, nullptr, nullptr,
                        capacity > 0 ? buffer.data() : &none, &size);
   RegCloseKey(handle);
   if (result != ERROR_SUCCESS || size > capacity) return false;
@@ -38,28 +40,29 @@ bool ReadValue(HKEY root, const std::wstring& key, size_t capacity,
 
 // Writes the REG_BINARY value `Options` under `root`\`key`, creating the key.
 bool WriteValue(HKEY root, const std::wstring& key, const uint8_t* data,
-                size_t size) {
+                size_t size, const wchar_t* name = kOptionsValueName) {
   HKEY handle = nullptr;
   if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_SET_VALUE, nullptr, &handle,
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const LONG result = RegSetValueExW(handle, kOptionsValueName, 0, REG_BINARY,
-                                     data, static_cast<DWORD>(size));
+  const LONG result = RegSetValueExW(handle, name, 0, REG_BINARY, data,
+                                     static_cast<DWORD>(size));
   RegCloseKey(handle);
   return result == ERROR_SUCCESS;
 }
 
 // Removes the value `Options` under `root`\`key`. True when no such value
 // is left (none was there, or it was removed).
-bool RemoveValue(HKEY root, const std::wstring& key) {
+bool RemoveValue(HKEY root, const std::wstring& key,
+                 const wchar_t* name = kOptionsValueName) {
   HKEY handle = nullptr;
   const LONG opened =
       RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, &handle);
   if (opened == ERROR_FILE_NOT_FOUND) return true;
   if (opened != ERROR_SUCCESS) return false;
-  const LONG result = RegDeleteValueW(handle, kOptionsValueName);
+  const LONG result = RegDeleteValueW(handle, name);
   RegCloseKey(handle);
   return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
 }
@@ -87,6 +90,24 @@ bool WinEnv::WriteOptions(const uint8_t* data, size_t size) {
     return true;
   }
   return WriteValue(options_.user_root, options_.user_key, data, size);
+}
+
+bool WinEnv::ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) {
+  value->clear();
+  return ReadValue(options_.user_root, options_.user_key, capacity, value,
+                   kExtraOptionsValueName) ||
+         ReadValue(options_.machine_root, options_.machine_key, capacity, value,
+                   kExtraOptionsValueName);
+}
+
+bool WinEnv::WriteExtraOptions(const uint8_t* data, size_t size) {
+  if (WriteValue(options_.machine_root, options_.machine_key, data, size,
+                 kExtraOptionsValueName)) {
+    RemoveValue(options_.user_root, options_.user_key, kExtraOptionsValueName);
+    return true;
+  }
+  return WriteValue(options_.user_root, options_.user_key, data, size,
+                    kExtraOptionsValueName);
 }
 
 bool WinEnv::CreateInstanceMarker() {

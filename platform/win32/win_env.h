@@ -18,6 +18,8 @@ namespace quilvarden {
 
 // The name of the value that holds the settings record.
 extern const wchar_t kOptionsValueName[];
+// The name of the value beside it that holds the extra options.
+extern const wchar_t kExtraOptionsValueName[];
 // The name of the instance mutex.
 extern const wchar_t kInstanceMutexName[];
 
@@ -55,6 +57,10 @@ class WinEnv final : public Env {
   // machine's key a value in the user's key is removed, since it would hide
   // the new record from the next start.
   bool WriteOptions(const uint8_t* data, size_t size) override;
+  // The value `ExtraOptions` beside `Options`, read and stored by the same
+  // rules (a single registry value is replaced atomically).
+  bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) override;
+  bool WriteExtraOptions(const uint8_t* data, size_t size) override;
 
   // Creates the named mutex and keeps it until this object is destroyed
   // (the program keeps its Env for the whole process). Another instance

@@ -4,10 +4,12 @@
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <algorithm>
 
 #include "core/shell/group_digits.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/row_tip.h"
 
 namespace quilvarden {
 
@@ -77,12 +79,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
   const FileRow& row = files_.row(r);
   switch (role) {
     case Qt::ToolTipRole:
-      if (index.column() == kColumnPath && row.origin.link_count > 1) {
-        // The user is told before the run that other names share the file.
-        const std::string_view tip =
-            OwnTextOf(texts_.language(), OwnText::kTipHardLinks);
-        return DisplayPath(row.path) + "\n" + FromUtf8View(tip);
+      if (index.column() == kColumnPath) {
+        return PathToolTip(row, texts_.language(), holders_);
       }
+      if (index.column() == kColumnStatus) return StatusToolTip(row, holders_);
       [[fallthrough]];
     case Qt::DisplayRole:
       switch (index.column()) {
@@ -148,8 +148,18 @@ bool FileListModel::ListRow(int view_row, size_t* index) const {
   return true;
 }
 
+void FileListModel::FlushChanged() {
+  if (changed_first_ > changed_last_) return;
+  const int first = static_cast<int>(changed_first_);
+  const int last = static_cast<int>(changed_last_);
+  changed_first_ = SIZE_MAX;
+  changed_last_ = 0;
+  emit dataChanged(index(first, 0), index(last, 2));
+}
+
 void FileListModel::FlushRemoved() {
   removal_timer_.stop();
+  FlushChanged();
   if (removed_count_ == 0) return;
   const int first = static_cast<int>(removed_first_);
   beginRemoveRows(QModelIndex(), first,
@@ -170,11 +180,23 @@ void FileListModel::RowsInserted(size_t first, size_t count) {
   endInsertRows();
 }
 
+void FileListModel::SetHolderLookup(HolderLookup* holders) {
+  holders_ = holders;
+}
+
 void FileListModel::RowChanged(size_t index) {
+  if (holders_ != nullptr && index < files_.size()) {
+    // Busy rows only, once per outcome: a row started again is looked at
+    // anew when it is busy again.
+    const FileRow& row = files_.row(index);
+    if (row.status == RowStatus::kProcessing) holders_->Forget(row.origin.id);
+    if (row.status == RowStatus::kBusy) holders_->Request(row.origin.id);
+  }
   const size_t at = ToView(index);
   if (at >= shown_rows_) return;
-  const int r = static_cast<int>(at);
-  emit dataChanged(this->index(r, 0), this->index(r, 2));
+  changed_first_ = std::min(changed_first_, at);
+  changed_last_ = std::max(changed_last_, at);
+  if (!removal_timer_.isActive()) removal_timer_.start();
 }
 
 void FileListModel::RowRemoved(size_t index) {
@@ -195,13 +217,17 @@ void FileListModel::RowRemoved(size_t index) {
     FlushRemoved();
     at = index;
   }
+  // The view's rows do not move until the removal is announced: waiting
+  // changes keep their rows.
   removed_first_ = at;
   removed_count_ = 1;
-  removal_timer_.start();
+  if (!removal_timer_.isActive()) removal_timer_.start();
 }
 
 void FileListModel::RowsCleared() {
   removal_timer_.stop();
+  changed_first_ = SIZE_MAX;
+  changed_last_ = 0;
   beginResetModel();
   shown_rows_ = 0;
   removed_first_ = 0;

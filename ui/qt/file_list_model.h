@@ -7,12 +7,15 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/filelist/file_list.h"
 #include "core/shell/string_table.h"
 
 namespace quilvarden {
+
+class HolderLookup;
 
 // A path as the list shows it: invalid UTF-8 as U+FFFD, a newline as
 // kNewlineSymbol and the other control characters (a tab) as their symbols
@@ -29,13 +32,15 @@ constexpr char16_t kNewlineSymbol = 0x21B5;
 // status in the language it was written in, centred. The foreground and
 // background roles carry the row's colours from its attribute word.
 //
-// Removals reach the view in batches: a view pays for every announced
-// removal in proportion to all the rows it holds, so rows removed next to
-// one another (a run deleting file after file) are gathered into one range
-// and announced at most kRemovalBatchMs later, or at once by FlushRemoved,
-// or before a removal elsewhere. Until then the view still counts those
-// rows and they show empty; every other row shows its own data, and
-// changes and appends reach the view at the right rows.
+// Removals and changes reach the view in batches: a view pays for every
+// announced removal in proportion to all the rows it holds, and for every
+// announced change with a repaint, so rows removed next to one another (a
+// run deleting file after file) are gathered into one range, and the rows
+// changed meanwhile into one span of rows, and both are announced at most
+// kRemovalBatchMs later, or at once by FlushRemoved, or (the removals)
+// before a removal elsewhere. Until then the view still counts removed
+// rows and they show empty; every other row shows its own data at once to
+// whoever asks, and appends reach the view at the right rows.
 class FileListModel : public QAbstractTableModel, public FileListObserver {
   Q_OBJECT
  public:
@@ -50,18 +55,23 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role) const override;
 
+  // Busy rows ask `holders` (which must outlive the model, or be unset) who
+  // holds their file, and their tooltips tell it. Null: nobody is asked.
+  void SetHolderLookup(HolderLookup* holders);
+
   // The header texts follow the current language of `texts`.
   void HeadersChanged();
 
-  // Announces the removals not yet announced, so the view's rows are the
-  // list's rows again. Cheap when there are none.
+  // Announces the changes not yet announced (one dataChanged over the rows
+  // between the first and the last changed) and then the removals, so the
+  // view's rows are the list's rows again. Cheap when there are none.
   void FlushRemoved();
 
   // The list row that view row `view_row` shows, in `*index`; false when
   // that row is removed and not yet announced, or out of range.
   bool ListRow(int view_row, size_t* index) const;
 
-  // The longest a removal waits before the view hears of it.
+  // The longest a removal or a change waits before the view hears of it.
   static constexpr int kRemovalBatchMs = 30;
 
   // FileListObserver.
@@ -75,6 +85,8 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   size_t ToView(size_t index) const {
     return index >= removed_first_ ? index + removed_count_ : index;
   }
+  // Announces the waiting changes, before the view's rows move.
+  void FlushChanged();
 
   FileList& files_;
   const Texts& texts_;
@@ -84,7 +96,12 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   // from the list and not yet announced.
   size_t removed_first_ = 0;
   size_t removed_count_ = 0;
+  // View rows [changed_first_, changed_last_] hold every change not yet
+  // announced; empty when changed_first_ > changed_last_.
+  size_t changed_first_ = SIZE_MAX;
+  size_t changed_last_ = 0;
   QTimer removal_timer_;
+  HolderLookup* holders_ = nullptr;
 };
 
 // Paints a selected row that has colours of its own in a darker shade of its

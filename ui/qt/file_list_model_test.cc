@@ -81,6 +81,8 @@ class FileListModelTest : public QObject {
   void RemovalsNextToOneAnotherReachTheViewAsOneRange_data();
   void RemovalsNextToOneAnotherReachTheViewAsOneRange();
   void ChangesAndAppendsWhileRemovalsWaitLandOnTheirOwnRows();
+  void ChangedRowsReachTheViewAsOneSpan_data();
+  void ChangedRowsReachTheViewAsOneSpan();
   void WaitingRemovalsReachTheViewWithinTheBatchTime();
   void ClearingDropsTheWaitingRemovals();
   void DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait();
@@ -138,8 +140,7 @@ void FileListModelTest::ChangesAndAppendsWhileRemovalsWaitLandOnTheirOwnRows() {
   QCOMPARE(f.Shown(),
            (std::vector<std::string>{PathOf(0), "", "", PathOf(3), PathOf(4),
                                      PathOf(5), PathOf(6)}));
-  QCOMPARE(changed.count(), 1);
-  QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 3);
+  QCOMPARE(changed.count(), 0);  // announced with the removals
   QCOMPARE(f.model.index(3, 2).data().toString(),
            QStringLiteral("Processing..."));
   size_t list_row = 99;
@@ -148,11 +149,70 @@ void FileListModelTest::ChangesAndAppendsWhileRemovalsWaitLandOnTheirOwnRows() {
   QCOMPARE(list_row, size_t{1});
 
   f.model.FlushRemoved();
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 3);
   QCOMPARE(Ranges(removed), QStringList{"1-2"});
   QCOMPARE(f.Shown(), (std::vector<std::string>{PathOf(0), PathOf(3), PathOf(4),
                                                 PathOf(5), PathOf(6)}));
   QCOMPARE(f.model.index(1, 2).data().toString(),
            QStringLiteral("Processing..."));
+}
+
+void FileListModelTest::ChangedRowsReachTheViewAsOneSpan_data() {
+  // Steps on list rows: "s3" sets row 3's status, "r3" removes row 3.
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("span");          // view rows of the one change
+  QTest::addColumn<QStringList>("removals");  // view ranges announced after
+  QTest::newRow("a run keeping its files")
+      << QStringList{"s0", "s0", "s1", "s1", "s2"} << "0-2" << QStringList{};
+  QTest::newRow("a run deleting its files")
+      << QStringList{"s0", "r0", "s0", "r0", "s0"} << "0-2"
+      << QStringList{"0-1"};
+  QTest::newRow("a run behind kept rows, one row far down")
+      << QStringList{"s2", "r2", "s2", "s8"} << "2-9" << QStringList{"2-2"};
+}
+
+void FileListModelTest::ChangedRowsReachTheViewAsOneSpan() {
+  QFETCH(QStringList, steps);
+  QFETCH(QString, span);
+  QFETCH(QStringList, removals);
+  ModelFixture f(10);
+  QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+  QSignalSpy removed(&f.model, &QAbstractItemModel::rowsRemoved);
+  // Each change is announced before any removal, while the view's rows
+  // are still where the span says.
+  QStringList order;
+  connect(&f.model, &QAbstractItemModel::dataChanged, this,
+          [&order] { order << QStringLiteral("changed"); });
+  connect(&f.model, &QAbstractItemModel::rowsRemoved, this,
+          [&order] { order << QStringLiteral("removed"); });
+  std::vector<std::string> want;
+  for (int i = 0; i < 10; ++i) want.push_back(PathOf(i));
+  for (const QString& step : steps) {
+    const size_t row = step.mid(1).toUInt();
+    if (step.startsWith('s')) {
+      f.files.SetStatus(row, RowStatus::kFilled, kEnglish);
+    } else {
+      f.files.RemoveRow(row);
+      want.erase(want.begin() + static_cast<long>(row));
+    }
+  }
+  QCOMPARE(changed.count(), 0);
+  // Within the batch time, with no flush asked for.
+  QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1,
+                            10 * FileListModel::kRemovalBatchMs);
+  const QModelIndex top = changed.at(0).at(0).toModelIndex();
+  const QModelIndex bottom = changed.at(0).at(1).toModelIndex();
+  QCOMPARE(QStringLiteral("%1-%2").arg(top.row()).arg(bottom.row()), span);
+  QCOMPARE(top.column(), 0);
+  QCOMPARE(bottom.column(), 2);
+  QCOMPARE(Ranges(removed), removals);
+  if (!removals.isEmpty()) {
+    QCOMPARE(order, (QStringList{"changed", "removed"}));
+  }
+  QCOMPARE(f.Shown(), want);
+  f.model.FlushRemoved();  // nothing waits: nothing more is announced
+  QCOMPARE(changed.count(), 1);
 }
 
 void FileListModelTest::WaitingRemovalsReachTheViewWithinTheBatchTime() {

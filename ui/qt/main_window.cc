@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "core/program/program.h"
+#include "core/shell/storage_texts.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"
@@ -93,6 +94,8 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       files_(files),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
       kill_run_(env, settings, files, fill, *this, worker_.get()),
+      extra_options_(LoadExtraOptions(env)),
+      holders_(std::make_unique<HolderLookup>(env)),
       bench_log_(qEnvironmentVariable("QUILVARDEN_BENCH_LOG")) {
   // The controls' places are fixed in pixels for the dialog font.
   setFont(WindowFont());
@@ -105,13 +108,15 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   }
   setWindowIcon(icon);
 
-  timer1_.setSingleShot(true);
-  timer1_.setTimerType(Qt::PreciseTimer);
-  connect(&timer1_, &QTimer::timeout, this,
+  run_tick_.setSingleShot(true);
+  run_tick_.setTimerType(Qt::PreciseTimer);
+  connect(&run_tick_, &QTimer::timeout, this,
           [this] { kill_run_.KillTimerTick(); });
   progress_timer_.setInterval(50);
   connect(&progress_timer_, &QTimer::timeout, this,
           [this] { kill_run_.PollProgress(); });
+  // A run of many small files shows no more than a person can follow.
+  kill_run_.SetUpdateInterval(FileListModel::kRemovalBatchMs);
 
   UpdateQtTexts();
   BuildControls();
@@ -123,6 +128,7 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   process_read_only_->setChecked(settings_.processReadOnly == 1);
   delete_files_->setChecked(settings_.deleteFiles == 1);
   RecordLayout();
+  kill_run_.SetVerifyAfterWriting(extra_options_.verify_after_writing());
   BuildMenu();
 }
 
@@ -130,7 +136,11 @@ MainWindow::~MainWindow() {
   // Stops the file in flight and waits for the worker; a completion it
   // posts meanwhile goes with the window.
   worker_.reset();
-  timer1_.stop();
+  // The model lives on until the window's children go: it must not ask
+  // the lookup any more.
+  model_->SetHolderLookup(nullptr);
+  holders_.reset();
+  run_tick_.stop();
   progress_timer_.stop();
   if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
@@ -192,6 +202,7 @@ void MainWindow::BuildControls() {
 
   list_ = new FileListView(client_);
   model_ = new FileListModel(files_, texts_, this);
+  model_->SetHolderLookup(holders_.get());
   list_->setModel(model_);
   list_->setItemDelegate(new RowColourDelegate(list_));
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -276,7 +287,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       // to remove.
       size_t index = 0;
       if (!rows.isEmpty() && model_->ListRow(rows.first().row(), &index)) {
-        kill_run_.RemoveSelectedRow(index);
+        kill_run_.RemoveRow(index);
       }
       return true;
     }
@@ -319,11 +330,13 @@ void MainWindow::BuildMenu() {
   add(options, texts.funny_message, kCommandFunnyMessage, false);
   add(options, texts.passes, kCommandPasses, false);
   add(options, texts.one_instance, kCommandOneInstance, true);
+  add(options, VerifyMenuText(settings_.language), kCommandVerify, true);
   QMenu* help = bar->addMenu(text(texts.help));
   add(help, texts.about, kCommandAbout, false);
   actions_[kCommandRussian]->setChecked(settings_.language == kLanguageRussian);
   actions_[kCommandEnglish]->setChecked(settings_.language != kLanguageRussian);
   actions_[kCommandOneInstance]->setChecked(settings_.oneInstance == 1);
+  actions_[kCommandVerify]->setChecked(kill_run_.verify_after_writing());
   // The old menu bar, if any, is deleted later by QMainWindow, so a command
   // that rebuilds the menu from inside one of its actions is safe.
   setMenuBar(bar);
@@ -383,11 +396,25 @@ void MainWindow::Command(int id) {
       }
       break;
     }
+    case kCommandVerify: {
+      const bool on = ToggleVerifyAfterWriting(env_, extra_options_);
+      // Files started from now on; the one in flight keeps its job.
+      kill_run_.SetVerifyAfterWriting(on);
+      if (QAction* action = MenuAction(kCommandVerify)) {
+        action->setChecked(on);
+      }
+      break;
+    }
     case kCommandFunnyMessage:
+      // The next file of a run is made with what the dialog leaves.
+      kill_run_.SettingsChanging();
       RunMessageDialog(this, &settings_);
+      kill_run_.SettingsChanged();
       break;
     case kCommandPasses:
+      kill_run_.SettingsChanging();
       RunPassesDialog(this, &settings_);
+      kill_run_.SettingsChanged();
       break;
     default:
       break;
@@ -520,7 +547,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
   // A run in progress ends with the window, between two files.
-  timer1_.stop();
+  run_tick_.stop();
   progress_timer_.stop();
   if (about_) about_->close();
   closed_ = true;

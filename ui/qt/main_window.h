@@ -22,10 +22,12 @@
 #include "core/env.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
+#include "core/shell/extra_options.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
 #include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/holder_lookup.h"
 
 class QAction;
 class QCheckBox;
@@ -48,6 +50,7 @@ enum MenuCommand : int {
   kCommandOneInstance = 50004,
   kCommandFunnyMessage = 50005,
   kCommandPasses = 50006,
+  kCommandVerify = 50007,  // "Verify after writing", stored at once
 };
 
 // The main window. It holds references to the program-wide state that the
@@ -96,12 +99,13 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   QWidget* Control(int id) const;
   QWidget* ClientArea() const { return client_; }
   QTableView* List() const { return list_; }
+  HolderLookup* Holders() const { return holders_.get(); }
   FileListModel* Model() const { return model_; }
   PartsStatusBar* StatusBarParts() const { return status_; }
   QAction* MenuAction(int command) const;
   const LayoutTable& Layout() const { return layout_; }
   KillRun& Run() { return kill_run_; }
-  const QTimer& Timer1() const { return timer1_; }
+  const QTimer& RunTick() const { return run_tick_; }
   AboutWindow* About() const { return about_; }
   bool IsClosed() const { return closed_; }
   // The window was closed a second time while the worker still held a file
@@ -121,8 +125,8 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   void ShowListTotals() override;
   void SetFileProgress(uint64_t done, uint64_t total) override;
   void SetTotalProgress(uint64_t done, uint64_t total) override;
-  void ArmTimer(int interval_ms) override;
-  void KillTimer() override;
+  void ArmRunTick(int interval_ms) override;
+  void CancelRunTick() override;
   void SetProgressPolling(bool on) override;
   void CloseMainWindow() override;
 
@@ -170,6 +174,10 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   // Stopped and joined first in the destructor, while the window is whole.
   std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
+  // Stored beside the settings record, at once when changed.
+  ExtraOptions extra_options_;
+  // Who holds the files of busy rows, looked for off the window's thread.
+  std::unique_ptr<HolderLookup> holders_;
 
   QWidget* client_ = nullptr;
   QTableView* list_ = nullptr;
@@ -191,7 +199,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   std::map<int, QAction*> actions_;
 
   LayoutTable layout_;
-  QTimer timer1_;
+  QTimer run_tick_;
   QTimer progress_timer_;
   QTranslator qt_texts_;
   bool qt_texts_installed_ = false;

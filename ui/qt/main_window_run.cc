@@ -14,10 +14,11 @@
 #include <chrono>
 
 #include "core/shell/group_digits.h"
+#include "core/shell/storage_texts.h"
+#include "core/window/progress_scale.h"
 #include "platform/posix/uri_list.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/progress_scale.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
 
@@ -76,9 +77,13 @@ int MainWindow::ShowMessage(QWidget* parent, int icon, const QString& caption,
 }
 
 bool MainWindow::ConfirmStart() {
+  // The user decides: storage that overwriting cannot fully reach is told,
+  // never refused.
+  const std::string text =
+      StartConfirmation(texts_, files_.LinkedRowCount()) +
+      StorageConfirmLines(texts_.language(), files_.StorageRowCounts());
   return ShowMessage(nullptr, QMessageBox::Question, Slot(kSlotQuestion),
-                     QString::fromStdString(
-                         StartConfirmation(texts_, files_.LinkedRowCount())),
+                     QString::fromStdString(text),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -147,12 +152,12 @@ void MainWindow::SetTotalProgress(uint64_t done, uint64_t total) {
   ShowOnBar(total_bar_, done, total);
 }
 
-void MainWindow::ArmTimer(int interval_ms) {
+void MainWindow::ArmRunTick(int interval_ms) {
   if (closed_) return;
-  timer1_.start(std::max(0, interval_ms));
+  run_tick_.start(std::max(0, interval_ms));
 }
 
-void MainWindow::KillTimer() { timer1_.stop(); }
+void MainWindow::CancelRunTick() { run_tick_.stop(); }
 
 void MainWindow::SetProgressPolling(bool on) {
   if (on && !closed_) {

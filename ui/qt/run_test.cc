@@ -11,8 +11,8 @@
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/progress_scale.h"
 #include "ui/qt/file_list_model.h"
-#include "ui/qt/progress_scale.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
 
@@ -275,7 +275,7 @@ void RunTest::StopInterruptsBetweenFiles() {
   QCOMPARE(Part(w, 2), QStringLiteral("Files killing interrupted by user !"));
   QVERIFY(!Button(w, kIdStop)->isVisible());
   QVERIFY(Button(w, kIdKill)->isEnabled());
-  QVERIFY(!w.Timer1().isActive());
+  QVERIFY(!w.RunTick().isActive());
   QTest::qWait(60);
   QCOMPARE(ReadFile(file), std::optional<std::string>("untouched"));
   QCOMPARE(Status(w, 0), QStringLiteral("queued"));
@@ -316,7 +316,7 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   if (exit) {
     QCOMPARE(closed.count(), 1);
     QVERIFY(w.IsClosed());
-    QVERIFY(!w.Timer1().isActive());
+    QVERIFY(!w.RunTick().isActive());
     QTest::qWait(60);
     QCOMPARE(ReadFile(a), std::optional<std::string>("aaaa"));
     QCOMPARE(ReadFile(b), std::optional<std::string>("bbbb"));

@@ -1,4 +1,4 @@
-#include "ui/qt/progress_scale.h"
+#include "core/window/progress_scale.h"
 
 #include <limits>
 

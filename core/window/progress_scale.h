@@ -1,7 +1,8 @@
-// Byte counts on a progress bar whose range is a signed 32-bit int.
+// Byte counts on a progress bar whose range is a signed 32-bit int (a Qt
+// bar's int range, a common-controls bar's PBM_SETRANGE32).
 
-#ifndef QUILVARDEN_UI_QT_PROGRESS_SCALE_H_
-#define QUILVARDEN_UI_QT_PROGRESS_SCALE_H_
+#ifndef QUILVARDEN_CORE_WINDOW_PROGRESS_SCALE_H_
+#define QUILVARDEN_CORE_WINDOW_PROGRESS_SCALE_H_
 
 #include <cstdint>
 
@@ -21,4 +22,4 @@ BarRange ScaleProgress(uint64_t done, uint64_t total);
 
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_UI_QT_PROGRESS_SCALE_H_
+#endif  // QUILVARDEN_CORE_WINDOW_PROGRESS_SCALE_H_

@@ -1,0 +1,28 @@
+// The tooltip of a row: what the user is told about its file beyond the
+// columns.
+
+#ifndef QUILVARDEN_UI_QT_ROW_TIP_H_
+#define QUILVARDEN_UI_QT_ROW_TIP_H_
+
+#include <QString>
+#include <cstdint>
+
+#include "core/filelist/file_list.h"
+#include "ui/qt/holder_lookup.h"
+
+namespace quilvarden {
+
+// The path column's tooltip in `language`: the whole path, then a line for
+// other names of the file (hard links), a line per kind of storage where
+// overwriting cannot reach, and, for a busy row, who holds the file
+// (`holders` may be null: nobody has looked).
+QString PathToolTip(const FileRow& row, uint8_t language,
+                    const HolderLookup* holders);
+
+// The status column's tooltip: the status text and, for a busy row, who
+// holds the file.
+QString StatusToolTip(const FileRow& row, const HolderLookup* holders);
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_UI_QT_ROW_TIP_H_

@@ -1,0 +1,170 @@
+// What the window tells of each file beyond its status: the storage that
+// overwriting cannot fully reach (tooltip and start confirmation), who holds
+// a busy file, and the "Verify after writing" option.
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QtTest>
+#include <string>
+
+#include "core/shell/extra_options.h"
+#include "core/shell/storage_texts.h"
+#include "testing/fake_env.h"
+#include "testing/real_files.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/holder_lookup.h"
+#include "ui/qt/ui_test_support.h"
+
+namespace quilvarden {
+namespace {
+
+using testing_ui::BoxAnswerer;
+using testing_ui::FirstStartRecord;
+using testing_ui::TempHome;
+using testing_ui::WindowFixture;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A window over a FakeEnv, whose storage and holders a test can tell.
+struct FakeWindow {
+  explicit FakeWindow(uint8_t language)
+      : settings(FirstStartRecord(language)), texts(language), fill(env) {
+    fill.BuildFillPool();
+    window = std::make_unique<MainWindow>(env, settings, texts, files, fill);
+  }
+  QString Tip(int row, int column) const {
+    return window->Model()
+        ->data(window->Model()->index(row, column), Qt::ToolTipRole)
+        .toString();
+  }
+  FakeEnv env;
+  SettingsRecord settings;
+  Texts texts;
+  FileList files;
+  FillPool fill;
+  std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+class StorageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+  void EachKindIsToldInTheTipAndTheConfirmation_data();
+  void EachKindIsToldInTheTipAndTheConfirmation();
+  void ABusyRowNamesTheProcessThatHoldsItsFile();
+  void VerifyAfterWritingIsStoredBesideTheRecord();
+};
+
+void StorageTest::EachKindIsToldInTheTipAndTheConfirmation_data() {
+  QTest::addColumn<int>("language");
+  QTest::addColumn<int>("kind");
+  for (int language : {kLanguageEnglish, kLanguageRussian}) {
+    for (int kind : {kStorageCopyOnWrite, kStorageNetwork, kStorageMemory,
+                     kStorageFlash}) {
+      QTest::addRow("%s/%d", language == kLanguageEnglish ? "en" : "ru", kind)
+          << language << kind;
+    }
+  }
+}
+
+void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
+  QFETCH(int, language);
+  QFETCH(int, kind);
+  FakeWindow f(static_cast<uint8_t>(language));
+  f.env.AddMount("/m");
+  f.env.AddFile("/m/a", "1");
+  f.env.AddFile("/m/b", "22");
+  f.env.AddFile("/home/plain", "333");
+  f.env.SetStorage("/m/a", static_cast<uint8_t>(kind));
+  f.window->AcceptPaths({"/m/a", "/m/b", "/home/plain"});
+  QCOMPARE(f.files.size(), size_t{3});
+
+  const QString tip =
+      Q(StorageTip(static_cast<uint8_t>(language), static_cast<uint8_t>(kind)));
+  QCOMPARE(f.Tip(0, 0), QStringLiteral("/m/a\n") + tip);
+  QCOMPARE(f.Tip(2, 0), QStringLiteral("/home/plain"));
+
+  BoxAnswerer boxes({QMessageBox::No});
+  f.window->Command(kIdKill);
+  QCOMPARE(boxes.seen().size(), size_t{1});
+  StorageCounts counts{};
+  for (size_t i = 0; i < counts.size(); ++i) {
+    if (kind == (1 << i)) counts[i] = 2;
+  }
+  QCOMPARE(boxes.seen()[0].text,
+           Q(f.texts.confirm() +
+             StorageConfirmLines(static_cast<uint8_t>(language), counts)));
+  // Nothing is refused: the run was only asked about.
+  QCOMPARE(f.files.row(0).status, RowStatus::kQueued);
+}
+
+void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
+  TempHome home;
+  const std::string path = home.files() + "/held";
+  const std::string free_file = home.files() + "/free";
+  QVERIFY(WriteTextFile(path, "content"));
+  QVERIFY(WriteTextFile(free_file, "content"));
+  FileHolder holder(path, HoldKind::kFlock);
+  QVERIFY(holder.holding());
+  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  MainWindow& w = *f.window;
+  w.AcceptPaths({path, free_file});
+  QSignalSpy found(w.Holders(), &HolderLookup::Found);
+  BoxAnswerer boxes({QMessageBox::Yes});
+  w.Command(kIdKill);
+  QTRY_COMPARE(f.files.row(0).status, RowStatus::kBusy);
+  QTRY_VERIFY(!w.Run().running());
+  QTRY_COMPARE(found.count(), 1);  // the busy row only, once
+
+  const QString pid = QString::number(holder.pid());
+  const QString status_tip =
+      w.Model()->data(w.Model()->index(0, 2), Qt::ToolTipRole).toString();
+  QVERIFY2(status_tip.startsWith("Used by another process\nHeld by: "),
+           qPrintable(status_tip));
+  QVERIFY2(status_tip.contains(" (pid " + pid + ")"), qPrintable(status_tip));
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);  // a forked child keeps its parent's name
+  QVERIFY2(status_tip.contains(Q(name) + " (pid " + pid + ")"),
+           qPrintable(status_tip));
+  const QString path_tip =
+      w.Model()->data(w.Model()->index(0, 0), Qt::ToolTipRole).toString();
+  QVERIFY(path_tip.contains(" (pid " + pid + ")"));
+  holder.Release();
+}
+
+void StorageTest::VerifyAfterWritingIsStoredBesideTheRecord() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(kLanguageRussian));
+  MainWindow& w = *f.window;
+  QAction* verify = w.MenuAction(kCommandVerify);
+  QVERIFY(verify != nullptr);
+  QCOMPARE(verify->text(), QStringLiteral("&Проверять после записи"));
+  QVERIFY(verify->isCheckable());
+  QVERIFY(!verify->isChecked());  // off by default
+  QVERIFY(!w.Run().verify_after_writing());
+
+  verify->trigger();
+  QVERIFY(verify->isChecked());
+  QVERIFY(w.Run().verify_after_writing());
+  QCOMPARE(LoadExtraOptions(f.env).flags, kFlagVerifyAfterWriting);
+  // The 108-byte record is not written for it.
+  QVERIFY(!home.StoredBytes().has_value());
+
+  // A window made later starts with it on; in English it reads so.
+  f.window->SwitchLanguage(kLanguageEnglish);
+  QCOMPARE(w.MenuAction(kCommandVerify)->text(),
+           QStringLiteral("&Verify after writing"));
+  QVERIFY(w.MenuAction(kCommandVerify)->isChecked());
+  WindowFixture again(home, FirstStartRecord(kLanguageEnglish));
+  QVERIFY(again.window->MenuAction(kCommandVerify)->isChecked());
+  QVERIFY(again.window->Run().verify_after_writing());
+}
+
+}  // namespace quilvarden
+
+QTEST_MAIN(quilvarden::StorageTest)
+#include "storage_test.moc"

@@ -1,0 +1,585 @@
+#include "ui/win32/main_window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/program/program.h"
+#include "core/shell/group_digits.h"
+#include "core/window/placement.h"
+#include "core/window/row_colours.h"
+#include "ui/win32/option_dialogs.h"
+#include "ui/win32/resource_ids.h"
+#include "ui/win32/wide.h"
+
+namespace quilvarden {
+
+static_assert(QV_IDC_CLEAR_LIST == kIdClearList && QV_IDC_KILL == kIdKill &&
+                  QV_IDC_EXIT == kIdExit && QV_IDC_STOP == kIdStop &&
+                  QV_IDC_PROCESS_READ_ONLY == kIdProcessReadOnly &&
+                  QV_IDC_READ_ONLY_LABEL == kIdReadOnlyLabel &&
+                  QV_IDC_HIDDEN_LABEL == kIdHiddenLabel &&
+                  QV_IDC_DELETE_FILES == kIdDeleteFiles,
+              "the template's control identifiers are the core's");
+
+namespace {
+
+constexpr int kDefaultColumnWidths[3] = {407, 118, 103};
+constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
+                                       kSlotStatusHeader};
+constexpr int kColumnFormats[3] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
+
+// Status-bar parts: right edges at 125 and 305 pixels and at the end.
+constexpr int kStatusPartEdges[3] = {125, 305, -1};
+
+COLORREF ToColorRef(const Rgb& rgb) {
+  return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto* list = reinterpret_cast<std::vector<ScreenArea>*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  const RECT& m = info.rcMonitor;
+  const RECT& w = info.rcWork;
+  const ScreenArea area{{m.left, m.top, m.right - m.left, m.bottom - m.top},
+                        {w.left, w.top, w.right - w.left, w.bottom - w.top}};
+  if (info.dwFlags & MONITORINFOF_PRIMARY) {
+    list->insert(list->begin(), area);
+  } else {
+    list->push_back(area);
+  }
+  return TRUE;
+}
+
+// The monitors, the primary one first, with their whole and work areas.
+std::vector<ScreenArea> Screens() {
+  std::vector<ScreenArea> screens;
+  EnumDisplayMonitors(nullptr, nullptr, &AddScreen,
+                      reinterpret_cast<LPARAM>(&screens));
+  return screens;
+}
+
+// The top-left corner of `window`'s rectangle in `parent`'s client area.
+POINT ClientOrigin(HWND parent, HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  POINT corner{r.left, r.top};
+  MapWindowPoints(nullptr, parent, &corner, 1);
+  return corner;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
+                       Texts& texts, FileList& files, FillPool& fill)
+    : instance_(instance),
+      env_(env),
+      settings_(settings),
+      texts_(texts),
+      files_(files),
+      worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
+      kill_run_(env, settings, files, fill, *this, worker_.get()) {
+  read_only_brush_ = CreateSolidBrush(ToColorRef(kReadOnlyColour));
+  hidden_brush_ = CreateSolidBrush(ToColorRef(kHiddenColour));
+  files_.SetObserver(this);
+}
+
+MainWindow::~MainWindow() {
+  // Stops the file in flight and waits for the worker; what it posts
+  // meanwhile goes with the window.
+  worker_.reset();
+  files_.SetObserver(nullptr);
+  if (hwnd_ != nullptr) {
+    SetQuitOnDestroy(false);
+    DestroyWindow(hwnd_);
+  }
+  DeleteObject(read_only_brush_);
+  DeleteObject(hidden_brush_);
+  if (icon_ != nullptr) DestroyIcon(icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+}
+
+bool MainWindow::Create() {
+  const HWND made = CreateDialogParamW(instance_, MAKEINTRESOURCEW(QV_IDD_MAIN),
+                                       nullptr, &MainWindow::DialogProc,
+                                       reinterpret_cast<LPARAM>(this));
+  if (made == nullptr) return false;
+  Place();
+  DragAcceptFiles(hwnd_, TRUE);
+  return true;
+}
+
+INT_PTR CALLBACK MainWindow::DialogProc(HWND hwnd, UINT message, WPARAM wparam,
+                                        LPARAM lparam) {
+  MainWindow* self = nullptr;
+  if (message == WM_INITDIALOG) {
+    self = reinterpret_cast<MainWindow*>(lparam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    {
+      std::lock_guard<std::mutex> lock(self->posted_mu_);
+      self->hwnd_ = hwnd;
+    }
+  } else {
+    self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  }
+  if (self == nullptr) return FALSE;
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+    std::lock_guard<std::mutex> lock(self->posted_mu_);
+    self->hwnd_ = nullptr;
+    return FALSE;
+  }
+  return self->Handle(message, wparam, lparam);
+}
+
+INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      Initialise();
+      return FALSE;
+    case WM_COMMAND:
+      Command(LOWORD(wparam));
+      return FALSE;
+    case WM_NOTIFY:
+      return Notify(reinterpret_cast<NMHDR*>(lparam));
+    case WM_TIMER:
+      if (wparam == kTimerKill) {
+        ::KillTimer(hwnd_, kTimerKill);
+        kill_run_.KillTimerTick();
+      } else if (wparam == kTimerProgress) {
+        kill_run_.PollProgress();
+      }
+      return FALSE;
+    case WM_DROPFILES:
+      Drop(reinterpret_cast<HDROP>(wparam));
+      return FALSE;
+    case WM_SIZE:
+      ApplyLayout(LOWORD(lparam), HIWORD(lparam));
+      return FALSE;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize.x = kMinWindowWidth;
+      info->ptMinTrackSize.y = kMinWindowHeight;
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const HWND control = reinterpret_cast<HWND>(lparam);
+      const HDC dc = reinterpret_cast<HDC>(wparam);
+      if (control != nullptr && control == read_only_swatch_) {
+        SetBkColor(dc, ToColorRef(kReadOnlyColour));
+        return reinterpret_cast<INT_PTR>(read_only_brush_);
+      }
+      if (control != nullptr && control == hidden_swatch_) {
+        SetBkColor(dc, ToColorRef(kHiddenColour));
+        return reinterpret_cast<INT_PTR>(hidden_brush_);
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:
+      Close();
+      return FALSE;
+    case WM_DESTROY:
+      if (quit_on_destroy_) PostQuitMessage(0);
+      return FALSE;
+    case kMessageRunPosted:
+      RunPostedTasks();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void MainWindow::Initialise() {
+  SetWindowTextW(hwnd_, Wide(kApplicationName).c_str());
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
+  InitCommonControlsEx(&controls);
+  BuildControls();
+  SendMessageW(status_, SB_SIMPLE, FALSE, 0);
+  SendMessageW(status_, SB_SETPARTS, 3,
+               reinterpret_cast<LPARAM>(kStatusPartEdges));
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+  SetControlTexts();
+  SetStatusPart(2, std::wstring());
+  ShowListTotals();
+  ShowWindow(Control(kIdStop), SW_HIDE);
+  CheckDlgButton(hwnd_, kIdProcessReadOnly,
+                 settings_.processReadOnly == 1 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(hwnd_, kIdDeleteFiles,
+                 settings_.deleteFiles == 1 ? BST_CHECKED : BST_UNCHECKED);
+  RecordLayout();
+  BuildMenu();
+}
+
+void MainWindow::BuildControls() {
+  RECT rc{};
+  GetClientRect(hwnd_, &rc);
+  const auto make = [&](DWORD ex_style, const wchar_t* window_class,
+                        DWORD style, int x, int y, int width, int height,
+                        int id) {
+    return CreateWindowExW(ex_style, window_class, L"", WS_CHILD | style, x, y,
+                           width, height, hwnd_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           instance_, nullptr);
+  };
+  list_ =
+      make(0, WC_LISTVIEWW,
+           WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+               LVS_NOSORTHEADER | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+           7, 7, rc.right - 15, rc.bottom - 147, kIdFileList);
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring header = Wide(texts_.slot(kColumnHeaderSlots[i]));
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    column.fmt = kColumnFormats[i];
+    column.cx = kDefaultColumnWidths[i];
+    column.pszText = const_cast<wchar_t*>(header.c_str());
+    column.iSubItem = i;
+    SendMessageW(list_, LVM_INSERTCOLUMNW, i,
+                 reinterpret_cast<LPARAM>(&column));
+  }
+  file_bar_ = make(0, PROGRESS_CLASSW, WS_VISIBLE, rc.left + 7, rc.bottom - 98,
+                   rc.right - 15, 15, kIdFileProgress);
+  total_bar_ = make(0, PROGRESS_CLASSW, WS_VISIBLE, rc.left + 7, rc.bottom - 79,
+                    rc.right - 15, 15, kIdTotalProgress);
+  for (HWND bar : {file_bar_, total_bar_}) {
+    SendMessageW(bar, PBM_SETBARCOLOR, 0, ToColorRef(kBarColour));
+    SendMessageW(bar, PBM_SETRANGE32, 0, 1);
+  }
+  icon_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(QV_IDI_APPLICATION), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  small_icon_ = static_cast<HICON>(LoadImageW(
+      instance_, MAKEINTRESOURCEW(QV_IDI_APPLICATION), IMAGE_ICON,
+      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(small_icon_));
+  read_only_swatch_ = make(0, L"STATIC", WS_VISIBLE | WS_BORDER, rc.right - 212,
+                           rc.bottom - 121, 18, 15, kIdReadOnlySwatch);
+  hidden_swatch_ = make(0, L"STATIC", WS_VISIBLE | WS_BORDER, rc.right - 85,
+                        rc.bottom - 121, 18, 15, kIdHiddenSwatch);
+  status_ = make(0, STATUSCLASSNAMEW, WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                 kIdStatusBar);
+  // The bar takes its own height; it is put at the bottom of the client
+  // area, as wide as it.
+  RECT bar{};
+  GetWindowRect(status_, &bar);
+  const int height = bar.bottom - bar.top;
+  SetWindowPos(status_, nullptr, 0, rc.bottom - height, rc.right, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::RecordLayout() {
+  for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
+    const HWND control = GetDlgItem(hwnd_, id);
+    if (control == nullptr) continue;
+    RECT r{};
+    GetWindowRect(control, &r);
+    const POINT corner = ClientOrigin(hwnd_, control);
+    layout_.Record(id, LayoutRecord{corner.x, corner.y, r.right - r.left,
+                                    r.bottom - r.top});
+  }
+}
+
+void MainWindow::ApplyLayout(int width, int height) {
+  const HWND box = Control(kIdProcessReadOnly);
+  const int32_t current_x = box != nullptr ? ClientOrigin(hwnd_, box).x : 0;
+  const std::vector<Placement> placements =
+      layout_.ApplyLayout(width, height, current_x);
+  if (placements.empty()) return;
+  HDWP batch = BeginDeferWindowPos(static_cast<int>(placements.size()));
+  if (batch == nullptr) return;
+  for (const Placement& p : placements) {
+    const HWND control = GetDlgItem(hwnd_, p.id);
+    if (control == nullptr) continue;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (!p.move) flags |= SWP_NOMOVE;
+    if (!p.resize) flags |= SWP_NOSIZE;
+    batch = DeferWindowPos(batch, control, nullptr, p.x, p.y,
+                           std::max(0, p.width), std::max(0, p.height), flags);
+    if (batch == nullptr) return;
+  }
+  EndDeferWindowPos(batch);
+}
+
+void MainWindow::Place() {
+  const std::vector<ScreenArea> screens = Screens();
+  const ScreenArea screen =
+      screens.empty() ? ScreenArea{}
+                      : screens[ScreenForPlacement(settings_, screens)];
+  const WindowBox box = PlaceWindow(screen, &settings_);
+  SetWindowPos(hwnd_, nullptr, box.left, box.top, box.width, box.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(hwnd_, SW_SHOW);
+  if (settings_.maximized != 0) ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
+  for (int i = 0; i < 3; ++i) {
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, i, settings_.columnWidths[i]);
+  }
+}
+
+void MainWindow::BuildMenu() {
+  const bool russian = settings_.language == kLanguageRussian;
+  const HMENU menu = LoadMenuW(
+      instance_, MAKEINTRESOURCEW(russian ? QV_IDM_RUSSIAN : QV_IDM_ENGLISH));
+  if (menu == nullptr) return;
+  CheckMenuItem(menu, russian ? kCommandRussian : kCommandEnglish,
+                MF_BYCOMMAND | MF_CHECKED);
+  if (settings_.oneInstance == 1) {
+    CheckMenuItem(menu, kCommandOneInstance, MF_BYCOMMAND | MF_CHECKED);
+  }
+  const HMENU old = GetMenu(hwnd_);
+  SetMenu(hwnd_, menu);
+  if (old != nullptr) DestroyMenu(old);
+}
+
+void MainWindow::SetControlTexts() {
+  const struct {
+    int id;
+    int slot;
+  } kTexts[] = {
+      {kIdKill, kSlotKill},
+      {kIdClearList, kSlotClearList},
+      {kIdExit, kSlotExit},
+      {kIdStop, kSlotStop},
+      {kIdProcessReadOnly, kSlotProcessReadOnly},
+      {kIdReadOnlyLabel, kSlotReadOnlyLegend},
+      {kIdHiddenLabel, kSlotHidden},
+      {kIdDeleteFiles, kSlotDeleteFiles},
+  };
+  for (const auto& t : kTexts) {
+    SetDlgItemTextW(hwnd_, t.id, Wide(texts_.slot(t.slot)).c_str());
+  }
+}
+
+HWND MainWindow::Control(int id) const {
+  return hwnd_ == nullptr ? nullptr : GetDlgItem(hwnd_, id);
+}
+
+bool MainWindow::PreTranslate(MSG* message) {
+  return hwnd_ != nullptr && IsDialogMessageW(hwnd_, message);
+}
+
+void MainWindow::Command(int id) {
+  switch (id) {
+    case kIdClearList:
+      kill_run_.ClearList();
+      break;
+    case kIdKill:
+      if (!kill_run_.running()) kill_run_.StartKillRun();
+      break;
+    case kIdExit:
+      kill_run_.ConfirmExit();
+      break;
+    case kIdStop:
+      kill_run_.StopKillRun();
+      break;
+    case kCommandAbout:
+      if (about_.open()) {
+        SetForegroundWindow(about_.hwnd());
+      } else {
+        about_.Open(instance_, hwnd_, settings_.language);
+      }
+      break;
+    case kCommandRussian:
+      SwitchTo(kLanguageRussian);
+      break;
+    case kCommandEnglish:
+      SwitchTo(kLanguageEnglish);
+      break;
+    case kCommandOneInstance: {
+      const bool on = ToggleOneInstance(env_, settings_);
+      CheckMenuItem(GetMenu(hwnd_), kCommandOneInstance,
+                    MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+      break;
+    }
+    case kCommandFunnyMessage:
+      // No job is made from the settings while the dialog may change them.
+      kill_run_.SettingsChanging();
+      RunMessageDialog(instance_, hwnd_, &settings_);
+      kill_run_.SettingsChanged();
+      break;
+    case kCommandPasses:
+      kill_run_.SettingsChanging();
+      RunPassesDialog(instance_, hwnd_, &settings_);
+      kill_run_.SettingsChanged();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::SwitchTo(uint8_t language) {
+  if (!SwitchLanguage(env_, settings_, texts_, language)) return;
+  SetWindowTextW(hwnd_, Wide(kApplicationName).c_str());
+  SetControlTexts();
+  ShowListTotals();
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring header = Wide(texts_.slot(kColumnHeaderSlots[i]));
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<wchar_t*>(header.c_str());
+    SendMessageW(list_, LVM_SETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+  BuildMenu();
+}
+
+INT_PTR MainWindow::Notify(NMHDR* header) {
+  if (header == nullptr || header->idFrom != kIdFileList) return FALSE;
+  switch (header->code) {
+    case NM_CUSTOMDRAW:
+      SetWindowLongPtrW(
+          hwnd_, DWLP_MSGRESULT,
+          RowCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(header)));
+      return TRUE;
+    case LVN_GETDISPINFOW:
+      FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
+      return FALSE;
+    case LVN_KEYDOWN: {
+      const auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
+      if (key->wVKey != VK_DELETE) return FALSE;
+      const LRESULT selected = SendMessageW(
+          list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+      if (selected >= 0 && static_cast<size_t>(selected) < files_.size()) {
+        kill_run_.RemoveRow(static_cast<size_t>(selected));
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+LRESULT MainWindow::RowCustomDraw(NMLVCUSTOMDRAW* draw) const {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const size_t index = draw->nmcd.dwItemSpec;
+      if (index >= files_.size()) return CDRF_DODEFAULT;
+      const uint32_t attributes = files_.row(index).attributes;
+      if (attributes == 0) return CDRF_DODEFAULT;
+      const RowColours colours = RowColoursFor(attributes);
+      if (colours.has_text) draw->clrText = ToColorRef(colours.text);
+      if (colours.has_background) {
+        draw->clrTextBk = ToColorRef(colours.background);
+      }
+      return CDRF_NEWFONT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+void MainWindow::FillDisplayInfo(NMLVDISPINFOW* info) {
+  LVITEMW& item = info->item;
+  if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr ||
+      item.cchTextMax <= 0) {
+    return;
+  }
+  item.pszText[0] = L'\0';
+  if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= files_.size()) {
+    return;
+  }
+  const FileRow& row = files_.row(static_cast<size_t>(item.iItem));
+  switch (item.iSubItem) {
+    case 0:
+      cell_text_ = Wide(row.path);
+      break;
+    case 1:
+      cell_text_ = Wide(FormatCount(row.size));
+      break;
+    case 2:
+      cell_text_ = Wide(StatusText(row.status_language, row.status));
+      break;
+    default:
+      cell_text_.clear();
+      break;
+  }
+  const std::wstring shown =
+      FitCell(cell_text_, static_cast<size_t>(item.cchTextMax));
+  lstrcpynW(item.pszText, shown.c_str(), item.cchTextMax);
+}
+
+void MainWindow::Close() {
+  if (closed_ || hwnd_ == nullptr) return;
+  if (kill_run_.in_flight()) {
+    if (!kill_run_.closing()) {
+      // The file stops; the run closes the window once it is let go.
+      kill_run_.CloseRequested();
+      return;
+    }
+    // Closed again while the worker still waits for the file system.
+    worker_abandoned_ = true;
+  }
+  kill_run_.CloseRequested();
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  if (GetWindowPlacement(hwnd_, &placement)) {
+    // The normal rectangle is in work-area coordinates of the window's
+    // monitor; the record keeps screen coordinates, as it is placed with.
+    RECT normal = placement.rcNormalPosition;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST),
+                        &info)) {
+      OffsetRect(&normal, info.rcWork.left - info.rcMonitor.left,
+                 info.rcWork.top - info.rcMonitor.top);
+    }
+    RecordClosedWindow({normal.left, normal.top, normal.right - normal.left,
+                        normal.bottom - normal.top},
+                       FrameSize{}, placement.showCmd == SW_SHOWMAXIMIZED,
+                       placement.showCmd == SW_SHOWMINIMIZED, &settings_);
+  }
+  settings_.processReadOnly = ProcessReadOnlyChecked() ? 1 : 0;
+  settings_.deleteFiles = DeleteFilesChecked() ? 1 : 0;
+  for (int i = 0; i < 3; ++i) {
+    settings_.columnWidths[i] =
+        static_cast<int32_t>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, i, 0));
+  }
+  // A run in progress ends with the window, between two files.
+  ::KillTimer(hwnd_, kTimerKill);
+  ::KillTimer(hwnd_, kTimerProgress);
+  closed_ = true;
+  DestroyWindow(hwnd_);
+}
+
+void MainWindow::Post(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(posted_mu_);
+  posted_.push_back(std::move(task));
+  if (hwnd_ != nullptr) PostMessageW(hwnd_, kMessageRunPosted, 0, 0);
+}
+
+void MainWindow::RunPostedTasks() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(posted_mu_);
+    tasks.swap(posted_);
+  }
+  for (auto& task : tasks) task();
+}
+
+void MainWindow::RowsInserted(size_t, size_t) {
+  if (list_ == nullptr) return;
+  SendMessageW(list_, LVM_SETITEMCOUNT, files_.size(), LVSICF_NOSCROLL);
+}
+
+void MainWindow::RowChanged(size_t index) {
+  if (list_ == nullptr) return;
+  SendMessageW(list_, LVM_REDRAWITEMS, index, index);
+}
+
+void MainWindow::RowRemoved(size_t) {
+  if (list_ == nullptr) return;
+  SendMessageW(list_, LVM_SETITEMCOUNT, files_.size(), LVSICF_NOSCROLL);
+  InvalidateRect(list_, nullptr, FALSE);
+}
+
+void MainWindow::RowsCleared() {
+  if (list_ == nullptr) return;
+  SendMessageW(list_, LVM_SETITEMCOUNT, 0, 0);
+}
+
+}  // namespace quilvarden

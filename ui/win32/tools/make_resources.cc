@@ -1,0 +1,166 @@
+// Writes the resource script of the texts the Win32 program shows from the
+// core's own tables, so there is one source of every text: the string table
+// (IDs 1 to 80), menus 1 (Russian) and 2 (English) and the option dialogs 6
+// to 9. Runs on the build machine: make_resources OUTPUT.rc
+//
+// Every text is written as a wide string of \x escapes, so the script means
+// the same whatever code page the resource compiler assumes.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/shell/settings_record.h"
+#include "core/shell/string_table.h"
+#include "core/window/option_templates.h"
+
+namespace quilvarden {
+namespace {
+
+// Decodes one code point of well-formed UTF-8 at `text[*at]`.
+char32_t NextCodePoint(std::string_view text, size_t* at) {
+  const auto byte = [&](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned char lead = byte(*at);
+  int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  char32_t code = extra == 0   ? lead
+                  : extra == 1 ? lead & 0x1F
+                  : extra == 2 ? lead & 0x0F
+                               : lead & 0x07;
+  ++*at;
+  for (; extra > 0 && *at < text.size(); --extra, ++*at) {
+    code = (code << 6) | (byte(*at) & 0x3F);
+  }
+  return code;
+}
+
+// `text` as a resource script's wide string literal.
+std::string WideLiteral(std::string_view text) {
+  std::string out = "L\"";
+  char unit[16];
+  const auto put = [&](unsigned value) {
+    std::snprintf(unit, sizeof(unit), "\\x%04x", value);
+    out += unit;
+  };
+  for (size_t at = 0; at < text.size();) {
+    const char32_t code = NextCodePoint(text, &at);
+    if (code >= 0x10000) {
+      put(0xD800 + ((code - 0x10000) >> 10));
+      put(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      put(static_cast<unsigned>(code));
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void WriteStringTable(FILE* out) {
+  std::fputs("STRINGTABLE\nBEGIN\n", out);
+  for (int id = 1; id <= 80; ++id) {
+    const std::string_view text = StringById(id);
+    // An ID without text is left out; loading it gives an empty slot.
+    if (text.empty()) continue;
+    std::fprintf(out, "  %d, %s\n", id, WideLiteral(text).c_str());
+  }
+  std::fputs("END\n\n", out);
+}
+
+void WriteMenu(FILE* out, int resource, uint8_t language) {
+  const MenuTexts& m = MenuFor(language);
+  std::fprintf(out, "%d MENU\nBEGIN\n", resource);
+  std::fprintf(out, "  POPUP %s\n  BEGIN\n", WideLiteral(m.options).c_str());
+  std::fprintf(out, "    POPUP %s\n    BEGIN\n",
+               WideLiteral(m.language).c_str());
+  std::fprintf(out, "      MENUITEM %s, 50002\n",
+               WideLiteral(m.russian).c_str());
+  std::fprintf(out, "      MENUITEM %s, 50003\n",
+               WideLiteral(m.english).c_str());
+  std::fputs("    END\n", out);
+  std::fprintf(out, "    MENUITEM %s, 50005\n",
+               WideLiteral(m.funny_message).c_str());
+  std::fprintf(out, "    MENUITEM %s, 50006\n", WideLiteral(m.passes).c_str());
+  std::fprintf(out, "    MENUITEM %s, 50004\n",
+               WideLiteral(m.one_instance).c_str());
+  std::fputs("  END\n", out);
+  std::fprintf(out, "  POPUP %s\n  BEGIN\n", WideLiteral(m.help).c_str());
+  std::fprintf(out, "    MENUITEM %s, 50001\n", WideLiteral(m.about).c_str());
+  std::fputs("  END\nEND\n\n", out);
+}
+
+// The window class and style of one option dialog control.
+void ControlClassAndStyle(const OptionControl& c, const char** window_class,
+                          unsigned* style) {
+  switch (c.kind) {
+    case OptionControlKind::kLabel:
+      *window_class = "STATIC";
+      *style = 0x50000000;  // WS_CHILD | WS_VISIBLE | SS_LEFT
+      return;
+    case OptionControlKind::kEdit:
+      *window_class = "EDIT";
+      // WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, and for the passes box
+      // ES_NUMBER | ES_CENTER.
+      *style = c.centred ? 0x50812081 : 0x50810080;
+      return;
+    case OptionControlKind::kPushButton:
+      *window_class = "BUTTON";
+      *style = 0x50010300;  // WS_TABSTOP | BS_CENTER | BS_PUSHBUTTON
+      return;
+    case OptionControlKind::kCheckBox:
+      *window_class = "BUTTON";
+      *style = 0x50010003;  // WS_TABSTOP | BS_AUTOCHECKBOX
+      return;
+  }
+}
+
+void WriteDialog(FILE* out, int resource, const OptionDialogTemplate& t) {
+  std::fprintf(out, "%d DIALOG 0, 0, %d, %d\n", resource, t.width, t.height);
+  // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER |
+  // DS_SETFOREGROUND | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK.
+  std::fputs("STYLE 0x90C80AC4\n", out);
+  std::fprintf(out, "CAPTION %s\n", WideLiteral(t.caption).c_str());
+  // The system's dialog font, as for the main window (see quilvarden.rc).
+  std::fputs("FONT 8, \"MS Shell Dlg\"\nBEGIN\n", out);
+  for (size_t i = 0; i < t.control_count; ++i) {
+    const OptionControl& c = t.controls[i];
+    const char* window_class = "STATIC";
+    unsigned style = 0;
+    ControlClassAndStyle(c, &window_class, &style);
+    std::fprintf(out, "  CONTROL %s, %d, \"%s\", 0x%08X, %d, %d, %d, %d\n",
+                 WideLiteral(c.text).c_str(), c.id, window_class, style, c.x,
+                 c.y, c.width, c.height);
+  }
+  std::fputs("END\n\n", out);
+}
+
+int Main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: make_resources OUTPUT.rc\n", stderr);
+    return 2;
+  }
+  FILE* out = std::fopen(argv[1], "w");
+  if (out == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::fputs("// Made by make_resources from the core's tables.\n\n", out);
+  WriteStringTable(out);
+  WriteMenu(out, 1, kLanguageRussian);
+  WriteMenu(out, 2, kLanguageEnglish);
+  WriteDialog(out, 6, MessageDialogTemplate(kLanguageRussian));
+  WriteDialog(out, 7, MessageDialogTemplate(kLanguageEnglish));
+  WriteDialog(out, 8, PassesDialogTemplate(kLanguageRussian));
+  WriteDialog(out, 9, PassesDialogTemplate(kLanguageEnglish));
+  const bool written = std::ferror(out) == 0;
+  if (std::fclose(out) != 0 || !written) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace quilvarden
+
+int main(int argc, char** argv) { return quilvarden::Main(argc, argv); }
