@@ -492,7 +492,7 @@ class WinOverwriteFile final : public OverwriteFile {
     }
     if (!file_.Close()) return FsStatus::kIoError;
     // A removal asked for while the file was open takes effect now.
-    if (removed_) return SyncFolder();
+    if (removed_) return FlushFolder();
     return FsStatus::kOk;
   }
 
@@ -529,7 +529,7 @@ class WinOverwriteFile final : public OverwriteFile {
     if (!NT_SUCCESS(status)) return StatusOfNt(status);
     name_ = new_name;
     place_.name = wide;
-    return SyncFolder();
+    return FlushFolder();
   }
 
   FsStatus Remove() override {
@@ -556,7 +556,7 @@ class WinOverwriteFile final : public OverwriteFile {
     }
     removed_ = true;
     if (!reopened.Close()) return FsStatus::kIoError;
-    return SyncFolder();
+    return FlushFolder();
   }
 
  private:
@@ -595,10 +595,19 @@ class WinOverwriteFile final : public OverwriteFile {
     return NT_SUCCESS(status) ? FsStatus::kOk : StatusOfNt(status);
   }
 
-  FsStatus SyncFolder() {
-    if (!flush_folder_.valid()) return FsStatus::kIoError;
-    return FlushFileBuffers(flush_folder_.get()) ? FsStatus::kOk
-                                                 : FsStatus::kIoError;
+  // Makes the folder's changes not yet synced reach the device: kOk at once
+  // when there are none; kIoError when the folder could not be opened for
+  // that, or the flush fails.
+  FsStatus SyncFolder() override {
+    return unsynced_ ? FlushFolder() : FsStatus::kOk;
+  }
+
+  // Makes a name change just made reach the device, and remembers whether
+  // it did.
+  FsStatus FlushFolder() {
+    unsynced_ =
+        !flush_folder_.valid() || !FlushFileBuffers(flush_folder_.get());
+    return unsynced_ ? FsStatus::kIoError : FsStatus::kOk;
   }
 
   ListedPlace place_;
@@ -609,6 +618,7 @@ class WinOverwriteFile final : public OverwriteFile {
   const uint64_t size_;
   std::string name_;
   bool removed_ = false;
+  bool unsynced_ = false;  // a name change has not reached the device
   // The largest write WriteCopiesAt makes, and its buffer.
   static constexpr size_t kCopiesBytes = size_t{4} << 20;
   std::vector<uint8_t> copies_;
