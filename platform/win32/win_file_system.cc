@@ -395,10 +395,11 @@ FsStatus OpenListedFile(HANDLE folder, const std::wstring& name,
 class WinOverwriteFile final : public OverwriteFile {
  public:
   WinOverwriteFile(ListedPlace place, Handle file, bool may_delete,
-                   const FileInfo& info)
+                   bool may_read, const FileInfo& info)
       : place_(std::move(place)),
         file_(std::move(file)),
         may_delete_(may_delete),
+        may_read_(may_read),
         id_(info.id),
         size_(info.size),
         name_(WideToUtf8(place_.name)) {
@@ -477,6 +478,37 @@ class WinOverwriteFile final : public OverwriteFile {
   FsStatus Sync() override {
     if (!file_.valid()) return FsStatus::kIoError;
     return FlushFileBuffers(file_.get()) ? FsStatus::kOk : FsStatus::kIoError;
+  }
+
+  // The file is read through its own handle, so through the system's
+  // cache: Windows drops no cached pages of a file on request, and reads
+  // past the cache only through a handle of its own, which the exclusive
+  // open leaves no room for. Every byte was synced before this is called.
+  FsStatus BeginReadBack() override {
+    if (!file_.valid() || !may_read_) return FsStatus::kIoError;
+    reading_back_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    if (!file_.valid() || !reading_back_) return FsStatus::kIoError;
+    while (count > 0) {
+      const DWORD chunk =
+          static_cast<DWORD>(std::min<size_t>(count, size_t{1} << 30));
+      OVERLAPPED at = {};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD got = 0;
+      // A read at or past the end answers no bytes (or ERROR_HANDLE_EOF):
+      // the file is shorter than asked for.
+      if (!ReadFile(file_.get(), data, chunk, &got, &at) || got == 0) {
+        return FsStatus::kIoError;
+      }
+      offset += got;
+      data += got;
+      count -= got;
+    }
+    return FsStatus::kOk;
   }
 
   FsStatus Close() override {
@@ -614,6 +646,8 @@ class WinOverwriteFile final : public OverwriteFile {
   Handle file_;
   Handle flush_folder_;
   const bool may_delete_;
+  const bool may_read_;
+  bool reading_back_ = false;
   const FileId id_;
   const uint64_t size_;
   std::string name_;
@@ -800,22 +834,28 @@ FsStatus WinOpenForOverwrite(const FileLocation& where,
   FsStatus status = FindFolderOf(where, &place);
   if (status != FsStatus::kOk) return status;
   // Share mode 0: while the file is open, no other process may open it at
-  // all, so no one else writes, renames or removes it.
+  // all, so no one else writes, renames or removes it. The file is opened
+  // for reading too, so that it can be read back through the same handle
+  // (no second handle could be opened beside it); a folder may refuse
+  // removals, and a file may refuse reading, and still let the file be
+  // written: the open asks for less until the file may be written.
   Handle h;
   FileInfo info;
   bool may_delete = true;
-  status = OpenListedFile(place.folder_handle(), place.name, where.id,
-                          GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0, &h,
-                          &info);
-  if (status == FsStatus::kAccessDenied) {
-    // A folder may refuse removals and still let the file be written.
-    may_delete = false;
+  bool may_read = true;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    may_delete = attempt < 2;
+    may_read = attempt % 2 == 0;
     status = OpenListedFile(place.folder_handle(), place.name, where.id,
-                            GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &h, &info);
+                            GENERIC_WRITE | FILE_READ_ATTRIBUTES |
+                                (may_delete ? DELETE : 0) |
+                                (may_read ? GENERIC_READ : 0),
+                            0, &h, &info);
+    if (status != FsStatus::kAccessDenied) break;
   }
   if (status != FsStatus::kOk) return status;
   *file = std::make_unique<WinOverwriteFile>(std::move(place), std::move(h),
-                                             may_delete, info);
+                                             may_delete, may_read, info);
   return FsStatus::kOk;
 }
 
