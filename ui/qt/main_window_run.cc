@@ -28,20 +28,6 @@ namespace {
 
 const char kUriListMime[] = "text/uri-list";
 
-int ActivitySlot(Activity activity) {
-  switch (activity) {
-    case Activity::kKillingFiles:
-      return kSlotKillingFiles;
-    case Activity::kPause:
-      return kSlotPause;
-    case Activity::kInterrupted:
-      return kSlotInterrupted;
-    case Activity::kDone:
-      return kSlotDone;
-  }
-  return kSlotDone;
-}
-
 // The word the benchmark hook writes for `activity`.
 QByteArray BenchActivityName(Activity activity) {
   switch (activity) {

@@ -5,6 +5,7 @@
 
 #include "core/program/program.h"
 #include "core/shell/group_digits.h"
+#include "core/window/layout.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/win32/option_dialogs.h"
@@ -23,13 +24,13 @@ static_assert(QV_IDC_CLEAR_LIST == kIdClearList && QV_IDC_KILL == kIdKill &&
 
 namespace {
 
-constexpr int kDefaultColumnWidths[3] = {407, 118, 103};
 constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
                                        kSlotStatusHeader};
 constexpr int kColumnFormats[3] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
 
-// Status-bar parts: right edges at 125 and 305 pixels and at the end.
-constexpr int kStatusPartEdges[3] = {125, 305, -1};
+// Status-bar parts: the core's right edges, the last at the end.
+constexpr int kStatusPartEdges[3] = {kStatusPartRightEdges[0],
+                                     kStatusPartRightEdges[1], -1};
 
 COLORREF ToColorRef(const Rgb& rgb) {
   return RGB(rgb.red, rgb.green, rgb.blue);

@@ -12,20 +12,6 @@ namespace quilvarden {
 
 namespace {
 
-int ActivitySlot(Activity activity) {
-  switch (activity) {
-    case Activity::kKillingFiles:
-      return kSlotKillingFiles;
-    case Activity::kPause:
-      return kSlotPause;
-    case Activity::kInterrupted:
-      return kSlotInterrupted;
-    case Activity::kDone:
-      return kSlotDone;
-  }
-  return kSlotDone;
-}
-
 void ShowOnBar(HWND bar, uint64_t done, uint64_t total) {
   const BarRange range = ScaleProgress(done, total);
   if (SendMessageW(bar, PBM_GETRANGE, FALSE, 0) != range.maximum) {
