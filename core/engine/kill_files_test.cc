@@ -38,35 +38,14 @@
 #include "testing/fake_run_view.h"
 #include "testing/forwarding_env.h"
 #include "testing/real_files.h"
+#include "testing/slow_env.h"
 
 namespace quilvarden {
 namespace {
 
-// PosixEnv whose chunk writes each wait a little first.
-class SlowEnv : public ForwardingEnv {
- public:
-  explicit SlowEnv(Env& real) : ForwardingEnv(real) {}
-
- private:
-  class Slow : public ForwardingOverwriteFile {
-   public:
-    using ForwardingOverwriteFile::ForwardingOverwriteFile;
-    FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
-                           size_t block_size, size_t copies) override {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      return ForwardingOverwriteFile::WriteCopiesAt(offset, block, block_size,
-                                                    copies);
-    }
-  };
-  std::unique_ptr<OverwriteFile> Wrap(
-      std::unique_ptr<OverwriteFile> opened) override {
-    return std::make_unique<Slow>(std::move(opened));
-  }
-};
-
 // One kill run, inline, over real files dropped as the user drops them.
 struct RealRun {
-  explicit RealRun(Env& posix) : env(posix) {
+  explicit RealRun(Env& posix) : env(posix, std::chrono::milliseconds(30)) {
     settings.language = kLanguageEnglish;
     settings.passes = 2;
     settings.deleteFiles = 1;

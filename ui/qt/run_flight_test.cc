@@ -21,6 +21,7 @@
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
 #include "testing/forwarding_env.h"
+#include "testing/slow_env.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
@@ -116,28 +117,6 @@ class GateEnv : public ForwardingEnv {
   std::mutex mu_;
   std::condition_variable changed_;
   bool open_ = false;
-};
-
-// The POSIX Env, but every chunk write takes a while longer.
-class SlowEnv : public ForwardingEnv {
- public:
-  explicit SlowEnv(Env& real) : ForwardingEnv(real) {}
-
- private:
-  class Slow : public ForwardingOverwriteFile {
-   public:
-    using ForwardingOverwriteFile::ForwardingOverwriteFile;
-    FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
-                           size_t block_size, size_t copies) override {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      return ForwardingOverwriteFile::WriteCopiesAt(offset, block, block_size,
-                                                    copies);
-    }
-  };
-  std::unique_ptr<OverwriteFile> Wrap(
-      std::unique_ptr<OverwriteFile> opened) override {
-    return std::make_unique<Slow>(std::move(opened));
-  }
 };
 
 // Replaces the fixture's window with one over `env`.
@@ -386,7 +365,7 @@ void RunFlightTest::BothBarsMoveDuringAFile() {
   QVERIFY(MakeSparse(big, kSize, kTail));
   WriteFile(small, "small file");
   WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
-  SlowEnv slow(f.env);
+  SlowEnv slow(f.env, std::chrono::milliseconds(40));
   UseEnv(f, slow);
   MainWindow& w = *f.window;
   ShowWithRows(f, {big, small});
