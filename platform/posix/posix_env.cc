@@ -21,6 +21,7 @@
 #include "platform/posix/locale_conf.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/sys_error.h"
+#include "platform/posix/write_loop.h"
 
 namespace quilvarden {
 
@@ -68,20 +69,6 @@ bool MakeFolders(const std::string& folder) {
   }
   struct stat st;
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (LastSysError().code == EINTR) continue;
-      return false;
-    }
-    if (written == 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // Opens `folder` when it can be trusted with the instance lock and the
@@ -226,7 +213,7 @@ bool PosixEnv::WriteStored(const char* name, const uint8_t* data, size_t size) {
   std::string temp_name = options_.config_folder + "/." + name + "-XXXXXX";
   const int fd = mkostemp(&temp_name[0], O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, size);
+  bool ok = WriteFully(fd, 0, data, size) == FsStatus::kOk;
   if (ok) {
     while (fsync(fd) != 0) {
       if (LastSysError().code == EINTR) continue;

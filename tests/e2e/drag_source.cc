@@ -2,12 +2,10 @@
 // is pressed on it, starts a drag carrying text/uri-list for the paths given
 // on its command line.
 //
-// The URI list is built from the raw bytes of each path, so that names which
-// are not valid UTF-8 (or hold a newline) travel exactly: "file://" followed
-// by the path, in which every byte outside the unreserved set (A-Z a-z 0-9
-// - . _ ~) except the separator "/" is written as %XX; each line ends with
-// CRLF. The drop travels to the other process through the window system's
-// drag protocol.
+// The URI list is built from the raw bytes of each path by EncodeFileUri,
+// so that names which are not valid UTF-8 (or hold a newline) travel
+// exactly; each line ends with CRLF. The drop travels to the other process
+// through the window system's drag protocol.
 //
 // Usage: e2e_drag_source PATH...
 // Every PATH must be absolute. The window's title is "qv-e2e-drag-source".
@@ -29,30 +27,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/uri_list.h"
+
 namespace quilvarden {
 namespace {
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-}
 
 // The text/uri-list bytes for `paths`: one file URL per line, CRLF after
 // each.
 QByteArray UriListBytes(const std::vector<std::string>& paths) {
-  static const char kHex[] = "0123456789ABCDEF";
   QByteArray out;
   for (const std::string& path : paths) {
-    out.append("file://");
-    for (unsigned char c : path) {
-      if (IsUnreserved(c) || c == '/') {
-        out.append(static_cast<char>(c));
-      } else {
-        out.append('%');
-        out.append(kHex[c >> 4]);
-        out.append(kHex[c & 0xF]);
-      }
-    }
+    const std::string uri = EncodeFileUri(path);
+    out.append(uri.data(), static_cast<qsizetype>(uri.size()));
     out.append("\r\n");
   }
   return out;
