@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/filelist/row_tip.h"
 #include "core/program/program.h"
 #include "core/shell/group_digits.h"
 #include "core/window/placement.h"
@@ -27,6 +28,9 @@ constexpr int kDefaultColumnWidths[3] = {407, 118, 103};
 constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
                                        kSlotStatusHeader};
 constexpr int kColumnFormats[3] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
+
+// The widest a row tooltip's lines grow before they wrap, in pixels.
+constexpr LPARAM kRowTipWidth = 600;
 
 // Status-bar parts: right edges at 125 and 305 pixels and at the end.
 constexpr int kStatusPartEdges[3] = {125, 305, -1};
@@ -200,7 +204,13 @@ void MainWindow::Initialise() {
   SendMessageW(status_, SB_SIMPLE, FALSE, 0);
   SendMessageW(status_, SB_SETPARTS, 3,
                reinterpret_cast<LPARAM>(kStatusPartEdges));
-  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+  // A width limit makes the row tooltips break at their newlines.
+  if (HWND tips =
+          reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETTOOLTIPS, 0, 0))) {
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, kRowTipWidth);
+  }
   SetControlTexts();
   SetStatusPart(2, std::wstring());
   ShowListTotals();
@@ -437,6 +447,9 @@ INT_PTR MainWindow::Notify(NMHDR* header) {
     case LVN_GETDISPINFOW:
       FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
       return FALSE;
+    case LVN_GETINFOTIPW:
+      FillInfoTip(reinterpret_cast<NMLVGETINFOTIPW*>(header));
+      return FALSE;
     case LVN_KEYDOWN: {
       const auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
       if (key->wVKey != VK_DELETE) return FALSE;
@@ -471,6 +484,31 @@ LRESULT MainWindow::RowCustomDraw(NMLVCUSTOMDRAW* draw) const {
     default:
       return CDRF_DODEFAULT;
   }
+}
+
+void MainWindow::FillInfoTip(NMLVGETINFOTIPW* tip) const {
+  if (tip->pszText == nullptr || tip->cchTextMax <= 0) return;
+  std::wstring text;
+  if (tip->iItem >= 0 && static_cast<size_t>(tip->iItem) < files_.size()) {
+    const FileRow& row = files_.row(static_cast<size_t>(tip->iItem));
+    // Nothing looks for the holders of busy rows here yet.
+    const HoldersKnown holders;
+    text = tip->iSubItem == 2
+               ? Wide(StatusTip(row, holders))
+               : Wide(row.path) +
+                     Wide(PathTipLines(row, texts_.language(), holders));
+  }
+  // The list may have put the cell's text there; the tip replaces it, cut
+  // to the room given.
+  const size_t room = static_cast<size_t>(tip->cchTextMax) - 1;
+  size_t length = std::min(text.size(), room);
+  // A cut never splits a surrogate pair.
+  if (length < text.size() && length > 0 &&
+      IS_HIGH_SURROGATE(text[length - 1])) {
+    --length;
+  }
+  text.copy(tip->pszText, length);
+  tip->pszText[length] = L'\0';
 }
 
 void MainWindow::FillDisplayInfo(NMLVDISPINFOW* info) {

@@ -139,6 +139,9 @@ class MainWindow final : public RunView,
   INT_PTR Notify(NMHDR* header);
   LRESULT RowCustomDraw(NMLVCUSTOMDRAW* draw) const;
   void FillDisplayInfo(NMLVDISPINFOW* info);
+  // The row's tooltip: for the status column the status text, else the
+  // whole path and what the core adds about the file.
+  void FillInfoTip(NMLVGETINFOTIPW* tip) const;
   void Drop(HDROP drop);
   void Close();
   void RunPostedTasks();
