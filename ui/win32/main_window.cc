@@ -6,6 +6,7 @@
 #include "core/filelist/row_tip.h"
 #include "core/program/program.h"
 #include "core/shell/group_digits.h"
+#include "core/shell/storage_texts.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/win32/option_dialogs.h"
@@ -76,17 +77,20 @@ POINT ClientOrigin(HWND parent, HWND window) {
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
-                       Texts& texts, FileList& files, FillPool& fill)
+                       Texts& texts, FileList& files, FillPool& fill,
+                       ExtraOptions& extra)
     : instance_(instance),
       env_(env),
       settings_(settings),
       texts_(texts),
       files_(files),
+      extra_options_(extra),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
       kill_run_(env, settings, files, fill, *this, worker_.get()) {
   read_only_brush_ = CreateSolidBrush(ToColorRef(kReadOnlyColour));
   hidden_brush_ = CreateSolidBrush(ToColorRef(kHiddenColour));
   files_.SetObserver(this);
+  kill_run_.SetVerifyAfterWriting(extra_options_.verify_after_writing());
 }
 
 MainWindow::~MainWindow() {
@@ -340,6 +344,14 @@ void MainWindow::BuildMenu() {
   if (settings_.oneInstance == 1) {
     CheckMenuItem(menu, kCommandOneInstance, MF_BYCOMMAND | MF_CHECKED);
   }
+  // The check item the program's own menus add after the resource's items.
+  if (const HMENU options = GetSubMenu(menu, 0)) {
+    const std::wstring verify = Wide(VerifyMenuText(settings_.language));
+    AppendMenuW(options,
+                MF_STRING | (kill_run_.verify_after_writing() ? MF_CHECKED
+                                                              : MF_UNCHECKED),
+                kCommandVerify, verify.c_str());
+  }
   const HMENU old = GetMenu(hwnd_);
   SetMenu(hwnd_, menu);
   if (old != nullptr) DestroyMenu(old);
@@ -402,6 +414,14 @@ void MainWindow::Command(int id) {
     case kCommandOneInstance: {
       const bool on = ToggleOneInstance(env_, settings_);
       CheckMenuItem(GetMenu(hwnd_), kCommandOneInstance,
+                    MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+      break;
+    }
+    case kCommandVerify: {
+      const bool on = ToggleVerifyAfterWriting(env_, extra_options_);
+      // Files started from now on; the one in flight keeps its job.
+      kill_run_.SetVerifyAfterWriting(on);
+      CheckMenuItem(GetMenu(hwnd_), kCommandVerify,
                     MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
       break;
     }
