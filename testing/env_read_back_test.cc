@@ -1,7 +1,6 @@
 // The read-back of an opened file and the storage of a listed one, against
-// PosixEnv on real files and against FakeEnv, so the fake the kill tests
-// rely on reads back as the real system does. POSIX only: the Windows Env
-// does not read back yet (it answers kIoError, so a check fails there).
+// the platform's Env on real files and against FakeEnv, so the fake the
+// kill tests rely on reads back as the real system does.
 
 #include <gtest/gtest.h>
 

@@ -342,10 +342,11 @@ FsStatus OpenListedFile(HANDLE folder, const std::wstring& name,
 class WinOverwriteFile final : public OverwriteFile {
  public:
   WinOverwriteFile(ListedPlace place, Handle file, bool may_delete,
-                   const FileInfo& info)
+                   bool may_read, const FileInfo& info)
       : place_(std::move(place)),
         file_(std::move(file)),
         may_delete_(may_delete),
+        may_read_(may_read),
         id_(info.id),
         size_(info.size),
         name_(WideToUtf8(place_.name)) {
@@ -404,6 +405,38 @@ class WinOverwriteFile final : public OverwriteFile {
   FsStatus Sync() override {
     if (!file_.valid()) return FsStatus::kIoError;
     return FlushFileBuffers(file_.get()) ? FsStatus::kOk : FsStatus::kIoError;
+  }
+
+  // The file is read back through the handle it was written through, so
+  // what is read is this file whatever has become of its name. The bytes
+  // written reach the device first; the reads go through the system's
+  // cache, as no second handle may be opened on a file held exclusively.
+  FsStatus BeginReadBack() override {
+    if (!file_.valid() || !may_read_) return FsStatus::kIoError;
+    if (!FlushFileBuffers(file_.get())) return FsStatus::kIoError;
+    reading_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
+    if (!file_.valid() || !reading_) return FsStatus::kIoError;
+    while (count > 0) {
+      const DWORD chunk =
+          static_cast<DWORD>(std::min<size_t>(count, size_t{1} << 30));
+      OVERLAPPED at = {};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD read = 0;
+      // The end of the file (a failure with ERROR_HANDLE_EOF, or no bytes)
+      // before `count` bytes is a failure, never a short success.
+      if (!ReadFile(file_.get(), data, chunk, &read, &at) || read == 0) {
+        return FsStatus::kIoError;
+      }
+      offset += read;
+      data += read;
+      count -= read;
+    }
+    return FsStatus::kOk;
   }
 
   FsStatus Close() override {
@@ -496,6 +529,9 @@ class WinOverwriteFile final : public OverwriteFile {
   Handle file_;
   Handle flush_folder_;
   const bool may_delete_;
+  // The handle may read the file (for the read-back check).
+  const bool may_read_;
+  bool reading_ = false;  // after BeginReadBack
   const FileId id_;
   const uint64_t size_;
   std::string name_;
@@ -675,22 +711,27 @@ FsStatus WinOpenForOverwrite(const FileLocation& where,
   if (status != FsStatus::kOk) return status;
   // Share mode 0: while the file is open, no other process may open it at
   // all, so no one else writes, renames or removes it.
+  // The handle reads too, for the read-back check, and may remove the file;
+  // a folder may refuse removals and a file's rights may refuse reading
+  // and still let the file be written, so each is given up in turn.
+  constexpr struct {
+    bool remove, read;
+  } kTries[] = {{true, true}, {true, false}, {false, true}, {false, false}};
   Handle h;
   FileInfo info;
-  bool may_delete = true;
-  status = OpenListedFile(place.folder_handle(), place.name, where.id,
-                          GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, 0, &h,
-                          &info);
-  if (status == FsStatus::kAccessDenied) {
-    // A folder may refuse removals and still let the file be written.
-    may_delete = false;
-    status = OpenListedFile(place.folder_handle(), place.name, where.id,
-                            GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &h, &info);
+  for (const auto& rights : kTries) {
+    const ACCESS_MASK access = GENERIC_WRITE | FILE_READ_ATTRIBUTES |
+                               (rights.remove ? DELETE : 0) |
+                               (rights.read ? FILE_READ_DATA : 0);
+    status = OpenListedFile(place.folder_handle(), place.name, where.id, access,
+                            0, &h, &info);
+    if (status == FsStatus::kAccessDenied) continue;
+    if (status != FsStatus::kOk) return status;
+    *file = std::make_unique<WinOverwriteFile>(
+        std::move(place), std::move(h), rights.remove, rights.read, info);
+    return FsStatus::kOk;
   }
-  if (status != FsStatus::kOk) return status;
-  *file = std::make_unique<WinOverwriteFile>(std::move(place), std::move(h),
-                                             may_delete, info);
-  return FsStatus::kOk;
+  return status;
 }
 
 }  // namespace quilvarden
