@@ -27,12 +27,19 @@ class Backend {
  public:
   // What a world can show. Windows has no FIFOs or sockets; Wine shows a
   // symlink as its target, lets root write a read-only file, and has no
-  // users of its own; and an exclusive open there refuses every reader.
+  // users of its own; an exclusive open there refuses every other reader
+  // and writer; and Windows swaps no two entries in one step.
   enum class Feature {
-    kSymlinks,         // Symlink() makes an entry that is never followed
-    kSpecialFiles,     // Special() makes a FIFO
-    kUsers,            // AsUser() runs with an ordinary user's rights
-    kReadWhileOpen,    // Content() reads a file opened for overwriting
+    kSymlinks,        // Symlink() makes an entry that is never followed
+    kSpecialFiles,    // Special() makes a FIFO
+    kUsers,           // AsUser() runs with an ordinary user's rights
+    kReadWhileOpen,   // Content() reads a file opened for overwriting
+    kWriteWhileOpen,  // Append() writes to a file opened for overwriting
+    kExchange,        // Exchange() swaps two entries in one step
+    // An open entry's handle keeps naming it when a folder above it moves.
+    // Wine lists, renames and deletes through the path an entry was opened
+    // under; the Env refuses those calls once that path leads elsewhere.
+    kHandlesFollowMoves,
     kAnyBytesInNames,  // a name may hold any byte but the separator and NUL
   };
 
@@ -56,6 +63,8 @@ class Backend {
   // two with renameat2(RENAME_EXCHANGE), add a hard link, append to a file.
   virtual void Move(const std::string& from, const std::string& to) = 0;
   virtual void Exchange(const std::string& a, const std::string& b) = 0;
+  // Removes the entry at `path` that is no folder (a symlink itself).
+  virtual void Remove(const std::string& path) = 0;
   virtual void HardLink(const std::string& path,
                         const std::string& existing) = 0;
   virtual void Append(const std::string& path, const std::string& bytes) = 0;
@@ -112,6 +121,7 @@ class FakeBackend final : public Backend {
   void Exchange(const std::string& a, const std::string& b) override {
     fake_.Exchange(a, b);
   }
+  void Remove(const std::string& path) override { fake_.Remove(path); }
   void HardLink(const std::string& path, const std::string& existing) override {
     fake_.AddHardLink(path, existing);
   }

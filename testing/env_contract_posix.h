@@ -81,6 +81,9 @@ class PosixBackend final : public Backend {
               0)
         << a;
   }
+  void Remove(const std::string& path) override {
+    ASSERT_EQ(unlink(path.c_str()), 0) << path;
+  }
   void HardLink(const std::string& path, const std::string& existing) override {
     ASSERT_EQ(link(existing.c_str(), path.c_str()), 0) << path;
   }

@@ -210,6 +210,45 @@ TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
   EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyxyxy");
 }
 
+TEST_P(EnvContract, ManyCopiesLandEachInItsPlace) {
+  // More copies than one call to the kernel takes: an Env may split them
+  // at any copy, and each piece must start where the last one ended.
+  struct {
+    size_t block_size;
+    size_t copies;
+  } const cases[] = {
+      {3, 3000},                   // more than IOV_MAX small blocks
+      {65536, 130},                // whole buffers and a part of one
+      {65536 + 7, 70},             // a block that does not divide a buffer
+      {(size_t{5} << 20) + 1, 2},  // a block larger than a buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block_size);
+    std::vector<uint8_t> block(c.block_size);
+    for (size_t i = 0; i < block.size(); ++i) {
+      block[i] = static_cast<uint8_t>(i * 131 + i / 251);
+    }
+    b_->File(P("f"), "head");
+    std::unique_ptr<OverwriteFile> file;
+    ASSERT_EQ(Open(P("f"), &file), FsStatus::kOk);
+    ASSERT_EQ(file->WriteCopiesAt(1, block.data(), block.size(), c.copies),
+              FsStatus::kOk);
+    ASSERT_EQ(file->Close(), FsStatus::kOk);
+    const std::optional<std::string> content = b_->Content(P("f"));
+    ASSERT_TRUE(content.has_value());
+    ASSERT_EQ(content->size(), 1 + c.block_size * c.copies);
+    EXPECT_EQ((*content)[0], 'h');
+    const std::string expected(block.begin(), block.end());
+    for (size_t i = 0; i < c.copies; ++i) {
+      ASSERT_EQ(content->compare(1 + i * c.block_size, c.block_size, expected),
+                0)
+          << "copy " << i;
+    }
+    file.reset();
+    b_->Remove(P("f"));
+  }
+}
+
 TEST_P(EnvContract, OpenForOverwriteIsExclusive) {
   b_->File(P("f"), "x");
   std::unique_ptr<OverwriteFile> first;

@@ -4,8 +4,9 @@
 //
 // What Wine cannot show is left out through Can(): it has no FIFOs, shows a
 // symlink as the entry it points to, lets root (as whom the tests run) write
-// read-only files and folders, and has no second user. The in-memory Env
-// covers the core's side of those cases.
+// read-only files and folders, has no second user, and keeps the path an
+// entry was opened under rather than following the entry as it moves. The
+// in-memory Env covers the core's side of those cases.
 
 #ifndef QUILVARDEN_TESTING_ENV_CONTRACT_WIN32_H_
 #define QUILVARDEN_TESTING_ENV_CONTRACT_WIN32_H_
@@ -39,7 +40,8 @@ class WinBackend final : public Backend {
   ~WinBackend() override { RemoveTree(W(base_)); }
 
   // None of the features: see the top of this file; an exclusive open
-  // refuses every other reader, and Win32 names hold text only.
+  // refuses every other reader, Windows swaps no two entries in one step,
+  // and Win32 names hold text only.
   bool Can(Feature) const override { return false; }
   Env& env() override { return env_; }
   std::string Base() const override { return base_; }
@@ -96,6 +98,9 @@ class WinBackend final : public Backend {
   }
   void Exchange(const std::string& a, const std::string&) override {
     ADD_FAILURE() << "no exchange of entries on Windows: " << a;
+  }
+  void Remove(const std::string& path) override {
+    ASSERT_TRUE(DeleteFileW(W(path).c_str())) << path << ": " << GetLastError();
   }
   void HardLink(const std::string& path, const std::string& existing) override {
     ASSERT_TRUE(CreateHardLinkW(W(path).c_str(), W(existing).c_str(), nullptr))

@@ -1,12 +1,15 @@
-// The identity rules of the Env, against PosixEnv on real files and against
-// FakeEnv: a listed file is found again only as itself, only through real
-// folders below the user's own part of its path, and never in another
-// mount; an opened file's renames and removals act on the entry of the
-// folder it was opened in, and only while that entry still is the file.
+// The identity rules of the Env, against the system's own Env on real files
+// and against FakeEnv (what a world cannot show is left out by feature): a
+// listed file is found again only as itself, only through real folders below
+// the user's own part of its path, and never in another mount; an opened file's
+// renames and removals act on the entry of the folder it was opened in, and
+// only while that entry still is the file.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,31 +68,55 @@ TEST_P(EnvIdentity, OnlyTheListedFileIsFoundAgain) {
   b_->Folder(P("tree/sub2"));
   const FileLocation listed = Below(P("tree"), "sub/f");
 
+  using Feature = Backend::Feature;
+  // Each case changes the tree and then puts it back as it was listed.
   struct Case {
     const char* name;
+    std::optional<Feature> needs;
     std::function<void()> change;
+    std::function<void()> undo;
+  };
+  const auto folder_back = [&] { b_->Move(P("tree/sub.old"), P("tree/sub")); };
+  const auto link_away = [&] {
+    b_->Remove(P("tree/sub"));
+    folder_back();
   };
   const std::vector<Case> cases = {
-      {"the file replaced by another of the same name",
+      {"the file replaced by another of the same name", std::nullopt,
        [&] {
          b_->Move(P("tree/sub/f"), P("tree/f.old"));
          b_->File(P("tree/sub/f"), "new");
+       },
+       [&] { b_->Move(P("tree/f.old"), P("tree/sub/f")); }},
+      {"the folder replaced by another of the same name", std::nullopt,
+       [&] {
+         b_->Move(P("tree/sub"), P("tree/sub.old"));
+         b_->Folder(P("tree/sub"));
+         b_->File(P("tree/sub/f"), "new");
+       },
+       [&] {
+         b_->Move(P("tree/sub"), P("tree/sub.new"));
+         folder_back();
        }},
-      {"the folder swapped for a symlink to another folder",
+      {"the folder swapped for a symlink to another folder", Feature::kSymlinks,
        [&] {
          b_->Move(P("tree/sub"), P("tree/sub.old"));
          b_->Symlink(P("tree/sub"), P("elsewhere"));
-       }},
-      {"the folder swapped for a symlink to itself",
+       },
+       link_away},
+      {"the folder swapped for a symlink to itself", Feature::kSymlinks,
        [&] {
          b_->Move(P("tree/sub"), P("tree/sub.old"));
          b_->Symlink(P("tree/sub"), P("tree/sub.old"));
-       }},
-      {"the folder exchanged with another",
+       },
+       link_away},
+      {"the folder exchanged with another", Feature::kExchange,
+       [&] { b_->Exchange(P("tree/sub"), P("tree/sub2")); },
        [&] { b_->Exchange(P("tree/sub"), P("tree/sub2")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needs.has_value() && !Can(*c.needs)) continue;
     ASSERT_NO_FATAL_FAILURE(c.change());
     std::unique_ptr<OverwriteFile> file;
     EXPECT_EQ(b_->env().OpenForOverwrite(listed, &file), FsStatus::kNotFound);
@@ -97,18 +124,7 @@ TEST_P(EnvIdentity, OnlyTheListedFileIsFoundAgain) {
     FileInfo info;
     EXPECT_EQ(b_->env().GetInfoAt(listed, &info), FsStatus::kNotFound);
     EXPECT_EQ(b_->env().ClearReadOnly(listed), FsStatus::kNotFound);
-    // Undo, for the next case: the tree as it was listed.
-    if (b_->Exists(P("tree/f.old"))) {
-      RemoveFile(P("tree/sub/f"));
-      b_->Move(P("tree/f.old"), P("tree/sub/f"));
-    }
-    if (b_->Exists(P("tree/sub.old"))) {
-      RemoveFile(P("tree/sub"));
-      b_->Move(P("tree/sub.old"), P("tree/sub"));
-    }
-    if (!b_->Exists(P("tree/sub/f"))) {
-      b_->Exchange(P("tree/sub"), P("tree/sub2"));
-    }
+    ASSERT_NO_FATAL_FAILURE(c.undo());
     std::unique_ptr<OverwriteFile> again;
     ASSERT_EQ(b_->env().OpenForOverwrite(listed, &again), FsStatus::kOk)
         << "the case's tree could not be put back";
@@ -119,15 +135,20 @@ TEST_P(EnvIdentity, OnlyTheListedFileIsFoundAgain) {
 TEST_P(EnvIdentity, TheUsersOwnPartMayHoldSymlinks) {
   b_->Folder(P("real"));
   b_->File(P("real/f"), "x");
-  b_->Symlink(P("home"), P("real"));
+  // Without symlinks, the root is the folder itself.
+  const std::string home = Can(Backend::Feature::kSymlinks) ? "home" : "real";
+  if (home == "home") b_->Symlink(P("home"), P("real"));
   FileLocation where;
-  where.root = P("home");
+  where.root = P(home);
   where.below = "f";
   where.id = Id(P("real/f"));
   std::unique_ptr<OverwriteFile> file;
   ASSERT_EQ(b_->env().OpenForOverwrite(where, &file), FsStatus::kOk);
+  file.reset();
   // Nothing below the root may be one, nor lead above it.
-  for (const char* below : {"../real/f", "./../home/f", "x/../f"}) {
+  for (const std::string& below :
+       {std::string("../real/f"), "./../" + home + "/f",
+        std::string("x/../f")}) {
     where.below = below;
     EXPECT_EQ(b_->env().OpenForOverwrite(where, &file), FsStatus::kNotFound)
         << below;
@@ -135,9 +156,10 @@ TEST_P(EnvIdentity, TheUsersOwnPartMayHoldSymlinks) {
 }
 
 TEST_P(EnvIdentity, RenameAndRemoveActOnTheFolderTheFileWasOpenedIn) {
-  // The folder is swapped for a symlink while the file is open: the rename
-  // and the delete still act on the folder it was opened in, never on the
-  // folder the link leads to.
+  // The folder is swapped for a symlink while the file is open (where the
+  // world has none, for another folder under its name): the rename and the
+  // delete still act on the folder it was opened in, never on the folder
+  // its name leads to now.
   b_->Folder(P("tree"));
   b_->Folder(P("tree/sub"));
   b_->File(P("tree/sub/f"), "listed");
@@ -148,15 +170,31 @@ TEST_P(EnvIdentity, RenameAndRemoveActOnTheFolderTheFileWasOpenedIn) {
   ASSERT_EQ(b_->env().OpenForOverwrite(Below(P("tree"), "sub/f"), &file),
             FsStatus::kOk);
   b_->Move(P("tree/sub"), P("tree/sub.old"));
-  b_->Symlink(P("tree/sub"), P("victim"));
+  std::string victim = P("victim");
+  if (Can(Backend::Feature::kSymlinks)) {
+    b_->Symlink(P("tree/sub"), victim);
+  } else {
+    b_->Move(victim, P("tree/sub"));
+    victim = P("tree/sub");
+  }
+  const char separator = JoinSeparator(b_->env().path_style());
   ASSERT_EQ(file->Close(), FsStatus::kOk);
-  EXPECT_EQ(file->RenameNoReplace("00000002"), FsStatus::kOk);
-  EXPECT_TRUE(b_->Exists(P("tree/sub.old/00000002")));
-  EXPECT_EQ(file->Remove(), FsStatus::kOk);
-  EXPECT_FALSE(b_->Exists(P("tree/sub.old/00000002")));
-  EXPECT_EQ(b_->Content(P("victim/f")), "victim");
-  EXPECT_EQ(b_->Content(P("victim/00000001")), "victim too");
-  EXPECT_FALSE(b_->Exists(P("victim/00000002")));
+  if (Can(Backend::Feature::kHandlesFollowMoves)) {
+    EXPECT_EQ(file->RenameNoReplace("00000002"), FsStatus::kOk);
+    EXPECT_TRUE(b_->Exists(P("tree/sub.old/00000002")));
+    EXPECT_EQ(file->Remove(), FsStatus::kOk);
+    EXPECT_FALSE(b_->Exists(P("tree/sub.old/00000002")));
+  } else {
+    // The path the file was opened under leads into the other folder now:
+    // the name changes are refused, not made there.
+    EXPECT_EQ(file->RenameNoReplace("00000002"), FsStatus::kNotFound);
+    EXPECT_EQ(file->Remove(), FsStatus::kNotFound);
+    EXPECT_FALSE(file->removed());
+    EXPECT_EQ(b_->Content(P("tree/sub.old/f")), "listed");
+  }
+  EXPECT_EQ(b_->Content(victim + separator + "f"), "victim");
+  EXPECT_EQ(b_->Content(victim + separator + "00000001"), "victim too");
+  EXPECT_FALSE(b_->Exists(victim + separator + "00000002"));
 }
 
 TEST_P(EnvIdentity, AnEntryThatIsNoLongerTheFileIsLeftAlone) {
@@ -176,6 +214,10 @@ TEST_P(EnvIdentity, AnEntryThatIsNoLongerTheFileIsLeftAlone) {
 }
 
 TEST_P(EnvIdentity, AGrowingFileIsSeenToGrow) {
+  if (!Can(Backend::Feature::kWriteWhileOpen)) {
+    GTEST_SKIP() << "the exclusive open refuses every other handle here, so "
+                    "no one else can make the open file grow";
+  }
   b_->File(P("log"), "1234");
   std::unique_ptr<OverwriteFile> file;
   ASSERT_EQ(Open(P("log"), &file), FsStatus::kOk);
@@ -195,30 +237,52 @@ TEST_P(EnvIdentity, ATreeIsWalkedThroughRealFoldersOnly) {
   b_->Folder(P("tree/other"));
   b_->File(P("tree/other/g"), "y");
   b_->Folder(P("outside"));
-  b_->Symlink(P("tree/link"), P("outside"));
+  const bool links = Can(Backend::Feature::kSymlinks);
+  if (links) b_->Symlink(P("tree/link"), P("outside"));
   std::unique_ptr<FolderTree> tree;
   ASSERT_EQ(b_->env().OpenTree(P("tree"), &tree), FsStatus::kOk);
   EXPECT_EQ(tree->id(), Id(P("tree")));
   const FileId sub = Id(P("tree/sub"));
   std::vector<FolderEntry> entries;
   ASSERT_EQ(tree->List("", tree->id(), &entries), FsStatus::kOk);
-  EXPECT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries.size(), links ? 3u : 2u);
   ASSERT_EQ(tree->List("sub/", sub, &entries), FsStatus::kOk);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "f");
 
   // A folder flipped with another between its listing and its walk is not
-  // the folder listed; a link or a way up is no folder of the tree.
-  b_->Exchange(P("tree/sub"), P("tree/other"));
+  // the folder listed (where two entries cannot be swapped in one step,
+  // they are swapped in three); a link or a way up is no folder of the
+  // tree.
+  if (Can(Backend::Feature::kExchange)) {
+    b_->Exchange(P("tree/sub"), P("tree/other"));
+  } else {
+    b_->Move(P("tree/sub"), P("tree/swap"));
+    b_->Move(P("tree/other"), P("tree/sub"));
+    b_->Move(P("tree/swap"), P("tree/other"));
+  }
   EXPECT_EQ(tree->List("sub/", sub, &entries), FsStatus::kNotFound);
   EXPECT_TRUE(entries.empty());
-  EXPECT_EQ(tree->List("link/", Id(P("outside")), &entries),
-            FsStatus::kNotFound);
+  if (links) {
+    EXPECT_EQ(tree->List("link/", Id(P("outside")), &entries),
+              FsStatus::kNotFound);
+  }
   EXPECT_EQ(tree->List("../tree/other", sub, &entries), FsStatus::kNotFound);
-  // The tree holds its folder: renaming the dropped folder away changes
-  // nothing below it.
+  // The tree holds its folder: renaming the dropped folder away (and
+  // putting another in its place) changes nothing below it.
   b_->Move(P("tree"), P("tree.old"));
-  b_->Symlink(P("tree"), P("outside"));
+  if (links) {
+    b_->Symlink(P("tree"), P("outside"));
+  } else {
+    b_->Move(P("outside"), P("tree"));
+  }
+  if (!Can(Backend::Feature::kHandlesFollowMoves)) {
+    // The path the tree was opened under leads elsewhere now: no listing
+    // (Wine fails to describe the folder reached, or the Env refuses it).
+    EXPECT_NE(tree->List("other/", sub, &entries), FsStatus::kOk);
+    EXPECT_TRUE(entries.empty());
+    return;
+  }
   ASSERT_EQ(tree->List("other/", sub, &entries), FsStatus::kOk);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "f");
@@ -251,7 +315,8 @@ TEST_P(EnvIdentity, AMountInsideATreeIsMarkedAndNeverEntered) {
   EXPECT_EQ(Open(P("tree/mnt/f"), &file), FsStatus::kOk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Envs, EnvIdentity, ::testing::Values("posix", "fake"),
+INSTANTIATE_TEST_SUITE_P(Envs, EnvIdentity,
+                         ::testing::Values(kRealBackendName, "fake"),
                          [](const auto& info) {
                            return std::string(info.param);
                          });

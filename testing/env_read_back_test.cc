@@ -1,5 +1,5 @@
 // The read-back of an opened file and the storage of a listed one, against
-// the platform's Env on real files and against FakeEnv, so the fake the
+// the system's own Env on real files and against FakeEnv, so the fake the
 // kill tests rely on reads back as the real system does.
 
 #include <gtest/gtest.h>

@@ -82,6 +82,7 @@ class ForwardingEnv : public Env {
     return real_.SystemDefaultLangId();
   }
   uint16_t UserDefaultLangId() override { return real_.UserDefaultLangId(); }
+  PathStyle path_style() const override { return real_.path_style(); }
   FsStatus GetInfo(const std::string& path, FileInfo* info) override {
     return real_.GetInfo(path, info);
   }

@@ -5,6 +5,11 @@
 // limit. The file is written a little slowly, so that a watcher thread can
 // act between the first bytes and the rename, as another user's program
 // would.
+//
+// POSIX systems only: each case needs what Windows or Wine cannot show (a
+// symlink that is not followed, a writer beside the exclusive open, a
+// file-size limit, a second user, a path past PATH_MAX that no call can
+// name). The in-memory Env covers the core's side of these on Windows.
 
 #include <fcntl.h>
 #include <sys/resource.h>

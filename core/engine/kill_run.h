@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_job.h"
@@ -15,6 +16,7 @@
 #include "core/engine/run_view.h"
 #include "core/engine/update_pacer.h"
 #include "core/env.h"
+#include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/settings_record.h"
 
@@ -85,6 +87,12 @@ class KillRun {
   // run, or while the start confirmation is open, they wait, queued, for
   // the next run.
   void HoldRowsFrom(size_t first);
+
+  // Lists `paths` exactly as a drop of them (AcceptDrop, in the record's
+  // language). Files handed over by a second start (`handed_off`) are held
+  // as HoldRowsFrom says, before anything else can let the run go on; a drop
+  // onto the window joins a run in progress. Returns the drop's report.
+  DropReport ListPaths(const std::vector<std::string>& paths, bool handed_off);
 
   // The Delete key on row `index`, at any time: removes the row and keeps the
   // run position on the row that was next.

@@ -1,10 +1,10 @@
-// Kill runs over real files in a fresh temporary folder, through PosixEnv.
-// Other processes, locks, symlinks and FIFOs are made with the system's own
-// calls (through the shared real-file helpers), as a user's other programs
-// would make them.
+// Kill runs over real files in a fresh temporary folder, through the
+// system's own Env. Other processes' handles, locks, symlinks and FIFOs are
+// made with the system's own calls, as a user's other programs would make
+// them.
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -15,15 +15,24 @@
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "platform/posix/posix_env.h"
 #include "testing/fake_run_view.h"
+#include "testing/forwarding_env.h"
 #include "testing/listed_location.h"
+#include "testing/real_folder.h"
+#ifndef _WIN32
 #include "testing/real_files.h"
+#endif
 
 namespace quilvarden {
 namespace {
 
-namespace fs = std::filesystem;
+// Windows refuses every other reader of a file opened for overwriting;
+// elsewhere the bytes that reached the file are read back at each sync too.
+#ifdef _WIN32
+constexpr bool kReadWhileOpen = false;
+#else
+constexpr bool kReadWhileOpen = true;
+#endif
 
 // Distinct, repeatable content of `size` bytes.
 std::string Content(size_t size, char seed) {
@@ -32,92 +41,90 @@ std::string Content(size_t size, char seed) {
   return s;
 }
 
-// PosixEnv with a clock that moves by 3 ms at every reading, so that the
-// fill of every pass can be derived again, and with the content of every
-// file captured at each sync.
-class ObservedEnv : public Env {
+// The system's Env with a clock that moves by 3 ms at every reading, so
+// that the fill of every pass can be derived again, and with the content
+// of every file as written when each sync was asked for.
+class ObservedEnv : public ForwardingEnv {
  public:
-  explicit ObservedEnv(PosixEnv& real) : real_(real) {}
+  explicit ObservedEnv(RealFolder& folder)
+      : ForwardingEnv(folder.env()), folder_(folder) {}
 
   // The file's content at each sync, by the path it was opened under.
   std::map<std::string, std::vector<std::string>> synced;
+  // Called once, right after the first bytes of a file were written.
+  std::function<void()> after_first_write;
+  // Whether each sync reads the file back by the path it was opened under.
+  bool read_back = kReadWhileOpen;
 
-  bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override {
-    return real_.ReadOptions(capacity, value);
-  }
-  bool WriteOptions(const uint8_t* data, size_t size) override {
-    return real_.WriteOptions(data, size);
-  }
   bool CreateInstanceMarker() override { return false; }
   uint32_t TickCount() override { return ticks_ += 3; }
   uint16_t SystemDefaultLangId() override { return 0x0409; }
   uint16_t UserDefaultLangId() override { return 0x0409; }
-  FsStatus GetInfo(const std::string& path, FileInfo* info) override {
-    return real_.GetInfo(path, info);
-  }
-  FsStatus ListFolder(const std::string& folder,
-                      std::vector<FolderEntry>* entries) override {
-    return real_.ListFolder(folder, entries);
-  }
-  FsStatus OpenTree(const std::string& folder,
-                    std::unique_ptr<FolderTree>* tree) override {
-    return real_.OpenTree(folder, tree);
-  }
-  FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) override {
-    return real_.GetInfoAt(where, info);
-  }
-  FsStatus ClearReadOnly(const FileLocation& where) override {
-    return real_.ClearReadOnly(where);
-  }
   FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override {
-    std::unique_ptr<OverwriteFile> inner;
-    const FsStatus status = real_.OpenForOverwrite(where, &inner);
-    if (status == FsStatus::kOk) {
-      *file = std::make_unique<Capture>(std::move(inner),
-                                        where.root + where.below, this);
-    }
-    return status;
+    opening_ = where.root + where.below;
+    return ForwardingEnv::OpenForOverwrite(where, file);
   }
 
  private:
-  class Capture : public OverwriteFile {
+  // Keeps an image of the file from the bytes written through it.
+  class Capture : public ForwardingOverwriteFile {
    public:
     Capture(std::unique_ptr<OverwriteFile> inner, std::string path,
             ObservedEnv* env)
-        : inner_(std::move(inner)), path_(std::move(path)), env_(env) {}
-    uint64_t size() const override { return inner_->size(); }
-    const std::string& name() const override { return inner_->name(); }
-    bool removed() const override { return inner_->removed(); }
-    FsStatus CurrentSize(uint64_t* size) override {
-      return inner_->CurrentSize(size);
-    }
-    FsStatus RenameNoReplace(const std::string& new_name) override {
-      return inner_->RenameNoReplace(new_name);
-    }
-    FsStatus Remove() override { return inner_->Remove(); }
+        : ForwardingOverwriteFile(std::move(inner)),
+          path_(std::move(path)),
+          env_(env),
+          image_(size(), '\0') {}
     FsStatus WriteAt(uint64_t offset, const uint8_t* data,
                      size_t count) override {
-      return inner_->WriteAt(offset, data, count);
+      Put(offset, data, count);
+      return Written(ForwardingOverwriteFile::WriteAt(offset, data, count));
     }
     FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                            size_t block_size, size_t copies) override {
-      return inner_->WriteCopiesAt(offset, block, block_size, copies);
+      for (size_t i = 0; i < copies; ++i) {
+        Put(offset + i * block_size, block, block_size);
+      }
+      return Written(ForwardingOverwriteFile::WriteCopiesAt(
+          offset, block, block_size, copies));
     }
     FsStatus Sync() override {
-      const FsStatus status = inner_->Sync();
-      env_->synced[path_].push_back(ReadTextFile(path_).value_or("<gone>"));
+      const FsStatus status = ForwardingOverwriteFile::Sync();
+      if (env_->read_back) {
+        EXPECT_EQ(env_->folder_.ReadFile(path_), image_)
+            << path_ << ": the bytes written did not reach the file";
+      }
+      env_->synced[path_].push_back(image_);
       return status;
     }
-    FsStatus Close() override { return inner_->Close(); }
 
    private:
-    std::unique_ptr<OverwriteFile> inner_;
+    FsStatus Written(FsStatus status) {
+      if (env_->after_first_write) {
+        const std::function<void()> act = std::move(env_->after_first_write);
+        env_->after_first_write = nullptr;
+        act();
+      }
+      return status;
+    }
+    void Put(uint64_t offset, const uint8_t* data, size_t count) {
+      if (offset + count > image_.size()) image_.resize(offset + count);
+      std::copy(data, data + count, image_.begin() + offset);
+    }
+
     std::string path_;
     ObservedEnv* env_;
+    std::string image_;
   };
 
-  PosixEnv& real_;
+  std::unique_ptr<OverwriteFile> Wrap(
+      std::unique_ptr<OverwriteFile> opened) override {
+    return std::make_unique<Capture>(std::move(opened), opening_, this);
+  }
+
+  RealFolder& folder_;
+  std::string opening_;
   uint32_t ticks_ = 1000;
 };
 
@@ -127,16 +134,12 @@ class KillStepFilesTest : public ::testing::Test {
 
   // A fresh temporary folder and a fresh program state over it.
   void Reset() {
-    folder_.reset();
-    folder_ = std::make_unique<TempFolder>();
-    ASSERT_FALSE(folder_->path().empty());
-    dir_ = folder_->path();
-    PosixEnvOptions options;
-    options.config_folder = dir_ + "/.config";
-    options.runtime_folder = dir_ + "/.run";
     run_.reset();
-    real_ = std::make_unique<PosixEnv>(options);
-    env_ = std::make_unique<ObservedEnv>(*real_);
+    env_.reset();
+    folder_.reset();
+    folder_ = std::make_unique<RealFolder>();
+    ASSERT_FALSE(folder_->path().empty());
+    env_ = std::make_unique<ObservedEnv>(*folder_);
     settings_ = SettingsRecord();
     settings_.language = kLanguageEnglish;
     settings_.passes = 1;
@@ -150,9 +153,8 @@ class KillStepFilesTest : public ::testing::Test {
 
   // Writes a file in the test folder and lists it as a drop would.
   std::string Make(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
-    fs::create_directories(fs::path(path).parent_path());
-    EXPECT_TRUE(WriteTextFile(path, content)) << path;
+    const std::string path = At(name);
+    EXPECT_TRUE(folder_->WriteFile(path, content)) << path;
     return path;
   }
   void List(const std::string& path) {
@@ -182,9 +184,16 @@ class KillStepFilesTest : public ::testing::Test {
     settings_.funnyMessageLength = static_cast<uint8_t>(text.size());
   }
 
-  std::unique_ptr<TempFolder> folder_;
-  std::string dir_;  // folder_->path()
-  std::unique_ptr<PosixEnv> real_;
+  // The entry `relative` of the test folder.
+  std::string At(const std::string& relative) const {
+    return folder_->At(relative);
+  }
+  std::optional<std::string> Read(const std::string& path) {
+    return folder_->ReadFile(path);
+  }
+  bool Exists(const std::string& path) { return folder_->Exists(path); }
+
+  std::unique_ptr<RealFolder> folder_;
   std::unique_ptr<ObservedEnv> env_;
   SettingsRecord settings_;
   std::unique_ptr<FileList> files_;
@@ -217,7 +226,7 @@ TEST_F(KillStepFilesTest, EveryPassWritesTheMessageThenThePatternFromItsStart) {
   ASSERT_EQ(view_->activity, Activity::kDone);
 
   // A second pool on the same clock readings gives the same pass blocks.
-  ObservedEnv clock(*real_);
+  ObservedEnv clock(*folder_);
   FillPool reference(clock);
   reference.SetOddWordMaskFromTickCount();
   reference.BuildFillPool();
@@ -238,8 +247,8 @@ TEST_F(KillStepFilesTest, EveryPassWritesTheMessageThenThePatternFromItsStart) {
       EXPECT_EQ(synced[pass], expected) << "pass " << pass;
     }
     EXPECT_EQ(files_->row(i).status, RowStatus::kFilled);
-    EXPECT_EQ(ReadTextFile(files_->row(i).path), synced[2]);
-    EXPECT_FALSE(fs::exists(paths[i]));
+    EXPECT_EQ(Read(files_->row(i).path), synced[2]);
+    EXPECT_FALSE(Exists(paths[i]));
   }
 }
 
@@ -251,24 +260,24 @@ TEST_F(KillStepFilesTest, RenamesShareOneCounterOrDeleteTheFiles) {
     const std::string a = MakeListed("one/a.txt", "alpha");
     const std::string b = MakeListed("two/b.txt", "beta");
     Run();
-    EXPECT_FALSE(fs::exists(a));
-    EXPECT_FALSE(fs::exists(b));
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
     if (delete_files) {
       EXPECT_EQ(files_->size(), 0u);
-      EXPECT_TRUE(fs::is_empty(dir_ + "/one"));
-      EXPECT_TRUE(fs::is_empty(dir_ + "/two"));
+      EXPECT_TRUE(folder_->IsEmptyFolder(At("one")));
+      EXPECT_TRUE(folder_->IsEmptyFolder(At("two")));
       EXPECT_EQ(run_->rename_counter(), 0u);
     } else {
       ASSERT_EQ(files_->size(), 2u);
-      EXPECT_EQ(files_->row(0).path, dir_ + "/one/00000001");
-      EXPECT_EQ(files_->row(1).path, dir_ + "/two/00000002");
-      EXPECT_EQ(ReadTextFile(files_->row(0).path)->size(), 5u);
-      EXPECT_EQ(ReadTextFile(files_->row(1).path)->size(), 4u);
-      EXPECT_NE(ReadTextFile(files_->row(0).path), "alpha");
+      EXPECT_EQ(files_->row(0).path, At("one/00000001"));
+      EXPECT_EQ(files_->row(1).path, At("two/00000002"));
+      EXPECT_EQ(Read(files_->row(0).path)->size(), 5u);
+      EXPECT_EQ(Read(files_->row(1).path)->size(), 4u);
+      EXPECT_NE(Read(files_->row(0).path), "alpha");
       EXPECT_EQ(files_->row(0).status, RowStatus::kFilled);
       EXPECT_EQ(run_->rename_counter(), 2u);
       // The renamed rows are listed under their new names only.
-      EXPECT_TRUE(files_->IsListed(dir_ + "/one/00000001"));
+      EXPECT_TRUE(files_->IsListed(At("one/00000001")));
       EXPECT_FALSE(files_->IsListed(a));
     }
   }
@@ -276,15 +285,16 @@ TEST_F(KillStepFilesTest, RenamesShareOneCounterOrDeleteTheFiles) {
 
 TEST_F(KillStepFilesTest, AnExistingHexNameIsNeverReplaced) {
   const std::string taken = Make("00000001", "precious bytes");
-  SetMode(taken, 0640);
+  FileInfo before;
+  ASSERT_EQ(env_->GetInfo(taken, &before), FsStatus::kOk);
   MakeListed("a", "doomed content");
   Run();
-  EXPECT_EQ(ReadTextFile(taken), "precious bytes");
-  const int mode = ModeOf(taken);
-  ASSERT_NE(mode, -1);
-  EXPECT_EQ(mode, 0640);
-  EXPECT_EQ(files_->row(0).path, dir_ + "/00000002");
-  EXPECT_EQ(ReadTextFile(dir_ + "/00000002")->size(), 14u);
+  EXPECT_EQ(Read(taken), "precious bytes");
+  FileInfo after;
+  ASSERT_EQ(env_->GetInfo(taken, &after), FsStatus::kOk);
+  EXPECT_EQ(after.id, before.id) << "the taken name holds another file now";
+  EXPECT_EQ(files_->row(0).path, At("00000002"));
+  EXPECT_EQ(Read(At("00000002"))->size(), 14u);
 }
 
 TEST_F(KillStepFilesTest, TheCounterStartsOverAfterADelete) {
@@ -295,8 +305,8 @@ TEST_F(KillStepFilesTest, TheCounterStartsOverAfterADelete) {
   view_->delete_box = false;
   MakeListed("b", "second");
   Run();
-  EXPECT_EQ(files_->row(0).path, dir_ + "/00000001");
-  EXPECT_FALSE(fs::exists(dir_ + "/00000002"));
+  EXPECT_EQ(files_->row(0).path, At("00000001"));
+  EXPECT_FALSE(Exists(At("00000002")));
 }
 
 TEST_F(KillStepFilesTest, ReadOnlyFilesAreSkippedOrDestroyedAsAllowed) {
@@ -304,77 +314,130 @@ TEST_F(KillStepFilesTest, ReadOnlyFilesAreSkippedOrDestroyedAsAllowed) {
     SCOPED_TRACE(allow);
     Reset();
     const std::string path = Make("ro", "read-only secret");
-    ASSERT_TRUE(SetMode(path, 0444));
+    ASSERT_TRUE(folder_->SetReadOnly(path, true));
     List(path);
     view_->allow_read_only = allow;
     Run();
     ASSERT_EQ(view_->read_only_questions, 1);
     if (!allow) {
       EXPECT_EQ(files_->row(0).status, RowStatus::kReadOnly);
-      EXPECT_EQ(ReadTextFile(path), "read-only secret");
-      const int mode = ModeOf(path);
-      ASSERT_NE(mode, -1);
-      EXPECT_EQ(mode & 0777, 0444);
+      EXPECT_EQ(Read(path), "read-only secret");
+      EXPECT_EQ(folder_->IsReadOnly(path), true);
     } else {
       EXPECT_EQ(files_->row(0).status, RowStatus::kFilled);
-      EXPECT_FALSE(fs::exists(path));
-      const std::string renamed = dir_ + "/00000001";
-      EXPECT_NE(ReadTextFile(renamed), "read-only secret");
-      const int mode = ModeOf(renamed);
-      ASSERT_NE(mode, -1);
-      EXPECT_NE(mode & 0200, 0);  // owner write
+      EXPECT_FALSE(Exists(path));
+      const std::string renamed = At("00000001");
+      EXPECT_NE(Read(renamed), "read-only secret");
+      EXPECT_EQ(folder_->IsReadOnly(renamed), false);
     }
   }
 }
 
 TEST_F(KillStepFilesTest, FilesInUseByAnotherProcessAreLeftAlone) {
   for (bool lock : {false, true}) {
-    SCOPED_TRACE(lock ? "flock" : "open");
+    SCOPED_TRACE(lock ? "locked" : "open");
     Reset();
     view_->delete_box = true;
     const std::string held = MakeListed("held", "in use elsewhere");
     MakeListed("free", "nobody holds this");
     {
-      FileHolder other(held,
-                       lock ? HoldKind::kFlock : HoldKind::kOpenForReading);
+      OtherHolder other(
+          held, lock ? OtherHolder::Kind::kLock : OtherHolder::Kind::kOpen);
       ASSERT_TRUE(other.holding());
       Run();
     }
     ASSERT_EQ(files_->size(), 1u);  // the free file is gone with its row
     EXPECT_EQ(files_->row(0).path, held);
     EXPECT_EQ(files_->row(0).status, RowStatus::kBusy);
-    EXPECT_EQ(ReadTextFile(held), "in use elsewhere");
+    EXPECT_EQ(Read(held), "in use elsewhere");
+  }
+}
+
+TEST_F(KillStepFilesTest, AFolderSwappedDuringTheOverwriteKeepsItsOwnFiles) {
+  // While the file is written, its folder is moved away and someone else's
+  // folder takes its name. The name changes act on the folder the file was
+  // opened in, or nowhere: Windows makes them there; Wine would make them
+  // through the folder's old path, which WinEnv refuses. The other folder
+  // is never touched.
+  view_->delete_box = true;
+  env_->read_back = false;  // the path leads to the other folder's file
+  MakeListed("tree/sub/secret", "listed content");
+  Make("victim/secret", "victim");
+  Make("victim/00000001", "victim too");
+  env_->after_first_write = [&] {
+    ASSERT_TRUE(folder_->Move(At("tree/sub"), At("tree/sub.old")));
+    ASSERT_TRUE(folder_->Move(At("victim"), At("tree/sub")));
+  };
+  Run();
+  EXPECT_EQ(Read(At("tree/sub/secret")), "victim");
+  EXPECT_EQ(Read(At("tree/sub/00000001")), "victim too");
+  EXPECT_FALSE(Exists(At("tree/sub/00000002")));
+#ifdef _WIN32
+  const bool deleted = files_->size() == 0;
+#else
+  const bool deleted = true;
+#endif
+  if (deleted) {
+    EXPECT_EQ(files_->size(), 0u);
+    EXPECT_TRUE(folder_->IsEmptyFolder(At("tree/sub.old")));
+  } else {
+    ASSERT_EQ(files_->size(), 1u);
+    EXPECT_EQ(files_->row(0).status, RowStatus::kNotFound);
+    const std::optional<std::string> kept = Read(At("tree/sub.old/secret"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_NE(kept, "listed content") << "overwritten, though not renamed";
   }
 }
 
 TEST_F(KillStepFilesTest, GoneOrSwappedFilesAreNotFoundAndNothingIsFollowed) {
-  enum Swap { kVanished, kSymlink, kFifo };
-  for (Swap swap : {kVanished, kSymlink, kFifo}) {
+  // Windows has no FIFOs, and Wine shows a symlink as the entry it leads
+  // to: those swaps are made on POSIX systems only.
+  enum Swap { kVanished, kReplaced, kSymlink, kFifo };
+#ifdef _WIN32
+  const Swap swaps[] = {kVanished, kReplaced};
+#else
+  const Swap swaps[] = {kVanished, kReplaced, kSymlink, kFifo};
+#endif
+  for (Swap swap : swaps) {
     SCOPED_TRACE(swap);
     Reset();
     view_->delete_box = true;
     const std::string target = Make("target", "must stay");
     const std::string path = MakeListed("a", "listed as a file");
-    ASSERT_TRUE(RemoveFile(path));
+    if (swap == kReplaced) {
+      // Made before the listed file goes, so it cannot be given the listed
+      // file's freed number.
+      ASSERT_TRUE(folder_->WriteFile(At("new"), "another file, same name"));
+      ASSERT_TRUE(folder_->Move(At("new"), path));
+    } else {
+      ASSERT_TRUE(folder_->RemoveFile(path));
+    }
+#ifndef _WIN32
     if (swap == kSymlink) {
       ASSERT_TRUE(MakeSymlink(target, path));
     }
     if (swap == kFifo) {
       ASSERT_TRUE(MakeFifo(path, 0666));
     }
+#endif
     Run();
     ASSERT_EQ(files_->size(), 1u);
     EXPECT_EQ(files_->row(0).status, RowStatus::kNotFound);
     EXPECT_EQ(files_->row(0).path, path);
-    EXPECT_EQ(ReadTextFile(target), "must stay");
+    EXPECT_EQ(Read(target), "must stay");
     EXPECT_EQ(Exists(path), swap != kVanished);
+    if (swap == kReplaced) {
+      EXPECT_EQ(Read(path), "another file, same name");
+    }
+#ifndef _WIN32
     if (swap == kSymlink) {
       EXPECT_TRUE(IsSymlink(path));
     }
     if (swap == kFifo) {
       EXPECT_TRUE(IsFifo(path));
     }
-    EXPECT_FALSE(fs::exists(dir_ + "/00000001"));
+#endif
+    EXPECT_FALSE(Exists(At("00000001")));
   }
 }
 

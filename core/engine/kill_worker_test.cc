@@ -3,9 +3,6 @@
 
 #include "core/engine/kill_worker.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,11 +14,10 @@
 
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "platform/posix/posix_env.h"
 #include "testing/fake_run_view.h"
 #include "testing/forwarding_env.h"
 #include "testing/listed_location.h"
-#include "testing/real_files.h"
+#include "testing/real_folder.h"
 
 namespace quilvarden {
 namespace {
@@ -52,20 +48,22 @@ class TestQueue : public UiPost {
   std::deque<std::function<void()>> tasks_;
 };
 
-// PosixEnv whose chunk writes each take a while longer, and which counts
-// them and tells the test when `signal_after` of them were made.
+// The system's Env whose chunk writes each take a while longer, and which
+// counts them and tells the test when `signal_after` of them were made.
 class SlowEnv : public ForwardingEnv {
  public:
-  SlowEnv(PosixEnv& real, std::chrono::milliseconds delay)
+  SlowEnv(Env& real, std::chrono::milliseconds delay)
       : ForwardingEnv(real), delay_(delay) {}
 
   int writes() {
     std::lock_guard<std::mutex> lock(mu_);
     return writes_;
   }
-  void WaitForWrites(int count) {
+  // Whether `count` writes were made within a minute.
+  bool WaitForWrites(int count) {
     std::unique_lock<std::mutex> lock(mu_);
-    changed_.wait(lock, [&] { return writes_ >= count; });
+    return changed_.wait_for(lock, std::chrono::minutes(1),
+                             [&] { return writes_ >= count; });
   }
 
  private:
@@ -99,45 +97,17 @@ class SlowEnv : public ForwardingEnv {
   int writes_ = 0;
 };
 
-// A sparse file of `size` bytes: zeros, then `tail` at its very end.
-bool MakeSparse(const std::string& path, uint64_t size,
-                const std::string& tail) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-                  ::pwrite(fd, tail.data(), tail.size(),
-                           static_cast<off_t>(size - tail.size())) ==
-                      static_cast<ssize_t>(tail.size());
-  return ::close(fd) == 0 && ok;
-}
-
-std::string ReadAt(const std::string& path, uint64_t offset, size_t count) {
-  std::string bytes(count, '\0');
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return {};
-  const ssize_t n =
-      ::pread(fd, bytes.data(), count, static_cast<off_t>(offset));
-  ::close(fd);
-  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return bytes;
-}
-
 TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
-  TempFolder folder;
+  RealFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  const std::string dir = folder.path();
-  PosixEnvOptions options;
-  options.config_folder = dir + "/.config";
-  options.runtime_folder = dir + "/.run";
-  PosixEnv real(options);
-  SlowEnv env(real, std::chrono::milliseconds(20));
+  SlowEnv env(folder.env(), std::chrono::milliseconds(20));
 
   constexpr uint64_t kSize = uint64_t{320} << 20;  // 20 chunks per pass
   const std::string tail = "the tail is never reached";
-  const std::string big = dir + "/big";
-  const std::string next = dir + "/next";
-  ASSERT_TRUE(MakeSparse(big, kSize, tail));
-  ASSERT_TRUE(WriteTextFile(next, "next file"));
+  const std::string big = folder.At("big");
+  const std::string next = folder.At("next");
+  ASSERT_TRUE(folder.MakeSparse(big, kSize, tail));
+  ASSERT_TRUE(folder.WriteFile(next, "next file"));
 
   SettingsRecord settings;
   settings.language = kLanguageEnglish;
@@ -161,12 +131,14 @@ TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
     run.KillTimerTick();
     ASSERT_TRUE(run.in_flight());
 
-    env.WaitForWrites(2);
+    const bool writing = env.WaitForWrites(2);
     run.StopKillRun();
     const int writes_at_stop = env.writes();
     EXPECT_TRUE(run.in_flight());  // stopping: the worker still has the file
     EXPECT_TRUE(run.running());
     queue.RunOne();  // the outcome, handed back
+    ASSERT_TRUE(writing) << "no write in a minute; the row's status is "
+                         << static_cast<int>(files.row(0).status);
     EXPECT_FALSE(run.in_flight());
     EXPECT_FALSE(run.running());
     // At most the chunk under way when STOP came was still written.
@@ -180,29 +152,25 @@ TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
     EXPECT_FALSE(view.armed.has_value());
   }
   // The file keeps its name; its start is overwritten, its tail is not.
-  EXPECT_TRUE(Exists(big));
-  EXPECT_NE(ReadAt(big, 0, 4096), std::string(4096, '\0'));
-  EXPECT_EQ(ReadAt(big, kSize - tail.size(), tail.size()), tail);
+  EXPECT_TRUE(folder.Exists(big));
+  EXPECT_NE(folder.ReadAt(big, 0, 4096), std::string(4096, '\0'));
+  EXPECT_EQ(folder.ReadAt(big, kSize - tail.size(), tail.size()), tail);
   // No later file was started.
-  EXPECT_EQ(ReadTextFile(next), std::optional<std::string>("next file"));
+  EXPECT_EQ(folder.ReadFile(next), std::optional<std::string>("next file"));
 }
 
 TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
-  TempFolder folder;
+  RealFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  const std::string dir = folder.path();
-  PosixEnvOptions options;
-  options.config_folder = dir + "/.config";
-  options.runtime_folder = dir + "/.run";
-  PosixEnv env(options);
+  Env& env = folder.env();
   SettingsRecord settings;
   settings.language = kLanguageEnglish;
   settings.passes = 2;
   FileList files;
-  for (const char* name : {"/a", "/b", "/c"}) {
-    ASSERT_TRUE(WriteTextFile(dir + name, std::string(70000, *(name + 1))));
-    files.AddFileRow(dir + name, 0, 70000, settings.language,
-                     OriginOf(env, dir + name));
+  for (const char* name : {"a", "b", "c"}) {
+    const std::string path = folder.At(name);
+    ASSERT_TRUE(folder.WriteFile(path, std::string(70000, *name)));
+    files.AddFileRow(path, 0, 70000, settings.language, OriginOf(env, path));
   }
   FillPool fill(env);
   fill.BuildFillPool();
@@ -222,8 +190,9 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
   ASSERT_EQ(files.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(files.row(i).status, RowStatus::kFilled);
-    EXPECT_EQ(files.row(i).path, RenameTarget(dir + "/a", i + 1));
-    EXPECT_EQ(ReadTextFile(files.row(i).path)->size(), 70000u);
+    EXPECT_EQ(files.row(i).path,
+              RenameTarget(folder.At("a"), i + 1, env.path_style()));
+    EXPECT_EQ(folder.ReadFile(files.row(i).path)->size(), 70000u);
   }
   EXPECT_EQ(view.total_done, 210000u);
 }

@@ -10,11 +10,14 @@ namespace quilvarden {
 
 // The activity texts of status-bar part 2.
 enum class Activity : uint8_t {
-  kKillingFiles,  // slot 5
-  kPause,         // slot 27
-  kInterrupted,   // slot 30
-  kDone,          // slot 29
+  kKillingFiles,
+  kPause,
+  kInterrupted,
+  kDone,
 };
+
+// The string slot that shows `activity`.
+int ActivitySlot(Activity activity);
 
 class RunView {
  public:

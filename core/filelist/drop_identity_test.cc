@@ -1,22 +1,18 @@
 // What a drop lists when entries below it are links, mounts or folders that
-// change while it is walked, and how dropped paths are tidied; on the
-// in-memory Env and, where a real disk shows it, on real files.
+// change while it is walked, and how dropped paths are tidied, on the
+// in-memory Env. drop_identity_posix_test.cc makes the links and mounts on
+// real files.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "platform/posix/posix_env.h"
 #include "testing/env_printers.h"
 #include "testing/fake_env.h"
-#include "testing/real_files.h"
 
 namespace quilvarden {
 namespace {
@@ -141,49 +137,6 @@ TEST(DropIdentityTest, ADroppedFolderSwappedForALinkIsNotWalked) {
   const DropReport report = AcceptDrop(env, list, {"/t"}, kEnglish);
   EXPECT_EQ(list.size(), 0u);
   EXPECT_EQ(report.unreadable, 1u);
-}
-
-// Real files: a bind mount inside a dropped tree (same device: only the
-// kernel's mount mark tells it), made where this process may mount.
-TEST(DropIdentityFilesTest, ABindMountInsideATreeIsLeftOut) {
-  TempFolder temp;
-  const std::string tree = temp.Sub("tree");
-  const std::string source = temp.Sub("source");
-  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((tree + "/mnt").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
-  ASSERT_TRUE(WriteTextFile(tree + "/kept", "k"));
-  ASSERT_TRUE(WriteTextFile(source + "/precious", "p"));
-  if (mount(source.c_str(), (tree + "/mnt").c_str(), nullptr, MS_BIND,
-            nullptr) != 0) {
-    GTEST_SKIP() << "this process may not mount (no CAP_SYS_ADMIN), so the "
-                    "bind-mount case cannot be made here";
-  }
-  PosixEnv env{PosixEnvOptions()};
-  FileList list;
-  const DropReport report = AcceptDrop(env, list, {tree}, kEnglish);
-  umount2((tree + "/mnt").c_str(), MNT_DETACH);
-  EXPECT_THAT(Paths(list), ElementsAre(tree + "/kept"));
-  EXPECT_EQ(report.mounts, 1u);
-}
-
-TEST(DropIdentityFilesTest, ASymlinkBelowTheDropIsNeverWalked) {
-  TempFolder temp;
-  const std::string tree = temp.Sub("tree");
-  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(temp.Sub("outside").c_str(), 0755), 0);
-  ASSERT_TRUE(WriteTextFile(temp.Sub("outside/secret"), "s"));
-  ASSERT_TRUE(MakeSymlink(temp.Sub("outside"), tree + "/sub"));
-  // The user's own part may be a link: a dropped link to the tree is not
-  // walked (it is a link), but a path through one is.
-  ASSERT_TRUE(MakeSymlink(tree, temp.Sub("alias")));
-  ASSERT_TRUE(WriteTextFile(tree + "/f", "f"));
-  PosixEnv env{PosixEnvOptions()};
-  FileList list;
-  const DropReport report =
-      AcceptDrop(env, list, {tree, temp.Sub("alias/")}, kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre(tree + "/f"));
-  EXPECT_EQ(report.links, 2u);
 }
 
 }  // namespace

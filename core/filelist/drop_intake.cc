@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/path_style.h"
+#include "core/shell/group_digits.h"
+#include "core/shell/string_table.h"
 
 namespace quilvarden {
 
@@ -150,6 +152,28 @@ bool AddFound(FileList& list, std::string path, const FileInfo& info,
 }
 
 }  // namespace
+
+std::string NotListedText(const DropReport& report, uint8_t language) {
+  std::string text(OwnTextOf(language, OwnText::kNotListedIntro));
+  text += '\n';
+  const struct {
+    OwnText text;
+    size_t count;
+  } reasons[] = {
+      {OwnText::kNotListedLinks, report.links},
+      {OwnText::kNotListedSpecial, report.special},
+      {OwnText::kNotListedUnreadable, report.unreadable},
+      {OwnText::kNotListedMissing, report.missing},
+      {OwnText::kNotListedMounts, report.mounts},
+  };
+  for (const auto& reason : reasons) {
+    if (reason.count == 0) continue;
+    text += '\n';
+    text += OwnTextOf(language, reason.text);
+    text += FormatCount(reason.count);
+  }
+  return text;
+}
 
 std::string TidyDroppedPath(Env& env, const std::string& path) {
   if (path.empty()) return path;

@@ -28,6 +28,12 @@ struct DropReport {
   }
 };
 
+// The message that tells what a drop left out: the intro, an empty line,
+// then one line per reason that left something out, with its count grouped
+// in thousands ("Symbolic links (never followed): 1"), in `language`. Lines
+// are separated by '\n'.
+std::string NotListedText(const DropReport& report, uint8_t language);
+
 // The dropped `path` without "." components and repeated or trailing
 // separators of the Env's path style; the root stays as it was written ("/"
 // stays "/", "C:\" stays "C:\") and the rest is joined by the style's

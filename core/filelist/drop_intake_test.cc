@@ -1,12 +1,11 @@
-// Drops of real folder trees through the POSIX Env, and the walk order and
-// queue rules through the in-memory Env.
+// Drops of real folder trees through the system's own Env, and the walk
+// order and queue rules through the in-memory Env.
 
 #include "core/filelist/drop_intake.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/real_folder.h"
 #ifndef _WIN32
 #include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
@@ -28,11 +28,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr uint8_t kEnglish = 40;
-
-// The real trees are POSIX ones until the Windows Env lists folders.
-#ifndef _WIN32
-namespace fs = std::filesystem;
-using ::testing::IsEmpty;
 
 constexpr uint64_t kFiveGiB = 5368709120u;
 
@@ -71,7 +66,14 @@ Outcome Summarise(const FileList& list, const DropReport& report) {
   return outcome;
 }
 
-// --- Carrying an Outcome out of a child process. ---
+Outcome DropThrough(Env& env, const std::vector<std::string>& paths) {
+  FileList list;
+  const DropReport report = AcceptDrop(env, list, paths, kEnglish);
+  return Summarise(list, report);
+}
+
+// --- Carrying an Outcome out of a child process, as an ordinary user. ---
+#ifndef _WIN32
 
 void PutNumber(std::string* out, uint64_t value) {
   out->append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -133,53 +135,55 @@ Outcome Decode(const std::string& in) {
   return outcome;
 }
 
-Outcome DropThroughPosixEnv(const std::vector<std::string>& paths) {
-  PosixEnv env{PosixEnvOptions()};
-  FileList list;
-  const DropReport report = AcceptDrop(env, list, paths, kEnglish);
-  return Summarise(list, report);
-}
-
 // Runs the drop as an ordinary user, so that folder permissions hold: as
 // root, in a forked child that gives up root for uid and gid 65534.
 Outcome DropAsOrdinaryUser(const std::vector<std::string>& paths) {
-  const std::optional<std::string> data = RunUnprivilegedForOutput(
-      [&paths] { return Encode(DropThroughPosixEnv(paths)); });
+  const std::optional<std::string> data = RunUnprivilegedForOutput([&paths] {
+    PosixEnv env{PosixEnvOptions()};
+    return Encode(DropThrough(env, paths));
+  });
   EXPECT_TRUE(data.has_value()) << "the unprivileged child failed";
   return Decode(data.value_or(""));
 }
+#endif  // _WIN32
 
-// A fresh folder that uid 65534 can read, removed with everything in it,
-// unreadable folders included.
+// A fresh folder on the system's disk (one that uid 65534 can read, on
+// POSIX), removed with everything in it, unreadable folders included.
 class TempTree {
  public:
-  // The full path of `relative`; "" is the root itself.
+  // The full path of `relative` ('/' between its components); "" is the
+  // root itself.
   std::string At(const std::string& relative) const {
-    return relative.empty() ? root_.path() : root_.Sub(relative);
+    return root_.At(relative);
   }
+  Env& env() { return root_.env(); }
 
   void Folder(const std::string& relative) {
-    fs::create_directories(At(relative));
-    SetMode(At(relative), 0755);
+    ASSERT_TRUE(root_.MakeFolders(At(relative))) << relative;
   }
   void File(const std::string& relative, const std::string& content) {
-    WriteTextFile(At(relative), content);
+    ASSERT_TRUE(root_.WriteFile(At(relative), content)) << relative;
   }
   void Sparse(const std::string& relative, uint64_t size) {
-    File(relative, "");
-    fs::resize_file(At(relative), size);
+    ASSERT_TRUE(root_.MakeSparse(At(relative), size, "")) << relative;
   }
+  // Hidden as the system tells it: on POSIX by the name alone.
+  void Hide(const std::string& relative) {
+    ASSERT_TRUE(root_.Hide(At(relative))) << relative;
+  }
+#ifndef _WIN32
   void Link(const std::string& relative, const std::string& target) {
-    fs::create_symlink(target, At(relative));
+    ASSERT_TRUE(MakeSymlink(target, At(relative))) << relative;
   }
   void Fifo(const std::string& relative) {
     ASSERT_TRUE(MakeFifo(At(relative), 0644));
   }
   // Neither listable nor searchable by an ordinary user.
   void Lock(const std::string& relative) { SetMode(At(relative), 0); }
+#endif
 
  private:
-  TempFolder root_;
+  RealFolder root_;
 };
 
 struct WalkCase {
@@ -202,8 +206,12 @@ TEST_P(WalkRealTreeTest, ListsExactlyTheRegularFiles) {
   std::vector<std::string> drop;
   for (const std::string& item : c.drop) drop.push_back(tree.At(item));
 
-  Outcome outcome =
-      c.as_ordinary_user ? DropAsOrdinaryUser(drop) : DropThroughPosixEnv(drop);
+#ifndef _WIN32
+  Outcome outcome = c.as_ordinary_user ? DropAsOrdinaryUser(drop)
+                                       : DropThrough(tree.env(), drop);
+#else
+  Outcome outcome = DropThrough(tree.env(), drop);
+#endif
 
   std::vector<Row> expected;
   uint64_t expected_size = 0;
@@ -254,6 +262,7 @@ const WalkCase kWalkCases[] = {
        t.Folder("x/.ssh");
        t.Folder("x/.git/objects");
        t.File("x/.env", "KEY=1");
+       t.Hide("x/.env");
        t.File("x/.ssh/id_ed25519", "secret");
        t.File("x/.git/objects/ab", "zz");
      },
@@ -267,6 +276,51 @@ const WalkCase kWalkCases[] = {
      {"x"},
      {},
      LeftOut(0, 0, 0, 0)},
+    {"SparseFileOfFiveGiB",
+     [](TempTree& t) {
+       t.Folder("x");
+       t.Sparse("x/big", kFiveGiB);
+       t.File("x/small", "1");
+     },
+     {"x", "x/big"},
+     {{"x/big", kFiveGiB, false}, {"x/small", 1, false}},
+     LeftOut(0, 0, 0, 0)},
+    {"LongPathsAreNotShortened",
+     [](TempTree& t) {
+       t.Folder("x/" + kLongName + "/" + kLongName);
+       t.File("x/" + kLongName + "/" + kLongName + "/" + kLongName, "long");
+     },
+     {"x"},
+     {{"x/" + kLongName + "/" + kLongName + "/" + kLongName, 4, false}},
+     LeftOut(0, 0, 0, 0)},
+    {"DuplicatesAreListedOnce",
+     [](TempTree& t) {
+       t.Folder("x/sub");
+       t.File("x/sub/f", "four");
+       t.File("x/g", "g");
+     },
+     // The same file twice, a file with its folder, the folder twice.
+     {"x/sub/f", "x/sub/f", "x", "x/", "x/sub"},
+     {{"x/sub/f", 4, false}, {"x/g", 1, false}},
+     LeftOut(0, 0, 0, 0)},
+    {"MissingDroppedItems",
+     [](TempTree& t) { t.File("f", "f"); },
+     {"gone", "gone/", "f/inner", "f"},
+     {{"f", 1, false}},
+     LeftOut(0, 0, 0, 3)},
+    {"NamesBeyondAsciiKeepTheirBytes",
+     [](TempTree& t) {
+       t.Folder("x/\xD0\xB4 dir");
+       t.File("x/\xE2\x82\xAC", "1");
+       t.File("x/\xD0\xB4 dir/100% \xD0\xB4", "22");
+     },
+     {"x"},
+     {{"x/\xE2\x82\xAC", 1, false}, {"x/\xD0\xB4 dir/100% \xD0\xB4", 2, false}},
+     LeftOut(0, 0, 0, 0)},
+#ifndef _WIN32
+    // Windows has no FIFOs and no bytes beyond text in names; Wine shows
+    // a symlink as the entry it leads to and has no ordinary user to
+    // refuse a folder to. The in-memory Env covers the core's side.
     {"SymlinksToOutsideAreNeverFollowed",
      [](TempTree& t) {
        t.Folder("outside/dir");
@@ -335,38 +389,7 @@ const WalkCase kWalkCases[] = {
       {"x/line\nbreak", 2, false},
       {"x/\xFF dir/100% \xD0\xB4", 3, false}},
      LeftOut(0, 0, 0, 0)},
-    {"SparseFileOfFiveGiB",
-     [](TempTree& t) {
-       t.Folder("x");
-       t.Sparse("x/big", kFiveGiB);
-       t.File("x/small", "1");
-     },
-     {"x", "x/big"},
-     {{"x/big", kFiveGiB, false}, {"x/small", 1, false}},
-     LeftOut(0, 0, 0, 0)},
-    {"LongPathsAreNotShortened",
-     [](TempTree& t) {
-       t.Folder("x/" + kLongName + "/" + kLongName);
-       t.File("x/" + kLongName + "/" + kLongName + "/" + kLongName, "long");
-     },
-     {"x"},
-     {{"x/" + kLongName + "/" + kLongName + "/" + kLongName, 4, false}},
-     LeftOut(0, 0, 0, 0)},
-    {"DuplicatesAreListedOnce",
-     [](TempTree& t) {
-       t.Folder("x/sub");
-       t.File("x/sub/f", "four");
-       t.File("x/g", "g");
-     },
-     // The same file twice, a file with its folder, the folder twice.
-     {"x/sub/f", "x/sub/f", "x", "x/", "x/sub"},
-     {{"x/sub/f", 4, false}, {"x/g", 1, false}},
-     LeftOut(0, 0, 0, 0)},
-    {"MissingDroppedItems",
-     [](TempTree& t) { t.File("f", "f"); },
-     {"gone", "gone/", "f/inner", "f"},
-     {{"f", 1, false}},
-     LeftOut(0, 0, 0, 3)},
+#endif  // _WIN32
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WalkRealTreeTest,
@@ -374,7 +397,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkRealTreeTest,
                          [](const ::testing::TestParamInfo<WalkCase>& info) {
                            return std::string(info.param.name);
                          });
-#endif  // _WIN32
 
 // --- The in-memory Env: order rules, queue growth, full table. ---
 

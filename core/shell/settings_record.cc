@@ -38,8 +38,6 @@ static_assert(kOffFunnyMessage + kFunnyMessageField == kOffFunnyMessageLength,
 static_assert(kOffFunnyMessageLength + 1 == kSettingsRecordSize,
               "the length is the record's last byte");
 
-constexpr int32_t kDefaultColumnWidths[3] = {407, 118, 103};
-
 using Bytes = std::array<uint8_t, kSettingsRecordSize>;
 
 void PutI32(Bytes& out, size_t offset, int32_t value) {

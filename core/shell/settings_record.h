@@ -44,6 +44,10 @@ struct SettingsRecord {
   uint8_t funnyMessageLength = 0;  // offset 107; 0: no message
 };
 
+// The list's column widths of a first start, and of a record whose widths
+// are unusable.
+constexpr int32_t kDefaultColumnWidths[3] = {407, 118, 103};
+
 // The 108 bytes of `record`.
 std::array<uint8_t, kSettingsRecordSize> EncodeSettings(
     const SettingsRecord& record);

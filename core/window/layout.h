@@ -28,6 +28,14 @@ enum ControlId : int {
   kIdDeleteFiles = 1131,
 };
 
+// The main window's template: its client size in dialog units, which is
+// kReferenceClientWidth x kReferenceClientHeight pixels.
+constexpr int kMainTemplateWidthUnits = 441;
+constexpr int kMainTemplateHeightUnits = 198;
+// The right edges of the status bar's first two parts, in pixels; the third
+// ends at the bar's end.
+constexpr int kStatusPartRightEdges[2] = {125, 305};
+
 constexpr int kReferenceClientWidth = 662;
 constexpr int kReferenceClientHeight = 322;
 constexpr int kMinWindowWidth = 570;

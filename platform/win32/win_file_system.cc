@@ -44,6 +44,12 @@ class Handle {
 
   HANDLE get() const { return h_; }
   bool valid() const { return h_ != nullptr; }
+  // Gives up the handle without closing it.
+  HANDLE Release() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
   // Closes the handle; false when CloseHandle reported a failure.
   bool Close() {
     if (h_ == nullptr) return true;
@@ -113,6 +119,36 @@ FsStatus Describe(HANDLE h, FileInfo* info) {
       (static_cast<uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow);
   info->link_count = data.nNumberOfLinks;
   return FsStatus::kOk;
+}
+
+// Whether this process runs under Wine, which keeps for each open entry
+// the path it was opened under (the path of the folder it was opened
+// relative to, then its name) and lists folders, renames and deletes
+// through that path rather than through the entry the handle is open on.
+// Once a folder on that path is moved and another entry takes its name,
+// such a call would act on that other entry. Windows follows the handle.
+bool NamesByOpenedPath() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                                          "wine_get_version") != nullptr;
+  return wine;
+}
+
+// `folder` and then `name`, one separator between them.
+std::wstring JoinWide(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && folder.back() == L'\\') return folder + name;
+  return folder + L"\\" + name;
+}
+
+// Whether `path`, the path an entry was opened under, still leads to the
+// entry `id`; always true where the system follows handles. Checked right
+// before each call that Wine makes through that path.
+bool OpenedPathLeadsTo(const std::wstring& path, const FileId& id) {
+  if (!NamesByOpenedPath()) return true;
+  Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  FileInfo info;
+  return h.valid() && Describe(h.get(), &info) == FsStatus::kOk &&
+         info.id == id;
 }
 
 // Whether `name` is one component that names an entry of a folder.
@@ -267,8 +303,9 @@ FsStatus ListOpenFolder(HANDLE folder, uint64_t serial,
 // A dropped folder held open for one walk.
 class WinFolderTree final : public FolderTree {
  public:
-  WinFolderTree(Handle root, const FileInfo& info)
-      : root_(std::move(root)), info_(info) {}
+  // `path` is the path `root` was opened under, in its \\?\ form.
+  WinFolderTree(Handle root, const FileInfo& info, std::wstring path)
+      : root_(std::move(root)), info_(info), path_(std::move(path)) {}
 
   FileId id() const override { return info_.id; }
 
@@ -283,6 +320,11 @@ class WinFolderTree final : public FolderTree {
         WalkDown(root_.get(), info_, parts, parts.size(), &folder, &info);
     if (status != FsStatus::kOk) return status;
     if (info.id != expected) return FsStatus::kNotFound;
+    std::wstring opened_path = path_;
+    for (const std::wstring& part : parts) {
+      opened_path = JoinWide(opened_path, part);
+    }
+    if (!OpenedPathLeadsTo(opened_path, info.id)) return FsStatus::kNotFound;
     return ListOpenFolder(folder.valid() ? folder.get() : root_.get(),
                           info_.id.device, entries);
   }
@@ -290,6 +332,7 @@ class WinFolderTree final : public FolderTree {
  private:
   Handle root_;
   FileInfo info_;
+  std::wstring path_;
 };
 
 // The listed file at `where`: the folder holding it (`folder`, or none
@@ -298,6 +341,10 @@ struct ListedPlace {
   Handle root;
   Handle folder;
   std::wstring name;
+  // The path the folder was opened under, in its \\?\ form, and its
+  // identity.
+  std::wstring folder_path;
+  FileId folder_id;
   HANDLE folder_handle() const {
     return folder.valid() ? folder.get() : root.get();
   }
@@ -316,6 +363,12 @@ FsStatus FindFolderOf(const FileLocation& where, ListedPlace* place) {
                     &place->folder, &folder_info);
   if (status != FsStatus::kOk) return status;
   place->name = parts.back();
+  place->folder_id = folder_info.id;
+  WideFilePath(where.root.empty() ? std::string(".") : where.root,
+               &place->folder_path);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    place->folder_path = JoinWide(place->folder_path, parts[i]);
+  }
   return FsStatus::kOk;
 }
 
@@ -392,12 +445,32 @@ class WinOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  // Hands the kernel up to kCopiesBytes per WriteFile: the copies are laid
+  // side by side in a buffer of this file's, since Win32 has no gathering
+  // write for buffered files.
   FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                          size_t block_size, size_t copies) override {
-    for (size_t i = 0; i < copies; ++i) {
-      const FsStatus status = WriteAt(offset, block, block_size);
+    if (!file_.valid()) return FsStatus::kIoError;
+    if (block_size == 0 || copies == 0) return FsStatus::kOk;
+    const size_t per_write =
+        std::max<size_t>(1, std::min(copies, kCopiesBytes / block_size));
+    if (per_write == 1) {
+      for (size_t i = 0; i < copies; ++i, offset += block_size) {
+        const FsStatus status = WriteAt(offset, block, block_size);
+        if (status != FsStatus::kOk) return status;
+      }
+      return FsStatus::kOk;
+    }
+    copies_.resize(per_write * block_size);
+    for (size_t i = 0; i < per_write; ++i) {
+      std::memcpy(copies_.data() + i * block_size, block, block_size);
+    }
+    while (copies > 0) {
+      const size_t now = std::min(copies, per_write);
+      const FsStatus status = WriteAt(offset, copies_.data(), now * block_size);
       if (status != FsStatus::kOk) return status;
-      offset += block_size;
+      offset += static_cast<uint64_t>(now) * block_size;
+      copies -= now;
     }
     return FsStatus::kOk;
   }
@@ -407,43 +480,51 @@ class WinOverwriteFile final : public OverwriteFile {
     return FlushFileBuffers(file_.get()) ? FsStatus::kOk : FsStatus::kIoError;
   }
 
-  // The file is read back through the handle it was written through, so
-  // what is read is this file whatever has become of its name. The bytes
-  // written reach the device first; the reads go through the system's
-  // cache, as no second handle may be opened on a file held exclusively.
+  // The file is read through its own handle, so through the system's
+  // cache: Windows drops no cached pages of a file on request, and reads
+  // past the cache only through a handle of its own, which the exclusive
+  // open leaves no room for. Every byte was synced before this is called.
   FsStatus BeginReadBack() override {
     if (!file_.valid() || !may_read_) return FsStatus::kIoError;
-    if (!FlushFileBuffers(file_.get())) return FsStatus::kIoError;
-    reading_ = true;
+    reading_back_ = true;
     return FsStatus::kOk;
   }
 
   FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
-    if (!file_.valid() || !reading_) return FsStatus::kIoError;
+    if (!file_.valid() || !reading_back_) return FsStatus::kIoError;
     while (count > 0) {
       const DWORD chunk =
           static_cast<DWORD>(std::min<size_t>(count, size_t{1} << 30));
       OVERLAPPED at = {};
       at.Offset = static_cast<DWORD>(offset);
       at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-      DWORD read = 0;
-      // The end of the file (a failure with ERROR_HANDLE_EOF, or no bytes)
-      // before `count` bytes is a failure, never a short success.
-      if (!ReadFile(file_.get(), data, chunk, &read, &at) || read == 0) {
+      DWORD got = 0;
+      // A read at or past the end answers no bytes (or ERROR_HANDLE_EOF):
+      // the file is shorter than asked for.
+      if (!ReadFile(file_.get(), data, chunk, &got, &at) || got == 0) {
         return FsStatus::kIoError;
       }
-      offset += read;
-      data += read;
-      count -= read;
+      offset += got;
+      data += got;
+      count -= got;
     }
     return FsStatus::kOk;
   }
 
   FsStatus Close() override {
     if (!file_.valid()) return FsStatus::kOk;
+    if (removed_ && !OpenedPathLeadsTo(FilePath(), id_)) {
+      // As in Remove: the removal is taken back rather than made through a
+      // path that leads elsewhere now.
+      if (SetDeleteOnClose(file_.get(), false) != FsStatus::kOk) {
+        leaked_ = file_.Release();
+        return FsStatus::kIoError;
+      }
+      removed_ = false;
+    }
     if (!file_.Close()) return FsStatus::kIoError;
     // A removal asked for while the file was open takes effect now.
-    if (removed_) return SyncFolder();
+    if (removed_) return FlushFolder();
     return FsStatus::kOk;
   }
 
@@ -459,6 +540,10 @@ class WinOverwriteFile final : public OverwriteFile {
     HANDLE h = nullptr;
     const FsStatus got = DeleteCapableHandle(&reopened, &h);
     if (got != FsStatus::kOk) return got;
+    if (!OpenedPathLeadsTo(FilePath(), id_) ||
+        !OpenedPathLeadsTo(place_.folder_path, place_.folder_id)) {
+      return FsStatus::kNotFound;
+    }
     // The new name is given relative to the folder the file was opened in,
     // so it can be no other folder's entry.
     std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) +
@@ -476,7 +561,7 @@ class WinOverwriteFile final : public OverwriteFile {
     if (!NT_SUCCESS(status)) return StatusOfNt(status);
     name_ = new_name;
     place_.name = wide;
-    return SyncFolder();
+    return FlushFolder();
   }
 
   FsStatus Remove() override {
@@ -485,20 +570,25 @@ class WinOverwriteFile final : public OverwriteFile {
     HANDLE h = nullptr;
     const FsStatus got = DeleteCapableHandle(&reopened, &h);
     if (got != FsStatus::kOk) return got;
-    // FILE_DISPOSITION_INFORMATION: the entry goes when the file closes.
-    struct {
-      BOOLEAN delete_file;
-    } disposition = {TRUE};
-    IO_STATUS_BLOCK io;
-    const NTSTATUS status = NtSetInformationFile(
-        h, &io, &disposition, sizeof disposition, kFileDispositionInformation);
-    if (!NT_SUCCESS(status)) return StatusOfNt(status);
-    removed_ = true;
+    if (!OpenedPathLeadsTo(FilePath(), id_)) return FsStatus::kNotFound;
+    FsStatus status = SetDeleteOnClose(h, true);
+    if (status != FsStatus::kOk) return status;
     // The entry goes when the last handle closes: at once for a handle
     // opened for this, at Close for the file still open.
-    if (!reopened.valid()) return FsStatus::kOk;
+    if (!reopened.valid()) {
+      removed_ = true;
+      return FsStatus::kOk;
+    }
+    if (!OpenedPathLeadsTo(FilePath(), id_)) {
+      status = SetDeleteOnClose(h, false);
+      // Without the mark taken back, the close would remove another entry:
+      // the handle stays open until the object goes.
+      if (status != FsStatus::kOk) leaked_ = reopened.Release();
+      return FsStatus::kNotFound;
+    }
+    removed_ = true;
     if (!reopened.Close()) return FsStatus::kIoError;
-    return SyncFolder();
+    return FlushFolder();
   }
 
  private:
@@ -519,23 +609,55 @@ class WinOverwriteFile final : public OverwriteFile {
     return status;
   }
 
-  FsStatus SyncFolder() {
-    if (!flush_folder_.valid()) return FsStatus::kIoError;
-    return FlushFileBuffers(flush_folder_.get()) ? FsStatus::kOk
-                                                 : FsStatus::kIoError;
+  // The path the file was opened under, in its \\?\ form.
+  std::wstring FilePath() const {
+    return JoinWide(place_.folder_path, place_.name);
+  }
+
+  // Marks the entry open as `h` for removal when its last handle closes,
+  // or takes the mark back.
+  static FsStatus SetDeleteOnClose(HANDLE h, bool remove) {
+    // FILE_DISPOSITION_INFORMATION.
+    struct {
+      BOOLEAN delete_file;
+    } disposition = {static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
+    IO_STATUS_BLOCK io;
+    const NTSTATUS status = NtSetInformationFile(
+        h, &io, &disposition, sizeof disposition, kFileDispositionInformation);
+    return NT_SUCCESS(status) ? FsStatus::kOk : StatusOfNt(status);
+  }
+
+  // Makes the folder's changes not yet synced reach the device: kOk at once
+  // when there are none; kIoError when the folder could not be opened for
+  // that, or the flush fails.
+  FsStatus SyncFolder() override {
+    return unsynced_ ? FlushFolder() : FsStatus::kOk;
+  }
+
+  // Makes a name change just made reach the device, and remembers whether
+  // it did.
+  FsStatus FlushFolder() {
+    unsynced_ =
+        !flush_folder_.valid() || !FlushFileBuffers(flush_folder_.get());
+    return unsynced_ ? FsStatus::kIoError : FsStatus::kOk;
   }
 
   ListedPlace place_;
   Handle file_;
   Handle flush_folder_;
   const bool may_delete_;
-  // The handle may read the file (for the read-back check).
   const bool may_read_;
-  bool reading_ = false;  // after BeginReadBack
+  bool reading_back_ = false;
   const FileId id_;
   const uint64_t size_;
   std::string name_;
   bool removed_ = false;
+  bool unsynced_ = false;  // a name change has not reached the device
+  // The largest write WriteCopiesAt makes, and its buffer.
+  static constexpr size_t kCopiesBytes = size_t{4} << 20;
+  std::vector<uint8_t> copies_;
+  // A handle whose removal mark could not be taken back: never closed.
+  HANDLE leaked_ = nullptr;
 };
 
 }  // namespace
@@ -658,7 +780,9 @@ FsStatus WinOpenTree(const std::string& folder,
   FileInfo info;
   const FsStatus status = OpenNamedFolder(folder, &h, &info);
   if (status != FsStatus::kOk) return status;
-  *tree = std::make_unique<WinFolderTree>(std::move(h), info);
+  std::wstring path;
+  WideFilePath(folder.empty() ? std::string(".") : folder, &path);
+  *tree = std::make_unique<WinFolderTree>(std::move(h), info, std::move(path));
   return FsStatus::kOk;
 }
 
@@ -710,28 +834,29 @@ FsStatus WinOpenForOverwrite(const FileLocation& where,
   FsStatus status = FindFolderOf(where, &place);
   if (status != FsStatus::kOk) return status;
   // Share mode 0: while the file is open, no other process may open it at
-  // all, so no one else writes, renames or removes it.
-  // The handle reads too, for the read-back check, and may remove the file;
-  // a folder may refuse removals and a file's rights may refuse reading
-  // and still let the file be written, so each is given up in turn.
-  constexpr struct {
-    bool remove, read;
-  } kTries[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  // all, so no one else writes, renames or removes it. The file is opened
+  // for reading too, so that it can be read back through the same handle
+  // (no second handle could be opened beside it); a folder may refuse
+  // removals, and a file may refuse reading, and still let the file be
+  // written: the open asks for less until the file may be written.
   Handle h;
   FileInfo info;
-  for (const auto& rights : kTries) {
-    const ACCESS_MASK access = GENERIC_WRITE | FILE_READ_ATTRIBUTES |
-                               (rights.remove ? DELETE : 0) |
-                               (rights.read ? FILE_READ_DATA : 0);
-    status = OpenListedFile(place.folder_handle(), place.name, where.id, access,
+  bool may_delete = true;
+  bool may_read = true;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    may_delete = attempt < 2;
+    may_read = attempt % 2 == 0;
+    status = OpenListedFile(place.folder_handle(), place.name, where.id,
+                            GENERIC_WRITE | FILE_READ_ATTRIBUTES |
+                                (may_delete ? DELETE : 0) |
+                                (may_read ? GENERIC_READ : 0),
                             0, &h, &info);
-    if (status == FsStatus::kAccessDenied) continue;
-    if (status != FsStatus::kOk) return status;
-    *file = std::make_unique<WinOverwriteFile>(
-        std::move(place), std::move(h), rights.remove, rights.read, info);
-    return FsStatus::kOk;
+    if (status != FsStatus::kAccessDenied) break;
   }
-  return status;
+  if (status != FsStatus::kOk) return status;
+  *file = std::make_unique<WinOverwriteFile>(std::move(place), std::move(h),
+                                             may_delete, may_read, info);
+  return FsStatus::kOk;
 }
 
 FsStatus WinOpenListedForQuery(const FileLocation& where, HANDLE* file) {

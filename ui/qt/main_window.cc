@@ -48,12 +48,6 @@ constexpr TemplateControl kTemplateControls[] = {
     {kIdHiddenLabel, 400, 124, 60, 8},     {kIdDeleteFiles, 8, 124, 200, 12},
 };
 
-// The template's client size in dialog units.
-constexpr int kTemplateWidthUnits = 441;
-constexpr int kTemplateHeightUnits = 198;
-
-constexpr int kDefaultColumnWidths[3] = {407, 118, 103};
-
 QRect TemplateRect(const TemplateControl& c) {
   return QRect(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y),
                DialogUnitsToPixelsX(c.width), DialogUnitsToPixelsY(c.height));
@@ -197,8 +191,8 @@ void MainWindow::BuildControls() {
   connect(kill_, &QPushButton::clicked, this, [this] { Command(kIdKill); });
 
   // The controls made at run time, for the template's client rectangle.
-  const int right = DialogUnitsToPixelsX(kTemplateWidthUnits);
-  const int bottom = DialogUnitsToPixelsY(kTemplateHeightUnits);
+  const int right = DialogUnitsToPixelsX(kMainTemplateWidthUnits);
+  const int bottom = DialogUnitsToPixelsY(kMainTemplateHeightUnits);
 
   list_ = new FileListView(client_);
   model_ = new FileListModel(files_, texts_, this);

@@ -28,20 +28,6 @@ namespace {
 
 const char kUriListMime[] = "text/uri-list";
 
-int ActivitySlot(Activity activity) {
-  switch (activity) {
-    case Activity::kKillingFiles:
-      return kSlotKillingFiles;
-    case Activity::kPause:
-      return kSlotPause;
-    case Activity::kInterrupted:
-      return kSlotInterrupted;
-    case Activity::kDone:
-      return kSlotDone;
-  }
-  return kSlotDone;
-}
-
 // The word the benchmark hook writes for `activity`.
 QByteArray BenchActivityName(Activity activity) {
   switch (activity) {
@@ -211,10 +197,7 @@ void MainWindow::AcceptHandedOff(const std::vector<std::string>& paths) {
 void MainWindow::AcceptPathsAs(const std::vector<std::string>& paths,
                                bool handed_off) {
   if (closed_) return;
-  const size_t first_new = files_.size();
-  const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
-  // Held before any message box lets the run go on.
-  if (handed_off) kill_run_.HoldRowsFrom(first_new);
+  const DropReport report = kill_run_.ListPaths(paths, handed_off);
   // The totals already show what was listed while a message is read.
   ShowListTotals();
   if (report.table_full) {
@@ -226,27 +209,9 @@ void MainWindow::AcceptPathsAs(const std::vector<std::string>& paths,
 
 void MainWindow::ShowNotListed(const DropReport& report) {
   const uint8_t language = settings_.language;
-  QStringList lines;
-  lines << FromUtf8View(OwnTextOf(language, OwnText::kNotListedIntro));
-  lines << QString();
-  const struct {
-    OwnText text;
-    size_t count;
-  } reasons[] = {
-      {OwnText::kNotListedLinks, report.links},
-      {OwnText::kNotListedSpecial, report.special},
-      {OwnText::kNotListedUnreadable, report.unreadable},
-      {OwnText::kNotListedMissing, report.missing},
-      {OwnText::kNotListedMounts, report.mounts},
-  };
-  for (const auto& reason : reasons) {
-    if (reason.count == 0) continue;
-    lines << FromUtf8View(OwnTextOf(language, reason.text)) +
-                 QString::fromStdString(FormatCount(reason.count));
-  }
   ShowMessage(this, QMessageBox::Warning,
               FromUtf8View(OwnTextOf(language, OwnText::kNotListedCaption)),
-              lines.join(QLatin1Char('\n')), QMessageBox::Ok);
+              FromUtf8View(NotListedText(report, language)), QMessageBox::Ok);
 }
 
 }  // namespace quilvarden

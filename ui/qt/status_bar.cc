@@ -6,6 +6,8 @@
 #include <QSizeGrip>
 #include <algorithm>
 
+#include "core/window/layout.h"
+
 namespace quilvarden {
 
 namespace {
@@ -46,9 +48,9 @@ QString PartsStatusBar::PartText(int part) const {
 
 QRect PartsStatusBar::PartRect(int part) const {
   if (part < 0 || part >= kPartCount) return QRect();
-  const int left = part == 0 ? 0 : kPartRightEdges[part - 1];
-  const int right =
-      part < kPartCount - 1 ? kPartRightEdges[part] : width() - GripRoom(*this);
+  const int left = part == 0 ? 0 : kStatusPartRightEdges[part - 1];
+  const int right = part < kPartCount - 1 ? kStatusPartRightEdges[part]
+                                          : width() - GripRoom(*this);
   return QRect(left, 0, std::max(0, right - left), height());
 }
 

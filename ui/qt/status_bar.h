@@ -11,14 +11,13 @@ class QLabel;
 
 namespace quilvarden {
 
-// Part 0 ends at x = 125, part 1 at x = 305 and part 2 at the bar's end (left
+// Parts 0 and 1 end at kStatusPartRightEdges, part 2 at the bar's end (left
 // of the size grip). Each part shows one line of text; a text too long for
 // its part is elided at its end, never drawn over the next part.
 class PartsStatusBar : public QStatusBar {
   Q_OBJECT
  public:
   static constexpr int kPartCount = 3;
-  static constexpr int kPartRightEdges[2] = {125, 305};
 
   explicit PartsStatusBar(QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "core/program/program.h"
 #include "core/shell/group_digits.h"
 #include "core/shell/storage_texts.h"
+#include "core/window/layout.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/win32/option_dialogs.h"
@@ -25,7 +26,6 @@ static_assert(QV_IDC_CLEAR_LIST == kIdClearList && QV_IDC_KILL == kIdKill &&
 
 namespace {
 
-constexpr int kDefaultColumnWidths[3] = {407, 118, 103};
 constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
                                        kSlotStatusHeader};
 constexpr int kColumnFormats[3] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
@@ -33,8 +33,9 @@ constexpr int kColumnFormats[3] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
 // The widest a row tooltip's lines grow before they wrap, in pixels.
 constexpr LPARAM kRowTipWidth = 600;
 
-// Status-bar parts: right edges at 125 and 305 pixels and at the end.
-constexpr int kStatusPartEdges[3] = {125, 305, -1};
+// Status-bar parts: the core's right edges, the last at the end.
+constexpr int kStatusPartEdges[3] = {kStatusPartRightEdges[0],
+                                     kStatusPartRightEdges[1], -1};
 
 COLORREF ToColorRef(const Rgb& rgb) {
   return RGB(rgb.red, rgb.green, rgb.blue);

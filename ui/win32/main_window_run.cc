@@ -12,20 +12,6 @@ namespace quilvarden {
 
 namespace {
 
-int ActivitySlot(Activity activity) {
-  switch (activity) {
-    case Activity::kKillingFiles:
-      return kSlotKillingFiles;
-    case Activity::kPause:
-      return kSlotPause;
-    case Activity::kInterrupted:
-      return kSlotInterrupted;
-    case Activity::kDone:
-      return kSlotDone;
-  }
-  return kSlotDone;
-}
-
 void ShowOnBar(HWND bar, uint64_t done, uint64_t total) {
   const BarRange range = ScaleProgress(done, total);
   if (SendMessageW(bar, PBM_GETRANGE, FALSE, 0) != range.maximum) {
@@ -149,10 +135,7 @@ void MainWindow::Drop(HDROP drop) {
 void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
                              bool handed_off) {
   if (closed_) return;
-  const size_t first_new = files_.size();
-  const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
-  // Held before any message box lets the run go on.
-  if (handed_off) kill_run_.HoldRowsFrom(first_new);
+  const DropReport report = kill_run_.ListPaths(paths, handed_off);
   // The totals already show what was listed while a message is read.
   ShowListTotals();
   if (report.table_full) {
@@ -164,25 +147,8 @@ void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
 
 void MainWindow::ShowNotListed(const DropReport& report) {
   const uint8_t language = settings_.language;
-  std::string text(OwnTextOf(language, OwnText::kNotListedIntro));
-  text += "\n";
-  const struct {
-    OwnText text;
-    size_t count;
-  } reasons[] = {
-      {OwnText::kNotListedLinks, report.links},
-      {OwnText::kNotListedSpecial, report.special},
-      {OwnText::kNotListedUnreadable, report.unreadable},
-      {OwnText::kNotListedMissing, report.missing},
-      {OwnText::kNotListedMounts, report.mounts},
-  };
-  for (const auto& reason : reasons) {
-    if (reason.count == 0) continue;
-    text += "\n";
-    text += OwnTextOf(language, reason.text);
-    text += FormatCount(reason.count);
-  }
-  Ask(hwnd_, text, std::string(OwnTextOf(language, OwnText::kNotListedCaption)),
+  Ask(hwnd_, NotListedText(report, language),
+      std::string(OwnTextOf(language, OwnText::kNotListedCaption)),
       MB_OK | MB_ICONWARNING);
 }
 
