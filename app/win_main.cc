@@ -39,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // this start's own, as with the option off.
   program.Prepare();
   MainWindow window(instance, env, program.settings(), program.texts(),
-                    program.files(), program.fill());
+                    program.files(), program.fill(), program.extra_options());
   if (!window.Create()) return 1;
   // Later starts hand their files to this window.
   InstanceReceiver receiver;

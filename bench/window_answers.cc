@@ -106,7 +106,9 @@ int Main(int argc, char** argv) {
   FillPool fill(env);
   fill.SetOddWordMaskFromTickCount();
   fill.BuildFillPool();
-  MainWindow window(env, settings, texts, files, fill);
+  // The read-back check is off, as on a first start.
+  ExtraOptions extra;
+  MainWindow window(env, settings, texts, files, fill, extra);
   window.ShowPlaced();
   window.AcceptPaths(paths);
   if (files.size() != 2) return 2;

@@ -18,6 +18,7 @@ void Program::Prepare() {
   texts_.emplace(settings_.language);
   files_ = std::make_unique<FileList>();
   fill_.BuildFillPool();
+  extra_options_ = LoadExtraOptions(env_);
 }
 
 void Program::Shutdown() { StoreSettings(env_, settings_); }

@@ -14,6 +14,7 @@
 #include "core/engine/fill_pool.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
+#include "core/shell/extra_options.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 
@@ -42,7 +43,8 @@ class Program {
 
   // The rest of start-up for a start that runs (after kRun, or after a
   // hand-off that could not be made): the texts of the record's language,
-  // an empty file list and the fill pool. Call once, after Start.
+  // an empty file list, the fill pool and the options stored beside the
+  // record. Call once, after Start.
   void Prepare();
 
   // Stores the settings record. Once, when a start that ran ends.
@@ -54,6 +56,9 @@ class Program {
   Texts& texts() { return *texts_; }
   FileList& files() { return *files_; }
   FillPool& fill() { return fill_; }
+  // The options stored beside the record ("Verify after writing"), as read
+  // by Prepare; the window's menu commands change and store them.
+  ExtraOptions& extra_options() { return extra_options_; }
   // Whether the settings were read from the store at start-up.
   bool loaded_settings() const { return loaded_; }
   // Whether another instance was running when this one started.
@@ -67,6 +72,7 @@ class Program {
   std::optional<Texts> texts_;
   std::unique_ptr<FileList> files_;
   FillPool fill_;
+  ExtraOptions extra_options_;
 };
 
 // The menu command "Allow Only One Instance": flips the option and stores

@@ -58,10 +58,14 @@ TEST(ProgramTest, ARunPreparesItsStateAndStoresTheRecordAtShutdown) {
   record.language = kLanguageRussian;
   record.passes = 3;
   env.SetStoredOptions(Stored(record));
+  const auto verify = EncodeExtraOptions({kFlagVerifyAfterWriting});
+  env.SetStoredExtraOptions(std::vector<uint8_t>(verify.begin(), verify.end()));
   Program program(env);
   ASSERT_EQ(program.Start(false), StartDecision::kRun);
   program.Prepare();
   EXPECT_EQ(program.texts().language(), kLanguageRussian);
+  // The options beside the record are read with it, for every front end.
+  EXPECT_TRUE(program.extra_options().verify_after_writing());
   EXPECT_EQ(program.files().size(), 0u);
   program.settings().passes = 5;
   EXPECT_EQ(env.options_writes(), 0);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/win32/win_file_system.h"
+#include "platform/win32/win_storage.h"
 
 namespace quilvarden {
 
@@ -150,6 +151,14 @@ FsStatus WinEnv::ClearReadOnly(const FileLocation& where) {
 FsStatus WinEnv::OpenForOverwrite(const FileLocation& where,
                                   std::unique_ptr<OverwriteFile>* file) {
   return WinOpenForOverwrite(where, file);
+}
+
+uint8_t WinEnv::StorageAt(const FileLocation& where) {
+  HANDLE file = nullptr;
+  if (WinOpenListedForQuery(where, &file) != FsStatus::kOk) return 0;
+  const uint8_t storage = StorageOfOpenFile(file);
+  CloseHandle(file);
+  return storage;
 }
 
 }  // namespace quilvarden

@@ -86,6 +86,9 @@ class WinEnv final : public Env {
   FsStatus ClearReadOnly(const FileLocation& where) override;
   FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override;
+  // The storage of the volume that holds the listed file (see
+  // win_storage.h); 0 when the file is not found as listed.
+  uint8_t StorageAt(const FileLocation& where) override;
 
  private:
   WinEnvOptions options_;

@@ -859,4 +859,23 @@ FsStatus WinOpenForOverwrite(const FileLocation& where,
   return FsStatus::kOk;
 }
 
+FsStatus WinOpenListedForQuery(const FileLocation& where, HANDLE* file) {
+  *file = nullptr;
+  ListedPlace place;
+  FsStatus status = FindFolderOf(where, &place);
+  if (status != FsStatus::kOk) return status;
+  Handle h;
+  FileInfo found;
+  status = OpenListedFile(place.folder_handle(), place.name, where.id,
+                          FILE_READ_ATTRIBUTES, kShareAll, &h, &found);
+  if (status != FsStatus::kOk) return status;
+  // The caller's own handle of the file checked; `h` closes with this scope.
+  if (!DuplicateHandle(GetCurrentProcess(), h.get(), GetCurrentProcess(), file,
+                       0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    *file = nullptr;
+    return LastStatus();
+  }
+  return FsStatus::kOk;
+}
+
 }  // namespace quilvarden

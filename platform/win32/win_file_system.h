@@ -41,6 +41,11 @@ FsStatus WinClearReadOnly(const FileLocation& where);
 FsStatus WinOpenForOverwrite(const FileLocation& where,
                              std::unique_ptr<OverwriteFile>* file);
 
+// Opens the listed file at `where`, checked to be its regular file, for
+// reading its attributes and its volume's only; it shares everything, so
+// it stands in no one's way. The caller closes `*file`.
+FsStatus WinOpenListedForQuery(const FileLocation& where, HANDLE* file);
+
 }  // namespace quilvarden
 
 #endif  // QUILVARDEN_PLATFORM_WIN32_WIN_FILE_SYSTEM_H_

@@ -28,9 +28,9 @@ bool Application::Start(const std::vector<std::string>& paths) {
   // here, in a window of this start's own, as with the option off.
   program_.Prepare();
   prepared_ = true;
-  window_ =
-      std::make_unique<MainWindow>(env_, program_.settings(), program_.texts(),
-                                   program_.files(), program_.fill());
+  window_ = std::make_unique<MainWindow>(
+      env_, program_.settings(), program_.texts(), program_.files(),
+      program_.fill(), program_.extra_options());
   window_->ShowPlaced();
   server_ = std::make_unique<InstanceServer>();
   server_->Listen(

@@ -81,14 +81,14 @@ QFrame* MakeSwatch(QWidget* parent, const Rgb& colour) {
 }  // namespace
 
 MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
-                       FileList& files, FillPool& fill)
+                       FileList& files, FillPool& fill, ExtraOptions& extra)
     : env_(env),
       settings_(settings),
       texts_(texts),
       files_(files),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
       kill_run_(env, settings, files, fill, *this, worker_.get()),
-      extra_options_(LoadExtraOptions(env)),
+      extra_options_(extra),
       holders_(std::make_unique<HolderLookup>(env)),
       bench_log_(qEnvironmentVariable("QUILVARDEN_BENCH_LOG")) {
   // The controls' places are fixed in pixels for the dialog font.

@@ -68,8 +68,10 @@ enum MenuCommand : int {
 class MainWindow : public QMainWindow, public RunView, public UiPost {
   Q_OBJECT
  public:
+  // `extra` holds the options stored beside the record, as loaded at start;
+  // the window's menu changes and stores them.
   MainWindow(Env& env, SettingsRecord& settings, Texts& texts, FileList& files,
-             FillPool& fill);
+             FillPool& fill, ExtraOptions& extra);
   ~MainWindow() override;
 
   // Places the window from the settings record (a stored placement raised to
@@ -175,7 +177,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
   // Stored beside the settings record, at once when changed.
-  ExtraOptions extra_options_;
+  ExtraOptions& extra_options_;
   // Who holds the files of busy rows, looked for off the window's thread.
   std::unique_ptr<HolderLookup> holders_;
 

@@ -122,8 +122,8 @@ class GateEnv : public ForwardingEnv {
 // Replaces the fixture's window with one over `env`.
 void UseEnv(WindowFixture& f, Env& env) {
   f.window.reset();
-  f.window =
-      std::make_unique<MainWindow>(env, f.settings, f.texts, f.files, f.fill);
+  f.window = std::make_unique<MainWindow>(env, f.settings, f.texts, f.files,
+                                          f.fill, f.extra);
 }
 
 constexpr off_t kBig = off_t{1} << 30;  // three passes take seconds
@@ -258,8 +258,8 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
   WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
   GateEnv gate(f.env);
   f.window.reset();
-  f.window =
-      std::make_unique<MainWindow>(gate, f.settings, f.texts, f.files, f.fill);
+  f.window = std::make_unique<MainWindow>(gate, f.settings, f.texts, f.files,
+                                          f.fill, f.extra);
   MainWindow& w = *f.window;
   ShowWithRows(f, {big});
   BoxAnswerer boxes({QMessageBox::Yes});

@@ -30,7 +30,8 @@ struct FakeWindow {
   explicit FakeWindow(uint8_t language)
       : settings(FirstStartRecord(language)), texts(language), fill(env) {
     fill.BuildFillPool();
-    window = std::make_unique<MainWindow>(env, settings, texts, files, fill);
+    window =
+        std::make_unique<MainWindow>(env, settings, texts, files, fill, extra);
   }
   QString Tip(int row, int column) const {
     return window->Model()
@@ -42,6 +43,7 @@ struct FakeWindow {
   Texts texts;
   FileList files;
   FillPool fill;
+  ExtraOptions extra;
   std::unique_ptr<MainWindow> window;
 };
 

@@ -114,9 +114,11 @@ struct WindowFixture {
         settings(record),
         texts(record.language),
         files(capacity),
-        fill(env) {
+        fill(env),
+        extra(LoadExtraOptions(env)) {
     fill.BuildFillPool();
-    window = std::make_unique<MainWindow>(env, settings, texts, files, fill);
+    window =
+        std::make_unique<MainWindow>(env, settings, texts, files, fill, extra);
   }
 
   PosixEnv env;
@@ -124,6 +126,7 @@ struct WindowFixture {
   Texts texts;
   FileList files;
   FillPool fill;
+  ExtraOptions extra;
   std::unique_ptr<MainWindow> window;
 };
 

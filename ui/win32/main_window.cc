@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/filelist/row_tip.h"
 #include "core/program/program.h"
 #include "core/shell/group_digits.h"
+#include "core/shell/storage_texts.h"
 #include "core/window/layout.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
@@ -27,6 +29,9 @@ namespace {
 constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
                                        kSlotStatusHeader};
 constexpr int kColumnFormats[3] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
+
+// The widest a row tooltip's lines grow before they wrap, in pixels.
+constexpr LPARAM kRowTipWidth = 600;
 
 // Status-bar parts: the core's right edges, the last at the end.
 constexpr int kStatusPartEdges[3] = {kStatusPartRightEdges[0],
@@ -73,17 +78,20 @@ POINT ClientOrigin(HWND parent, HWND window) {
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
-                       Texts& texts, FileList& files, FillPool& fill)
+                       Texts& texts, FileList& files, FillPool& fill,
+                       ExtraOptions& extra)
     : instance_(instance),
       env_(env),
       settings_(settings),
       texts_(texts),
       files_(files),
+      extra_options_(extra),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
       kill_run_(env, settings, files, fill, *this, worker_.get()) {
   read_only_brush_ = CreateSolidBrush(ToColorRef(kReadOnlyColour));
   hidden_brush_ = CreateSolidBrush(ToColorRef(kHiddenColour));
   files_.SetObserver(this);
+  kill_run_.SetVerifyAfterWriting(extra_options_.verify_after_writing());
 }
 
 MainWindow::~MainWindow() {
@@ -201,7 +209,13 @@ void MainWindow::Initialise() {
   SendMessageW(status_, SB_SIMPLE, FALSE, 0);
   SendMessageW(status_, SB_SETPARTS, 3,
                reinterpret_cast<LPARAM>(kStatusPartEdges));
-  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+  // A width limit makes the row tooltips break at their newlines.
+  if (HWND tips =
+          reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETTOOLTIPS, 0, 0))) {
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, kRowTipWidth);
+  }
   SetControlTexts();
   SetStatusPart(2, std::wstring());
   ShowListTotals();
@@ -331,6 +345,14 @@ void MainWindow::BuildMenu() {
   if (settings_.oneInstance == 1) {
     CheckMenuItem(menu, kCommandOneInstance, MF_BYCOMMAND | MF_CHECKED);
   }
+  // The check item the program's own menus add after the resource's items.
+  if (const HMENU options = GetSubMenu(menu, 0)) {
+    const std::wstring verify = Wide(VerifyMenuText(settings_.language));
+    AppendMenuW(options,
+                MF_STRING | (kill_run_.verify_after_writing() ? MF_CHECKED
+                                                              : MF_UNCHECKED),
+                kCommandVerify, verify.c_str());
+  }
   const HMENU old = GetMenu(hwnd_);
   SetMenu(hwnd_, menu);
   if (old != nullptr) DestroyMenu(old);
@@ -396,6 +418,14 @@ void MainWindow::Command(int id) {
                     MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
       break;
     }
+    case kCommandVerify: {
+      const bool on = ToggleVerifyAfterWriting(env_, extra_options_);
+      // Files started from now on; the one in flight keeps its job.
+      kill_run_.SetVerifyAfterWriting(on);
+      CheckMenuItem(GetMenu(hwnd_), kCommandVerify,
+                    MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+      break;
+    }
     case kCommandFunnyMessage:
       // No job is made from the settings while the dialog may change them.
       kill_run_.SettingsChanging();
@@ -438,6 +468,9 @@ INT_PTR MainWindow::Notify(NMHDR* header) {
     case LVN_GETDISPINFOW:
       FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
       return FALSE;
+    case LVN_GETINFOTIPW:
+      FillInfoTip(reinterpret_cast<NMLVGETINFOTIPW*>(header));
+      return FALSE;
     case LVN_KEYDOWN: {
       const auto* key = reinterpret_cast<NMLVKEYDOWN*>(header);
       if (key->wVKey != VK_DELETE) return FALSE;
@@ -472,6 +505,31 @@ LRESULT MainWindow::RowCustomDraw(NMLVCUSTOMDRAW* draw) const {
     default:
       return CDRF_DODEFAULT;
   }
+}
+
+void MainWindow::FillInfoTip(NMLVGETINFOTIPW* tip) const {
+  if (tip->pszText == nullptr || tip->cchTextMax <= 0) return;
+  std::wstring text;
+  if (tip->iItem >= 0 && static_cast<size_t>(tip->iItem) < files_.size()) {
+    const FileRow& row = files_.row(static_cast<size_t>(tip->iItem));
+    // Nothing looks for the holders of busy rows here yet.
+    const HoldersKnown holders;
+    text = tip->iSubItem == 2
+               ? Wide(StatusTip(row, holders))
+               : Wide(row.path) +
+                     Wide(PathTipLines(row, texts_.language(), holders));
+  }
+  // The list may have put the cell's text there; the tip replaces it, cut
+  // to the room given.
+  const size_t room = static_cast<size_t>(tip->cchTextMax) - 1;
+  size_t length = std::min(text.size(), room);
+  // A cut never splits a surrogate pair.
+  if (length < text.size() && length > 0 &&
+      IS_HIGH_SURROGATE(text[length - 1])) {
+    --length;
+  }
+  text.copy(tip->pszText, length);
+  tip->pszText[length] = L'\0';
 }
 
 void MainWindow::FillDisplayInfo(NMLVDISPINFOW* info) {

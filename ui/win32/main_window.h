@@ -20,6 +20,7 @@
 #include "core/env.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
+#include "core/shell/extra_options.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -36,6 +37,7 @@ enum MenuCommand : int {
   kCommandOneInstance = 50004,
   kCommandFunnyMessage = 50005,
   kCommandPasses = 50006,
+  kCommandVerify = 50007,  // "Verify after writing", stored at once
 };
 
 // Timers of the main window.
@@ -59,8 +61,11 @@ class MainWindow final : public RunView,
                          public UiPost,
                          public FileListObserver {
  public:
+  // `extra` holds the options stored beside the record, as loaded at start;
+  // the window's menu changes and stores them.
   MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
-             Texts& texts, FileList& files, FillPool& fill);
+             Texts& texts, FileList& files, FillPool& fill,
+             ExtraOptions& extra);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -139,6 +144,9 @@ class MainWindow final : public RunView,
   INT_PTR Notify(NMHDR* header);
   LRESULT RowCustomDraw(NMLVCUSTOMDRAW* draw) const;
   void FillDisplayInfo(NMLVDISPINFOW* info);
+  // The row's tooltip: for the status column the status text, else the
+  // whole path and what the core adds about the file.
+  void FillInfoTip(NMLVGETINFOTIPW* tip) const;
   void Drop(HDROP drop);
   void Close();
   void RunPostedTasks();
@@ -152,6 +160,7 @@ class MainWindow final : public RunView,
   SettingsRecord& settings_;
   Texts& texts_;
   FileList& files_;
+  ExtraOptions& extra_options_;
   std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
 

@@ -221,6 +221,23 @@ TEST_F(FilesRunTest, DeleteFilesRemovesThem) {
   EXPECT_EQ(ItemCount(f.Control(kIdFileList)), 0);
 }
 
+// With "Verify after writing" on, every file is read back from its open
+// handle after the last pass; only a file that read back as written is
+// deleted.
+TEST_F(FilesRunTest, AVerifiedKillReadsBackAndDeletesTheFiles) {
+  ASSERT_TRUE(WriteBytes(folder.Sub(L"big.bin"), std::string(300001, 'a')));
+  ASSERT_TRUE(WriteBytes(folder.Sub(L"\U0001F600"), "s"));
+  Drop({L"big.bin", L"\U0001F600"});
+  SendMessageW(f.window->hwnd(), WM_COMMAND, MAKEWPARAM(kCommandVerify, 0), 0);
+  ASSERT_TRUE(f.window->Run().verify_after_writing());
+  CheckDlgButton(f.window->hwnd(), kIdDeleteFiles, BST_CHECKED);
+  f.answers = {IDYES};
+  Click(kIdKill);
+  ASSERT_TRUE(RunToDone());
+  EXPECT_EQ(ItemCount(f.Control(kIdFileList)), 0);
+  EXPECT_TRUE(TempFolder::Names(folder.path()).empty());
+}
+
 TEST_F(FilesRunTest, ReadOnlyFilesAreKeptOrKilledAsAnswered) {
   ASSERT_TRUE(WriteBytes(folder.Sub(L"ro"), "read only"));
   ASSERT_TRUE(

@@ -160,7 +160,7 @@ TEST(MainWindowTest, TemplateControlsHaveTheirStyles) {
             LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL);
   EXPECT_EQ(
       SendMessageW(f.Control(kIdFileList), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
-      LVS_EX_FULLROWSELECT);
+      LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   const LONG ex_style = GetWindowLongW(f.window->hwnd(), GWL_EXSTYLE);
   EXPECT_TRUE(ex_style & WS_EX_ACCEPTFILES);
   EXPECT_TRUE(ex_style & WS_EX_APPWINDOW);

@@ -52,10 +52,11 @@ struct Fixture {
       : real(std::move(real_env)),
         settings(record),
         texts(record.language),
-        fill(used()) {
+        fill(used()),
+        extra(LoadExtraOptions(used())) {
     fill.BuildFillPool();
     window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), used(),
-                                          settings, texts, files, fill);
+                                          settings, texts, files, fill, extra);
     window->SetQuitOnDestroy(false);
     window->SetMessageBox([this](HWND owner, const std::wstring& text,
                                  const std::wstring& caption, UINT flags) {
@@ -77,6 +78,7 @@ struct Fixture {
   Texts texts;
   FileList files;
   FillPool fill;
+  ExtraOptions extra;
   std::unique_ptr<MainWindow> window;
   std::vector<AskedBox> asked;
   std::deque<int> answers;

@@ -1,0 +1,45 @@
+#include "core/filelist/row_tip.h"
+
+#include "core/shell/storage_texts.h"
+#include "core/shell/string_table.h"
+
+namespace quilvarden {
+namespace {
+
+// Who holds a busy row's file, begun by a newline, as far as is known;
+// empty for other rows and while nothing is known or asked.
+std::string HoldersLine(const FileRow& row, uint8_t language,
+                        const HoldersKnown& holders) {
+  if (row.status != RowStatus::kBusy) return std::string();
+  if (holders.report != nullptr) {
+    const std::string line = HoldersTip(language, *holders.report);
+    return line.empty() ? std::string() : "\n" + line;
+  }
+  if (holders.pending) {
+    return "\n" + std::string(HoldersPendingTip(language));
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string PathTipLines(const FileRow& row, uint8_t language,
+                         const HoldersKnown& holders) {
+  std::string lines;
+  if (row.origin.link_count > 1) {
+    // The user is told before the run that other names share the file.
+    lines += "\n";
+    lines += OwnTextOf(language, OwnText::kTipHardLinks);
+  }
+  if (row.origin.storage != 0) {
+    lines += "\n" + StorageTip(language, row.origin.storage);
+  }
+  return lines + HoldersLine(row, language, holders);
+}
+
+std::string StatusTip(const FileRow& row, const HoldersKnown& holders) {
+  std::string tip(StatusText(row.status_language, row.status));
+  return tip + HoldersLine(row, row.status_language, holders);
+}
+
+}  // namespace quilvarden

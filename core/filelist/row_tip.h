@@ -1,0 +1,36 @@
+// The tooltip texts of a listed row: what the user is told about its file
+// beyond the columns. Both front ends show these same texts.
+
+#ifndef QUILVARDEN_CORE_FILELIST_ROW_TIP_H_
+#define QUILVARDEN_CORE_FILELIST_ROW_TIP_H_
+
+#include <cstdint>
+#include <string>
+
+#include "core/env.h"
+#include "core/filelist/file_list.h"
+
+namespace quilvarden {
+
+// What is known of who holds a row's file: `report` is null while nothing
+// is known; `pending` says a look is under way.
+struct HoldersKnown {
+  const HolderReport* report = nullptr;
+  bool pending = false;
+};
+
+// The lines the path column's tooltip shows below the whole path, in
+// `language`, UTF-8, each begun by a newline: one when the file has other
+// names (hard links), one per kind of storage where overwriting cannot
+// reach, and, for a busy row, who holds the file. Empty when there is
+// nothing to add.
+std::string PathTipLines(const FileRow& row, uint8_t language,
+                         const HoldersKnown& holders);
+
+// The status column's tooltip: the whole status text in the language it was
+// written in, then, for a busy row, who holds the file.
+std::string StatusTip(const FileRow& row, const HoldersKnown& holders);
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_FILELIST_ROW_TIP_H_

@@ -1,0 +1,55 @@
+#include "core/filelist/row_tip.h"
+
+#include <gtest/gtest.h>
+
+#include "core/shell/settings_record.h"
+#include "core/shell/storage_texts.h"
+#include "core/shell/string_table.h"
+
+namespace quilvarden {
+namespace {
+
+constexpr uint8_t kEnglish = kLanguageEnglish;
+
+FileRow Row(uint32_t links, uint8_t storage, RowStatus status) {
+  FileRow row;
+  row.path = "/d/f";
+  row.origin.link_count = links;
+  row.origin.storage = storage;
+  row.status = status;
+  row.status_language = kEnglish;
+  return row;
+}
+
+TEST(RowTipTest, PathLinesNameLinksAndStorageInOrder) {
+  EXPECT_EQ(PathTipLines(Row(1, 0, RowStatus::kQueued), kEnglish, {}), "");
+  const std::string links(OwnTextOf(kEnglish, OwnText::kTipHardLinks));
+  const uint8_t storage = kStorageNetwork | kStorageFlash;
+  EXPECT_EQ(PathTipLines(Row(3, storage, RowStatus::kQueued), kEnglish, {}),
+            "\n" + links + "\n" + StorageTip(kEnglish, storage));
+}
+
+// Holders are told for a busy row only: a report left over from an earlier
+// busy state says nothing about a row that has since been destroyed.
+TEST(RowTipTest, HoldersOnlyForBusyRows) {
+  HolderReport report;
+  report.holders.push_back({42, "editor"});
+  const HoldersKnown known{&report, false};
+  const HoldersKnown pending{nullptr, true};
+  const std::string held = HoldersTip(kEnglish, report);
+  const std::string status(StatusText(kEnglish, RowStatus::kBusy));
+
+  EXPECT_EQ(PathTipLines(Row(1, 0, RowStatus::kBusy), kEnglish, known),
+            "\n" + held);
+  EXPECT_EQ(StatusTip(Row(1, 0, RowStatus::kBusy), known),
+            status + "\n" + held);
+  EXPECT_EQ(StatusTip(Row(1, 0, RowStatus::kBusy), pending),
+            status + "\n" + std::string(HoldersPendingTip(kEnglish)));
+  EXPECT_EQ(StatusTip(Row(1, 0, RowStatus::kBusy), {}), status);
+  EXPECT_EQ(StatusTip(Row(1, 0, RowStatus::kFilled), known),
+            std::string(StatusText(kEnglish, RowStatus::kFilled)));
+  EXPECT_EQ(PathTipLines(Row(1, 0, RowStatus::kFilled), kEnglish, known), "");
+}
+
+}  // namespace
+}  // namespace quilvarden

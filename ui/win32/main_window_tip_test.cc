@@ -1,0 +1,73 @@
+// What the window tells of a row beyond its columns, asked for as the list
+// view asks: LVN_GETINFOTIPW sent to the window over an in-memory Env.
+
+#include <string>
+
+#include "core/filelist/row_tip.h"
+#include "gtest/gtest.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/win32_test_support.h"
+
+namespace quilvarden {
+namespace win32_test {
+namespace {
+
+// The tip the window gives for `item`, `column` into a buffer of `room`
+// characters the list filled with "cell" first.
+std::wstring Tip(Fixture& f, int item, int column, int room = INFOTIPSIZE) {
+  std::wstring buffer(static_cast<size_t>(room), L'#');
+  buffer.replace(0, 5, L"cell", 5);
+  NMLVGETINFOTIPW tip{};
+  tip.hdr.hwndFrom = f.Control(kIdFileList);
+  tip.hdr.idFrom = kIdFileList;
+  tip.hdr.code = LVN_GETINFOTIPW;
+  tip.pszText = buffer.data();
+  tip.cchTextMax = room;
+  tip.iItem = item;
+  tip.iSubItem = column;
+  SendMessageW(f.window->hwnd(), WM_NOTIFY, kIdFileList,
+               reinterpret_cast<LPARAM>(&tip));
+  return std::wstring(buffer.c_str());
+}
+
+class TipTest : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(TipTest, PathTipTellsLinksAndStorageAndStatusTipTheWholeStatus) {
+  const uint8_t language = GetParam();
+  Fixture f(FirstStartRecord(language));
+  f.env.AddMount("/m");
+  f.env.AddFile(u8"/m/Жук", "1");
+  f.env.AddHardLink("/m/other", u8"/m/Жук");
+  f.env.AddFile("/d/plain", "22");
+  const uint8_t storage = kStorageCopyOnWrite | kStorageFlash;
+  f.env.SetStorage(u8"/m/Жук", storage);
+  ASSERT_TRUE(f.window->Create());
+  f.window->AcceptPaths({u8"/m/Жук", "/d/plain"});
+  ASSERT_EQ(f.files.size(), 2u);
+
+  EXPECT_EQ(Tip(f, 0, 0),
+            L"/m/Жук\n" + Wide(OwnTextOf(language, OwnText::kTipHardLinks)) +
+                L"\n" + Wide(StorageTip(language, storage)));
+  EXPECT_EQ(Tip(f, 1, 0), L"/d/plain");
+  EXPECT_EQ(Tip(f, 1, 1), L"/d/plain");
+  EXPECT_EQ(Tip(f, 1, 2), Wide(StatusText(language, RowStatus::kQueued)));
+  // A row that is no more gives an empty tip, not the cell's text.
+  EXPECT_EQ(Tip(f, 7, 0), L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, TipTest,
+                         ::testing::Values(kLanguageEnglish, kLanguageRussian));
+
+TEST(TipCutTest, ALongTipIsCutToTheRoomAndNeverInsideAPair) {
+  Fixture f(FirstStartRecord(kLanguageEnglish));
+  f.env.AddFile(u8"/d/ab\U0001F600c", "1");
+  ASSERT_TRUE(f.window->Create());
+  f.window->AcceptPaths({u8"/d/ab\U0001F600c"});
+  // "/d/ab" and the pair's first half fit in 6 characters and the end mark.
+  EXPECT_EQ(Tip(f, 0, 0, 7), L"/d/ab");
+  EXPECT_EQ(Tip(f, 0, 0, 8), L"/d/ab\U0001F600");
+}
+
+}  // namespace
+}  // namespace win32_test
+}  // namespace quilvarden

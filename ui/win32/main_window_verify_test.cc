@@ -1,0 +1,79 @@
+// "Verify after writing" in the Options menu, over the registry of a
+// scratch settings store: stored beside the record at once, handed to the
+// run, and read again by the next window.
+
+#include <string>
+
+#include "core/shell/extra_options.h"
+#include "core/shell/storage_texts.h"
+#include "gtest/gtest.h"
+#include "testing/scratch_settings.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/win32_test_support.h"
+
+namespace quilvarden {
+namespace win32_test {
+namespace {
+
+// The text and check mark of the verify item, which ends the Options menu.
+struct VerifyItem {
+  bool last = false;  // the Options menu's last item
+  std::wstring text;
+  bool checked = false;
+};
+
+VerifyItem ReadVerifyItem(HWND window) {
+  VerifyItem item;
+  const HMENU options = GetSubMenu(GetMenu(window), 0);
+  if (options == nullptr) return item;
+  const int count = GetMenuItemCount(options);
+  item.last = count > 0 && GetMenuItemID(options, count - 1) == kCommandVerify;
+  wchar_t text[128] = {};
+  GetMenuStringW(options, kCommandVerify, text, 128, MF_BYCOMMAND);
+  item.text = text;
+  item.checked =
+      (GetMenuState(options, kCommandVerify, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  return item;
+}
+
+void Command(const Fixture& f, int id) {
+  SendMessageW(f.window->hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+TEST(VerifyMenuTest, StoredBesideTheRecordAtOnceAndReadByTheNextWindow) {
+  ScratchSettings scratch;
+  Fixture f(FirstStartRecord(kLanguageRussian), scratch.NewEnv());
+  ASSERT_TRUE(f.window->Create());
+  VerifyItem item = ReadVerifyItem(f.window->hwnd());
+  EXPECT_TRUE(item.last);
+  EXPECT_EQ(item.text, Wide(VerifyMenuText(kLanguageRussian)));
+  EXPECT_FALSE(item.checked);  // off by default
+  EXPECT_FALSE(f.window->Run().verify_after_writing());
+
+  Command(f, kCommandVerify);
+  EXPECT_TRUE(ReadVerifyItem(f.window->hwnd()).checked);
+  EXPECT_TRUE(f.window->Run().verify_after_writing());
+  EXPECT_EQ(LoadExtraOptions(*scratch.NewEnv()).flags, kFlagVerifyAfterWriting);
+  // The 108-byte record is not written for it.
+  EXPECT_FALSE(scratch.StoredBytes().has_value());
+
+  // The menu made again for the other language keeps the mark.
+  Command(f, kCommandEnglish);
+  item = ReadVerifyItem(f.window->hwnd());
+  EXPECT_EQ(item.text, Wide(VerifyMenuText(kLanguageEnglish)));
+  EXPECT_TRUE(item.checked);
+
+  // A window made later starts with it on, and turns it off for good.
+  Fixture again(FirstStartRecord(kLanguageEnglish), scratch.NewEnv());
+  ASSERT_TRUE(again.window->Create());
+  EXPECT_TRUE(ReadVerifyItem(again.window->hwnd()).checked);
+  EXPECT_TRUE(again.window->Run().verify_after_writing());
+  Command(again, kCommandVerify);
+  EXPECT_FALSE(ReadVerifyItem(again.window->hwnd()).checked);
+  EXPECT_FALSE(again.window->Run().verify_after_writing());
+  EXPECT_EQ(LoadExtraOptions(*scratch.NewEnv()).flags, 0);
+}
+
+}  // namespace
+}  // namespace win32_test
+}  // namespace quilvarden
