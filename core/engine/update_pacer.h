@@ -8,6 +8,10 @@
 
 namespace quilvarden {
 
+// How often a window shows a run's progress at most: about what a person
+// can follow, so the window's cost per file stays bounded.
+constexpr uint32_t kScreenUpdateIntervalMs = 30;
+
 // Decides, from readings of a millisecond clock (which may wrap), which of
 // the run's updates are shown. With an interval of 0 every update is shown.
 // Otherwise an update is shown when it is the first, when the last one

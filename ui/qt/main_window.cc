@@ -110,7 +110,7 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   connect(&progress_timer_, &QTimer::timeout, this,
           [this] { kill_run_.PollProgress(); });
   // A run of many small files shows no more than a person can follow.
-  kill_run_.SetUpdateInterval(FileListModel::kRemovalBatchMs);
+  kill_run_.SetUpdateInterval(kScreenUpdateIntervalMs);
 
   UpdateQtTexts();
   BuildControls();

@@ -91,6 +91,7 @@ MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
   read_only_brush_ = CreateSolidBrush(ToColorRef(kReadOnlyColour));
   hidden_brush_ = CreateSolidBrush(ToColorRef(kHiddenColour));
   files_.SetObserver(this);
+  kill_run_.SetUpdateInterval(kScreenUpdateIntervalMs);
   kill_run_.SetVerifyAfterWriting(extra_options_.verify_after_writing());
 }
 
