@@ -5,6 +5,23 @@
 
 namespace quilvarden {
 
+LayoutRecord RunTimeControlRect(int id, int32_t width, int32_t height) {
+  switch (id) {
+    case kIdFileList:
+      return {7, 7, width - 15, height - 147};
+    case kIdFileProgress:
+      return {7, height - 98, width - 15, 15};
+    case kIdTotalProgress:
+      return {7, height - 79, width - 15, 15};
+    case kIdReadOnlySwatch:
+      return {width - 212, height - 121, 18, 15};
+    case kIdHiddenSwatch:
+      return {width - 85, height - 121, 18, 15};
+    default:
+      return {};
+  }
+}
+
 namespace {
 
 constexpr int kFirstId = kIdClearList;   // 1117

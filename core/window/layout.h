@@ -61,6 +61,12 @@ struct Placement {
   int32_t width = 0, height = 0;
 };
 
+// The rectangle, in client coordinates, of a control the main window makes
+// at run time rather than from its template (the file list, the two bars,
+// the two legend swatches), for a client area of `width` x `height` pixels
+// (at first the template's). Empty for any other id.
+LayoutRecord RunTimeControlRect(int id, int32_t width, int32_t height);
+
 // The snapshot taken once after the controls are built, and the placements
 // derived from it for every client size.
 class LayoutTable {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -171,6 +172,46 @@ void ExpectPlacements(const std::vector<Placement>& got,
 
 // Sizes in the order a user might produce them, applied to one table:
 // each result depends on the size alone, never on the sizes before it.
+TEST(RunTimeControlRectTest, TheControlsMadeAtRunTimeFitTheTemplate) {
+  const struct {
+    int id;
+    LayoutRecord want;
+  } cases[] = {
+      {kIdFileList, {7, 7, 647, 175}},
+      {kIdFileProgress, {7, 224, 647, 15}},
+      {kIdTotalProgress, {7, 243, 647, 15}},
+      {kIdReadOnlySwatch, {450, 201, 18, 15}},
+      {kIdHiddenSwatch, {577, 201, 18, 15}},
+      {kIdExit, {}},  // a template control
+  };
+  const LayoutTable reference = ReferenceTable();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const LayoutRecord r =
+        RunTimeControlRect(c.id, kReferenceClientWidth, kReferenceClientHeight);
+    EXPECT_EQ(r.x, c.want.x);
+    EXPECT_EQ(r.y, c.want.y);
+    EXPECT_EQ(r.width, c.want.width);
+    EXPECT_EQ(r.height, c.want.height);
+    if (c.want.width == 0) continue;
+    // Made at another client size, a control is where the layout puts it
+    // when the window is sized from the reference to that size.
+    for (const auto& [w, h] : {std::pair{900, 500}, std::pair{570, 150}}) {
+      const Placement* p = Find(reference.ApplyLayout(w, h, 12), c.id);
+      ASSERT_NE(p, nullptr);
+      const LayoutRecord made = RunTimeControlRect(c.id, w, h);
+      if (p->move) {
+        EXPECT_EQ(made.x, p->x);
+        EXPECT_EQ(made.y, p->y);
+      }
+      if (p->resize) {
+        EXPECT_EQ(made.width, p->width);
+        EXPECT_EQ(made.height, p->height);
+      }
+    }
+  }
+}
+
 TEST(LayoutTableTest, PlacesEveryControlForEachClientSize) {
   const LayoutTable table = ReferenceTable();
   struct Size {

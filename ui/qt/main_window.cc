@@ -219,22 +219,22 @@ void MainWindow::BuildControls() {
   header->setHighlightSections(false);
   for (int i = 0; i < 3; ++i) list_->setColumnWidth(i, kDefaultColumnWidths[i]);
   list_->installEventFilter(this);
-  list_->setGeometry(7, 7, right - 15, bottom - 147);
-  controls_[kIdFileList] = list_;
+  const auto place = [&](QWidget* widget, int id) {
+    const LayoutRecord r = RunTimeControlRect(id, right, bottom);
+    widget->setGeometry(r.x, r.y, r.width, r.height);
+    controls_[id] = widget;
+  };
+  place(list_, kIdFileList);
 
   file_bar_ = MakeBar(client_);
-  file_bar_->setGeometry(7, bottom - 98, right - 15, 15);
-  controls_[kIdFileProgress] = file_bar_;
+  place(file_bar_, kIdFileProgress);
   total_bar_ = MakeBar(client_);
-  total_bar_->setGeometry(7, bottom - 79, right - 15, 15);
-  controls_[kIdTotalProgress] = total_bar_;
+  place(total_bar_, kIdTotalProgress);
 
   read_only_swatch_ = MakeSwatch(client_, kReadOnlyColour);
-  read_only_swatch_->setGeometry(right - 212, bottom - 121, 18, 15);
-  controls_[kIdReadOnlySwatch] = read_only_swatch_;
+  place(read_only_swatch_, kIdReadOnlySwatch);
   hidden_swatch_ = MakeSwatch(client_, kHiddenColour);
-  hidden_swatch_->setGeometry(right - 85, bottom - 121, 18, 15);
-  controls_[kIdHiddenSwatch] = hidden_swatch_;
+  place(hidden_swatch_, kIdHiddenSwatch);
 
   status_ = new PartsStatusBar(client_);
   const int status_height =

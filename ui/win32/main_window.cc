@@ -240,11 +240,17 @@ void MainWindow::BuildControls() {
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            instance_, nullptr);
   };
-  list_ =
-      make(0, WC_LISTVIEWW,
-           WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-               LVS_NOSORTHEADER | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-           7, 7, rc.right - 15, rc.bottom - 147, kIdFileList);
+  // A control made at run time, where the core places it.
+  const auto make_placed = [&](DWORD ex_style, const wchar_t* window_class,
+                               DWORD style, int id) {
+    const LayoutRecord r = RunTimeControlRect(id, rc.right, rc.bottom);
+    return make(ex_style, window_class, style, r.x, r.y, r.width, r.height, id);
+  };
+  list_ = make_placed(0, WC_LISTVIEWW,
+                      WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT |
+                          LVS_SINGLESEL | LVS_NOSORTHEADER | LVS_OWNERDATA |
+                          LVS_SHOWSELALWAYS,
+                      kIdFileList);
   for (int i = 0; i < 3; ++i) {
     const std::wstring header = Wide(texts_.slot(kColumnHeaderSlots[i]));
     LVCOLUMNW column{};
@@ -256,10 +262,8 @@ void MainWindow::BuildControls() {
     SendMessageW(list_, LVM_INSERTCOLUMNW, i,
                  reinterpret_cast<LPARAM>(&column));
   }
-  file_bar_ = make(0, PROGRESS_CLASSW, WS_VISIBLE, rc.left + 7, rc.bottom - 98,
-                   rc.right - 15, 15, kIdFileProgress);
-  total_bar_ = make(0, PROGRESS_CLASSW, WS_VISIBLE, rc.left + 7, rc.bottom - 79,
-                    rc.right - 15, 15, kIdTotalProgress);
+  file_bar_ = make_placed(0, PROGRESS_CLASSW, WS_VISIBLE, kIdFileProgress);
+  total_bar_ = make_placed(0, PROGRESS_CLASSW, WS_VISIBLE, kIdTotalProgress);
   for (HWND bar : {file_bar_, total_bar_}) {
     SendMessageW(bar, PBM_SETBARCOLOR, 0, ToColorRef(kBarColour));
     SendMessageW(bar, PBM_SETRANGE32, 0, 1);
@@ -273,10 +277,10 @@ void MainWindow::BuildControls() {
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
                reinterpret_cast<LPARAM>(small_icon_));
-  read_only_swatch_ = make(0, L"STATIC", WS_VISIBLE | WS_BORDER, rc.right - 212,
-                           rc.bottom - 121, 18, 15, kIdReadOnlySwatch);
-  hidden_swatch_ = make(0, L"STATIC", WS_VISIBLE | WS_BORDER, rc.right - 85,
-                        rc.bottom - 121, 18, 15, kIdHiddenSwatch);
+  read_only_swatch_ =
+      make_placed(0, L"STATIC", WS_VISIBLE | WS_BORDER, kIdReadOnlySwatch);
+  hidden_swatch_ =
+      make_placed(0, L"STATIC", WS_VISIBLE | WS_BORDER, kIdHiddenSwatch);
   status_ = make(0, STATUSCLASSNAMEW, WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                  kIdStatusBar);
   // The bar takes its own height; it is put at the bottom of the client
