@@ -197,7 +197,8 @@ TEST(RunTimeControlRectTest, TheControlsMadeAtRunTimeFitTheTemplate) {
     // Made at another client size, a control is where the layout puts it
     // when the window is sized from the reference to that size.
     for (const auto& [w, h] : {std::pair{900, 500}, std::pair{570, 150}}) {
-      const Placement* p = Find(reference.ApplyLayout(w, h, 12), c.id);
+      const std::vector<Placement> placements = reference.ApplyLayout(w, h, 12);
+      const Placement* p = Find(placements, c.id);
       ASSERT_NE(p, nullptr);
       const LayoutRecord made = RunTimeControlRect(c.id, w, h);
       if (p->move) {
