@@ -65,32 +65,6 @@ class HeadlessRunView : public RunView {
   bool armed_ = false;
 };
 
-// The main thread's queue of tasks handed back by the worker.
-class TaskQueue : public UiPost {
- public:
-  void Post(std::function<void()> task) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    tasks_.push_back(std::move(task));
-    ready_.notify_one();
-  }
-  // Waits for the next task and runs it.
-  void RunOne() {
-    std::function<void()> task;
-    {
-      std::unique_lock<std::mutex> lock(mu_);
-      ready_.wait(lock, [this] { return !tasks_.empty(); });
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-};
-
 int Main(int argc, char** argv) {
   int passes = 1;
   bool delete_files = false;
@@ -125,7 +99,7 @@ int Main(int argc, char** argv) {
   const size_t listed = files.size();
 
   HeadlessRunView view(delete_files);
-  TaskQueue queue;
+  PostedTasks queue;
   ThreadKillWorker worker(env, fill, queue);
   KillRun run(env, settings, files, fill, view, &worker);
   run.SetVerifyAfterWriting(verify);

@@ -10,6 +10,7 @@
 #include "testing/fake_env.h"
 #include "testing/fake_kill_worker.h"
 #include "testing/fake_run_view.h"
+#include "testing/status_letters.h"
 
 namespace quilvarden {
 namespace {
@@ -119,33 +120,7 @@ class FlightWorld {
     }
   }
 
-  // One letter per row: Q queued, P processing, F filled, S stopped,
-  // W waiting for the file system, ? anything else.
-  std::string Statuses() const {
-    std::string s;
-    for (size_t i = 0; i < files_.size(); ++i) {
-      switch (files_.row(i).status) {
-        case RowStatus::kQueued:
-          s += 'Q';
-          break;
-        case RowStatus::kProcessing:
-          s += 'P';
-          break;
-        case RowStatus::kFilled:
-          s += 'F';
-          break;
-        case RowStatus::kStopped:
-          s += 'S';
-          break;
-        case RowStatus::kWaitingForFs:
-          s += 'W';
-          break;
-        default:
-          s += '?';
-      }
-    }
-    return s;
-  }
+  std::string Statuses() const { return StatusLetters(files_); }
 
   FakeEnv env_;
   SettingsRecord settings_;

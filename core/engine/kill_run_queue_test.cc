@@ -11,6 +11,7 @@
 #include "testing/fake_env.h"
 #include "testing/fake_kill_worker.h"
 #include "testing/fake_run_view.h"
+#include "testing/status_letters.h"
 
 namespace quilvarden {
 namespace {
@@ -101,29 +102,7 @@ class QueueWorld {
     return s;
   }
 
-  // One letter per row: Q queued, P processing, F filled, S stopped.
-  std::string Statuses() const {
-    std::string s;
-    for (size_t i = 0; i < files_.size(); ++i) {
-      switch (files_.row(i).status) {
-        case RowStatus::kQueued:
-          s += 'Q';
-          break;
-        case RowStatus::kProcessing:
-          s += 'P';
-          break;
-        case RowStatus::kFilled:
-          s += 'F';
-          break;
-        case RowStatus::kStopped:
-          s += 'S';
-          break;
-        default:
-          s += '?';
-      }
-    }
-    return s;
-  }
+  std::string Statuses() const { return StatusLetters(files_); }
 
   FakeEnv env_;
   SettingsRecord settings_;

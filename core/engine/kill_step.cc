@@ -155,7 +155,7 @@ void KillRun::ShowBars() {
     return;
   }
   // The file counts once in the total, whatever the number of passes: its
-  // share so far is the part of all its passes written.
+  // share so far is the fraction of all its passes written.
   const int passes = flight_passes_;
   uint64_t share = 0;
   if (told.size != 0 && told.pass > 0) {

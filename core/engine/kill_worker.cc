@@ -4,6 +4,23 @@
 
 namespace quilvarden {
 
+void PostedTasks::Post(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(mu_);
+  tasks_.push_back(std::move(task));
+  ready_.notify_all();
+}
+
+void PostedTasks::RunOne() {
+  std::function<void()> task;
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    ready_.wait(lock, [this] { return !tasks_.empty(); });
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  }
+  task();
+}
+
 void JobControl::Told(uint64_t done, uint64_t size) {
   std::lock_guard<std::mutex> lock(mu_);
   if (done == 0) ++progress_.pass;

@@ -38,6 +38,20 @@ class UiPost {
   virtual void Post(std::function<void()> task) = 0;
 };
 
+// The hand-back of a UI thread that has no event loop of its own (a
+// headless run, a test): posted tasks wait until that thread runs them.
+class PostedTasks : public UiPost {
+ public:
+  void Post(std::function<void()> task) override;
+  // Waits for the next posted task and runs it on the calling thread.
+  void RunOne();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+};
+
 // Runs one KillJob at a time for the run control. Every member is called on
 // the UI thread; the outcome is handed to `done` on the UI thread too.
 class KillWorker {

@@ -22,32 +22,6 @@
 namespace quilvarden {
 namespace {
 
-// Tasks posted by the worker, run when the test thread asks.
-class TestQueue : public UiPost {
- public:
-  void Post(std::function<void()> task) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    tasks_.push_back(std::move(task));
-    ready_.notify_all();
-  }
-  // Waits for one task and runs it on the calling thread.
-  void RunOne() {
-    std::function<void()> task;
-    {
-      std::unique_lock<std::mutex> lock(mu_);
-      ready_.wait(lock, [this] { return !tasks_.empty(); });
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-};
-
 TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
   RealFolder folder;
   ASSERT_FALSE(folder.path().empty());
@@ -74,7 +48,7 @@ TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
   fill.BuildFillPool();
   FakeRunView view;
   view.delete_box = true;
-  TestQueue queue;
+  PostedTasks queue;
   {
     ThreadKillWorker worker(env, fill, queue);
     KillRun run(env, settings, files, fill, view, &worker);
@@ -126,7 +100,7 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
   FillPool fill(env);
   fill.BuildFillPool();
   FakeRunView view;
-  TestQueue queue;
+  PostedTasks queue;
   ThreadKillWorker worker(env, fill, queue);
   KillRun run(env, settings, files, fill, view, &worker);
   ASSERT_TRUE(run.StartKillRun());

@@ -26,8 +26,8 @@ inline bool operator!=(const WindowBox& a, const WindowBox& b) {
   return !(a == b);
 }
 
-// One screen: its whole area (where a window is centred) and the part of it
-// that windows may use (without panels and docks).
+// One screen: its whole area (where a window is centred) and the area within
+// it that windows may use (without panels and docks).
 struct ScreenArea {
   WindowBox geometry;
   WindowBox available;

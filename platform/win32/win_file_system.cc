@@ -786,14 +786,25 @@ FsStatus WinOpenTree(const std::string& folder,
   return FsStatus::kOk;
 }
 
-FsStatus WinGetInfoAt(const FileLocation& where, FileInfo* info) {
+namespace {
+
+// Opens the listed file at `where` for its attributes only, sharing
+// everything, checked to be that file.
+FsStatus OpenListedForAttributes(const FileLocation& where, Handle* file,
+                                 FileInfo* found) {
   ListedPlace place;
-  FsStatus status = FindFolderOf(where, &place);
+  const FsStatus status = FindFolderOf(where, &place);
   if (status != FsStatus::kOk) return status;
+  return OpenListedFile(place.folder_handle(), place.name, where.id,
+                        FILE_READ_ATTRIBUTES, kShareAll, file, found);
+}
+
+}  // namespace
+
+FsStatus WinGetInfoAt(const FileLocation& where, FileInfo* info) {
   Handle file;
   FileInfo found;
-  status = OpenListedFile(place.folder_handle(), place.name, where.id,
-                          FILE_READ_ATTRIBUTES, kShareAll, &file, &found);
+  const FsStatus status = OpenListedForAttributes(where, &file, &found);
   if (status == FsStatus::kOk) *info = found;
   return status;
 }
@@ -861,13 +872,9 @@ FsStatus WinOpenForOverwrite(const FileLocation& where,
 
 FsStatus WinOpenListedForQuery(const FileLocation& where, HANDLE* file) {
   *file = nullptr;
-  ListedPlace place;
-  FsStatus status = FindFolderOf(where, &place);
-  if (status != FsStatus::kOk) return status;
   Handle h;
   FileInfo found;
-  status = OpenListedFile(place.folder_handle(), place.name, where.id,
-                          FILE_READ_ATTRIBUTES, kShareAll, &h, &found);
+  const FsStatus status = OpenListedForAttributes(where, &h, &found);
   if (status != FsStatus::kOk) return status;
   // The caller's own handle of the file checked; `h` closes with this scope.
   if (!DuplicateHandle(GetCurrentProcess(), h.get(), GetCurrentProcess(), file,

@@ -1,4 +1,4 @@
-// <windows.h> with the parts the Win32 front end uses: the common controls,
+// <windows.h> with what the Win32 front end uses: the common controls,
 // the shell's drop functions and the W functions only.
 
 #ifndef QUILVARDEN_UI_WIN32_WIN32_API_H_
