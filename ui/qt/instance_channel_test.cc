@@ -79,6 +79,12 @@ class IdlePeers {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(report[0]);
+      // The peers are not the process under test: they get every
+      // descriptor the system allows, whatever limit the server lives with.
+      rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &limit);
       Run(path, count, watch_ms, report[1]);
       ::_exit(0);
     }
