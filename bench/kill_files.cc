@@ -91,7 +91,7 @@ int Main(int argc, char** argv) {
   FillPool fill(env);
   fill.SetOddWordMaskFromTickCount();
   SettingsRecord settings;
-  settings.language = kLanguageEnglish;
+  settings.language = Language::kEnglish;
   settings.passes = passes;
   fill.BuildFillPool();
   FileList files;

@@ -93,7 +93,7 @@ int ListTree(const std::string& tree) {
   const size_t heap_before = HeapInUse();
   FileList list;
   const auto start = std::chrono::steady_clock::now();
-  const DropReport report = AcceptDrop(env, list, {tree}, 40);
+  const DropReport report = AcceptDrop(env, list, {tree}, Language::kEnglish);
   const auto end = std::chrono::steady_clock::now();
   const size_t heap_after = HeapInUse();
 

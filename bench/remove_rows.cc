@@ -36,7 +36,6 @@ namespace quilvarden {
 namespace {
 
 constexpr size_t kKeptRows = 10;
-constexpr uint8_t kEnglish = 40;
 
 void Fill(FileList& list, size_t rows) {
   char path[96];
@@ -45,7 +44,7 @@ void Fill(FileList& list, size_t rows) {
         path, sizeof path,
         "/home/user/project-%02zu/module-%02zu/src/document_%07zu.txt",
         i / 10000 % 100, i / 100 % 100, i);
-    list.AddFileRow(path, 0, i % 200, kEnglish);
+    list.AddFileRow(path, 0, i % 200, Language::kEnglish);
   }
   list.FlushInserted();
 }
@@ -78,7 +77,7 @@ double ListOnly(size_t rows, size_t keep) {
 
 double WithWindow(size_t rows, size_t keep) {
   FileList list;
-  Texts texts(kEnglish);
+  Texts texts(Language::kEnglish);
   FileListModel model(list, texts);
   QTableView view;
   view.setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -98,7 +98,7 @@ int Main(int argc, char** argv) {
   PosixEnv env(options);
 
   SettingsRecord settings;
-  settings.language = kLanguageEnglish;
+  settings.language = Language::kEnglish;
   settings.passes = passes;
   settings.columnWidths = {407, 118, 103};
   Texts texts(settings.language);

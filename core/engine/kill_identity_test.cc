@@ -21,7 +21,7 @@ class KillIdentityTest : public ::testing::Test {
  protected:
   KillIdentityTest() {
     auto& [env, settings, files, fill, view, run] = world_;
-    settings.language = kLanguageEnglish;
+    settings.language = Language::kEnglish;
     settings.passes = 2;
     settings.deleteFiles = 1;
     view.delete_box = true;
@@ -34,7 +34,7 @@ class KillIdentityTest : public ::testing::Test {
   }
 
   void Drop(const std::string& path) {
-    AcceptDrop(world_.env, world_.files, {path}, kLanguageEnglish);
+    AcceptDrop(world_.env, world_.files, {path}, Language::kEnglish);
   }
 
   void Run() {
@@ -102,7 +102,7 @@ TEST_F(KillIdentityTest, AFileReplacedByAnotherOfTheSameNameIsNotFound) {
 
 TEST_F(KillIdentityTest, ARowOfNoKnownIdentityFindsNoFile) {
   FakeEnv& env = world_.env;
-  world_.files.AddFileRow("/root/victim/secret.conf", 0, 6, kLanguageEnglish);
+  world_.files.AddFileRow("/root/victim/secret.conf", 0, 6, Language::kEnglish);
   Run();
   EXPECT_EQ(world_.files.row(0).status, RowStatus::kNotFound);
   ExpectVictimUntouched();
@@ -149,7 +149,7 @@ TEST_F(KillIdentityTest, ARefusedRenameOrDeleteHasItsOwnStatus) {
     settings.deleteFiles = 1;
     view.delete_box = true;
     env.AddFile("/d/f", "content");
-    AcceptDrop(env, files, {"/d/f"}, kLanguageEnglish);
+    AcceptDrop(env, files, {"/d/f"}, Language::kEnglish);
     if (c.folder_read_only) env.SetReadOnly("/d", true);
     if (c.delete_refused) {
       env.FailOp(FakeOp::kDelete, "/d/00000001", FsStatus::kAccessDenied);
@@ -161,7 +161,7 @@ TEST_F(KillIdentityTest, ARefusedRenameOrDeleteHasItsOwnStatus) {
     EXPECT_EQ(files.row(0).path, c.path);
     EXPECT_TRUE(env.Exists(c.path));
     EXPECT_EQ(env.BytesWritten(c.path), 7u) << "overwritten all the same";
-    EXPECT_NE(StatusText(kLanguageEnglish, c.row), "Filled");
+    EXPECT_NE(StatusText(Language::kEnglish, c.row), "Filled");
   }
 }
 

@@ -75,7 +75,7 @@ TEST(KillJobSyncsTest, ADeleteSyncsTheRenameBeforeItAndAFailedOneSyncsItAlone) {
     settings.passes = 1;
     view.delete_box = c.delete_files;
     env.AddFile("/d/f", "content");
-    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
+    files.AddFileRow("/d/f", 0, 7, Language::kRussian, OriginOf(env, "/d/f"));
     if (c.delete_fails) {
       env.FailOp(FakeOp::kDelete, "/d/00000001", FsStatus::kAccessDenied);
     }

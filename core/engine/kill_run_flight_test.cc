@@ -37,7 +37,7 @@ enum class Ev {
 class FlightWorld {
  public:
   FlightWorld() {
-    settings_.language = kLanguageEnglish;
+    settings_.language = Language::kEnglish;
     settings_.passes = 1;
     for (const char* name : {"/d/a", "/d/b", "/d/c"}) Add(name, 100);
   }

@@ -21,7 +21,7 @@ enum class Cmd { kStop, kExitYes, kExitNo, kClose, kRemoveNext, kPasses };
 class QueueWorld {
  public:
   QueueWorld() {
-    settings_.language = kLanguageEnglish;
+    settings_.language = Language::kEnglish;
     settings_.passes = 1;
     worker_.queues = true;
     for (const char* name : {"/d/a", "/d/b", "/d/c"}) {

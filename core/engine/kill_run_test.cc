@@ -19,7 +19,7 @@ namespace {
 class KillRunTest : public ::testing::Test {
  protected:
   KillRunTest() {
-    settings_.language = kLanguageEnglish;
+    settings_.language = Language::kEnglish;
     settings_.passes = 1;
     fill_.BuildFillPool();
   }
@@ -255,7 +255,7 @@ TEST_F(KillRunTest, EventSequences) {
     SCOPED_TRACE(c.name);
     FakeRunWorld world;
     auto& [env, settings, files, fill, view, run] = world;
-    settings.language = kLanguageEnglish;
+    settings.language = Language::kEnglish;
     settings.passes = 1;
     for (const char* name : {"/d/a", "/d/b", "/d/c"}) {
       env.AddFile(name, "content");
@@ -333,7 +333,7 @@ TEST_F(KillRunTest, PassCountsBelowOneBecomeOneAndStay) {
     auto& [env, settings, files, fill, view, run] = world;
     settings.passes = c.stored;
     env.AddFile("/d/a", "abc");
-    files.AddFileRow("/d/a", 0, 3, 0, OriginOf(env, "/d/a"));
+    files.AddFileRow("/d/a", 0, 3, Language::kRussian, OriginOf(env, "/d/a"));
     ASSERT_TRUE(run.StartKillRun());
     EXPECT_EQ(settings.passes, c.kept);
     run.KillTimerTick();
@@ -367,7 +367,8 @@ TEST_F(KillRunTest, ReadOnlyQuestion) {
     view.allow_read_only = c.answer;
     env.AddFile("/d/ro", "secret");
     env.SetReadOnly("/d/ro", true);
-    files.AddFileRow("/d/ro", kAttrReadOnly, 6, 0, OriginOf(env, "/d/ro"));
+    files.AddFileRow("/d/ro", kAttrReadOnly, 6, Language::kRussian,
+                     OriginOf(env, "/d/ro"));
     ASSERT_TRUE(run.StartKillRun());
     EXPECT_EQ(view.read_only_questions, c.questions);
     EXPECT_EQ(view.process_read_only_box, c.box_after);
@@ -465,7 +466,8 @@ TEST_F(KillRunTest, ProgressBarsReachTheirEndInBytes) {
   // 5 GiB and a file dropped during the run: sizes past any 32-bit range.
   const uint64_t big = 5ull << 30;
   env_.AddSizedFile("/d/big", big);
-  files_.AddFileRow("/d/big", 0, big, 0, OriginOf(env_, "/d/big"));
+  files_.AddFileRow("/d/big", 0, big, Language::kRussian,
+                    OriginOf(env_, "/d/big"));
   List("/d/small", "tiny");
   settings_.funnyMessageLength = 0;
   ASSERT_TRUE(run_.StartKillRun());
@@ -511,19 +513,20 @@ TEST_F(KillRunTest, ClearListEmptiesTableTotalsAndBar) {
   EXPECT_EQ(view_.total_done, 0u);
   EXPECT_EQ(view_.totals_shown, shown + 1);
   // The same path can be listed again.
-  EXPECT_EQ(files_.AddFileRow("/d/a", 0, 4, 0), AddResult::kAdded);
+  EXPECT_EQ(files_.AddFileRow("/d/a", 0, 4, Language::kRussian),
+            AddResult::kAdded);
 }
 
 TEST_F(KillRunTest, StatusesAreWrittenInTheLanguageOfTheMoment) {
   List("/d/a", "1");
   List("/d/b", "2");
-  settings_.language = kLanguageRussian;
+  settings_.language = Language::kRussian;
   ASSERT_TRUE(run_.StartKillRun());
   run_.KillTimerTick();
-  settings_.language = kLanguageEnglish;
+  settings_.language = Language::kEnglish;
   run_.KillTimerTick();
-  EXPECT_EQ(files_.row(0).status_language, kLanguageRussian);
-  EXPECT_EQ(files_.row(1).status_language, kLanguageEnglish);
+  EXPECT_EQ(files_.row(0).status_language, Language::kRussian);
+  EXPECT_EQ(files_.row(1).status_language, Language::kEnglish);
 }
 
 }  // namespace

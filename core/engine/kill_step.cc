@@ -91,7 +91,7 @@ void KillRun::FinishStep(const KillJobOutcome& outcome) {
   if (!in_flight_) return;
   in_flight_ = false;
   // The statuses are written in the language of the moment.
-  const uint8_t language = settings_.language;
+  const Language language = settings_.language;
 
   rename_counter_ = outcome.rename_counter;
   if (outcome.attempted) file_bytes_ = outcome.size;

@@ -22,7 +22,7 @@ namespace {
 class KillStepFaultsTest : public ::testing::Test {
  protected:
   KillStepFaultsTest() {
-    settings_.language = kLanguageEnglish;
+    settings_.language = Language::kEnglish;
     settings_.passes = 2;
     view_.delete_box = true;
     fill_.BuildFillPool();
@@ -74,8 +74,10 @@ TEST_F(KillStepFaultsTest, AFailedWriteSyncOrCloseIsAWriteError) {
     view.delete_box = true;
     env.AddFile("/d/bad", "sensitive");
     env.AddFile("/d/good", "also sensitive");
-    files.AddFileRow("/d/bad", 0, 9, 0, OriginOf(env, "/d/bad"));
-    files.AddFileRow("/d/good", 0, 14, 0, OriginOf(env, "/d/good"));
+    files.AddFileRow("/d/bad", 0, 9, Language::kRussian,
+                     OriginOf(env, "/d/bad"));
+    files.AddFileRow("/d/good", 0, 14, Language::kRussian,
+                     OriginOf(env, "/d/good"));
     env.FailOp(c.op, "/d/bad", FsStatus::kIoError, 1);
     ASSERT_TRUE(run.StartKillRun());
     for (int guard = 0; view.armed && guard < 100; ++guard) {
@@ -123,7 +125,7 @@ TEST_F(KillStepFaultsTest, OpenFailuresLeaveTheFileUntouched) {
     auto& [env, settings, files, fill, view, run] = world;
     view.delete_box = true;
     env.AddFile("/d/f", "keep me");
-    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
+    files.AddFileRow("/d/f", 0, 7, Language::kRussian, OriginOf(env, "/d/f"));
     env.FailOp(FakeOp::kOpen, "/d/f", c.open);
     ASSERT_TRUE(run.StartKillRun());
     run.KillTimerTick();
@@ -137,7 +139,8 @@ TEST_F(KillStepFaultsTest, OpenFailuresLeaveTheFileUntouched) {
 TEST_F(KillStepFaultsTest, AReadOnlyMarkThatCannotBeClearedFailsTheOpen) {
   env_.AddFile("/d/ro", "guarded");
   env_.SetReadOnly("/d/ro", true);
-  files_.AddFileRow("/d/ro", kAttrReadOnly, 7, 0, OriginOf(env_, "/d/ro"));
+  files_.AddFileRow("/d/ro", kAttrReadOnly, 7, Language::kRussian,
+                    OriginOf(env_, "/d/ro"));
   env_.FailOp(FakeOp::kClearReadOnly, "/d/ro", FsStatus::kAccessDenied);
   view_.process_read_only_box = true;
   Run();
@@ -164,7 +167,7 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
     auto& [env, settings, files, fill, view, run] = world;
     view.delete_box = true;
     env.AddFile("/d/f", "content");
-    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
+    files.AddFileRow("/d/f", 0, 7, Language::kRussian, OriginOf(env, "/d/f"));
     env.FailOp(FakeOp::kRename, "/d/f", c.rename);
     ASSERT_TRUE(run.StartKillRun());
     run.KillTimerTick();
@@ -188,7 +191,7 @@ TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
     settings.deleteFiles = delete_files ? 1 : 0;
     view.delete_box = delete_files;
     env.AddFile("/d/f", "content");
-    files.AddFileRow("/d/f", 0, 7, 0, OriginOf(env, "/d/f"));
+    files.AddFileRow("/d/f", 0, 7, Language::kRussian, OriginOf(env, "/d/f"));
     // Each name change is made, and the call then answers an I/O error:
     // the folder's sync failed.
     env.FailOp(FakeOp::kFolderSync, "/d", FsStatus::kIoError);
@@ -286,7 +289,7 @@ TEST(RenameTargetTest, KillOnAWindowsTreeRenamesInTheFilesFolder) {
   FillPool fill(env);
   fill.BuildFillPool();
   FileList list(4);
-  AcceptDrop(env, list, {"C:\\d\\f.txt"}, 40);
+  AcceptDrop(env, list, {"C:\\d\\f.txt"}, Language::kEnglish);
   ASSERT_EQ(list.size(), 1u);
   KillJob job;
   job.row = list.row(0);

@@ -141,7 +141,7 @@ class KillStepFilesTest : public ::testing::Test {
     ASSERT_FALSE(folder_->path().empty());
     env_ = std::make_unique<ObservedEnv>(*folder_);
     settings_ = SettingsRecord();
-    settings_.language = kLanguageEnglish;
+    settings_.language = Language::kEnglish;
     settings_.passes = 1;
     files_ = std::make_unique<FileList>();
     fill_ = std::make_unique<FillPool>(*env_);

@@ -35,7 +35,7 @@ TEST(KillWorkerFilesTest, StopDuringASlowLargeFileEndsItsWritingAtOnce) {
   ASSERT_TRUE(folder.WriteFile(next, "next file"));
 
   SettingsRecord settings;
-  settings.language = kLanguageEnglish;
+  settings.language = Language::kEnglish;
   settings.passes = 3;
   FileList files;
   for (const std::string& path : {big, next}) {
@@ -89,7 +89,7 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
   ASSERT_FALSE(folder.path().empty());
   Env& env = folder.env();
   SettingsRecord settings;
-  settings.language = kLanguageEnglish;
+  settings.language = Language::kEnglish;
   settings.passes = 2;
   FileList files;
   for (const char* name : {"a", "b", "c"}) {

@@ -17,7 +17,7 @@ TEST(ActivitySlotTest, EachActivityShowsItsOwnText) {
       {Activity::kInterrupted, "Files killing interrupted by user !"},
       {Activity::kDone, "Done."},
   };
-  const Texts texts(kLanguageEnglish);
+  const Texts texts(Language::kEnglish);
   for (const auto& c : cases) {
     EXPECT_EQ(texts.slot(ActivitySlot(c.activity)), c.english);
   }

@@ -77,7 +77,7 @@ TEST(UpdatePacerTest, AtMostOncePerIntervalAndAtTheEndOfAnyLongFile) {
 TEST(UpdatePacerTest, APacedRunShowsLessButEndsShowingEverything) {
   FakeEnv env;
   SettingsRecord settings;
-  settings.language = kLanguageEnglish;
+  settings.language = Language::kEnglish;
   settings.passes = 1;
   FileList files;
   for (const char* name : {"/d/a", "/d/b", "/d/c", "/d/d", "/d/e"}) {

@@ -17,7 +17,7 @@ namespace {
 class VerifyTest : public ::testing::Test {
  protected:
   VerifyTest() {
-    settings_.language = kLanguageEnglish;
+    settings_.language = Language::kEnglish;
     settings_.passes = 2;
     view_.delete_box = true;
     fill_.BuildFillPool();
@@ -84,9 +84,9 @@ TEST_F(VerifyTest, BytesTheDeviceChangedKeepTheFileAndItsName) {
     EXPECT_EQ(files_.row(i).status, RowStatus::kVerifyFailed) << i;
     EXPECT_TRUE(env_.Exists(files_.row(i).path)) << files_.row(i).path;
   }
-  EXPECT_EQ(StatusText(kLanguageEnglish, RowStatus::kVerifyFailed),
+  EXPECT_EQ(StatusText(Language::kEnglish, RowStatus::kVerifyFailed),
             "Verify failed");
-  EXPECT_EQ(StatusText(kLanguageRussian, RowStatus::kVerifyFailed),
+  EXPECT_EQ(StatusText(Language::kRussian, RowStatus::kVerifyFailed),
             "Проверка не пройдена");
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint8_t kEnglish = 1;
-
 std::vector<std::string> Paths(const FileList& list) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < list.size(); ++i) paths.push_back(list.row(i).path);
@@ -60,9 +58,10 @@ TEST(TidyDroppedPathTest, OneFileDroppedUnderTwoSpellingsIsOneRow) {
   env.AddFile("/tmp/x/-style", "12");
   env.AddFile("/tmp/x/dir/in.txt", "345");
   FileList list;
-  AcceptDrop(env, list, {"/tmp/x/-style"}, kEnglish);
-  const DropReport report = AcceptDrop(
-      env, list, {"/tmp/x/./-style", "/tmp/x/dir/../dir/in.txt"}, kEnglish);
+  AcceptDrop(env, list, {"/tmp/x/-style"}, Language::kEnglish);
+  const DropReport report =
+      AcceptDrop(env, list, {"/tmp/x/./-style", "/tmp/x/dir/../dir/in.txt"},
+                 Language::kEnglish);
   EXPECT_THAT(Paths(list), ElementsAre("/tmp/x/-style", "/tmp/x/dir/in.txt"));
   EXPECT_EQ(report.added, 1u);
   EXPECT_EQ(list.totals().total_size, 5u);
@@ -74,7 +73,7 @@ TEST(DropIdentityTest, RowsRecordTheirFileAndTheirRoot) {
   env.AddFile("/loose/g", "y");
   env.AddHardLink("/loose/g2", "/loose/g");
   FileList list;
-  AcceptDrop(env, list, {"/t", "/loose/g"}, kEnglish);
+  AcceptDrop(env, list, {"/t", "/loose/g"}, Language::kEnglish);
   ASSERT_THAT(Paths(list), ElementsAre("/t/sub/f", "/loose/g"));
   const FileLocation walked = LocationOf(list.row(0));
   EXPECT_EQ(walked.root, "/t/");
@@ -94,12 +93,14 @@ TEST(DropIdentityTest, MountPointsInsideATreeAreCountedAndLeftOut) {
   env.AddMount("/chroot/sys");
   env.AddFile("/chroot/sys/kernel/attr", "4096 bytes of sysfs");
   FileList list;
-  const DropReport report = AcceptDrop(env, list, {"/chroot"}, kEnglish);
+  const DropReport report =
+      AcceptDrop(env, list, {"/chroot"}, Language::kEnglish);
   EXPECT_THAT(Paths(list), ElementsAre("/chroot/etc/passwd"));
   EXPECT_EQ(report.mounts, 1u);
   EXPECT_TRUE(report.AnyLeftOut());
   // Dropped directly, a mount is the user's choice.
-  const DropReport direct = AcceptDrop(env, list, {"/chroot/sys"}, kEnglish);
+  const DropReport direct =
+      AcceptDrop(env, list, {"/chroot/sys"}, Language::kEnglish);
   EXPECT_EQ(direct.mounts, 0u);
   EXPECT_THAT(Paths(list),
               ElementsAre("/chroot/etc/passwd", "/chroot/sys/kernel/attr"));
@@ -118,7 +119,7 @@ TEST(DropIdentityTest, AFolderFlippedDuringTheWalkListsNothingOfTheOther) {
     }
   });
   FileList list;
-  const DropReport report = AcceptDrop(env, list, {"/t"}, kEnglish);
+  const DropReport report = AcceptDrop(env, list, {"/t"}, Language::kEnglish);
   EXPECT_THAT(Paths(list), ElementsAre("/t/top"));
   EXPECT_EQ(report.unreadable, 1u);
 }
@@ -134,7 +135,7 @@ TEST(DropIdentityTest, ADroppedFolderSwappedForALinkIsNotWalked) {
     }
   });
   FileList list;
-  const DropReport report = AcceptDrop(env, list, {"/t"}, kEnglish);
+  const DropReport report = AcceptDrop(env, list, {"/t"}, Language::kEnglish);
   EXPECT_EQ(list.size(), 0u);
   EXPECT_EQ(report.unreadable, 1u);
 }

@@ -128,7 +128,7 @@ class StorageMemo {
 
 // Adds one regular file; false when the path table is full.
 bool AddFound(FileList& list, std::string path, const FileInfo& info,
-              size_t root_length, uint8_t language, DropReport* report,
+              size_t root_length, Language language, DropReport* report,
               StorageMemo& storage) {
   RowOrigin origin;
   origin.id = info.id;
@@ -153,8 +153,8 @@ bool AddFound(FileList& list, std::string path, const FileInfo& info,
 
 }  // namespace
 
-std::string NotListedText(const DropReport& report, uint8_t language) {
-  std::string text(OwnTextOf(language, OwnText::kNotListedIntro));
+std::string NotListedText(const DropReport& report, Language language) {
+  std::string text(TextOf(language, OwnText::kNotListedIntro));
   text += '\n';
   const struct {
     OwnText text;
@@ -169,7 +169,7 @@ std::string NotListedText(const DropReport& report, uint8_t language) {
   for (const auto& reason : reasons) {
     if (reason.count == 0) continue;
     text += '\n';
-    text += OwnTextOf(language, reason.text);
+    text += TextOf(language, reason.text);
     text += FormatCount(reason.count);
   }
   return text;
@@ -208,7 +208,8 @@ std::string TidyDroppedPath(Env& env, const std::string& path) {
 }
 
 DropReport AcceptDrop(Env& env, FileList& list,
-                      const std::vector<std::string>& paths, uint8_t language) {
+                      const std::vector<std::string>& paths,
+                      Language language) {
   DropReport report;
   StorageMemo storage(env);
   for (const std::string& dropped : paths) {
@@ -244,7 +245,7 @@ DropReport AcceptDrop(Env& env, FileList& list,
 }
 
 bool WalkFolder(Env& env, FileList& list, const std::string& folder,
-                uint8_t language, DropReport* report, const FileId& expected) {
+                Language language, DropReport* report, const FileId& expected) {
   std::unique_ptr<FolderTree> tree;
   if (folder.empty() || env.OpenTree(folder, &tree) != FsStatus::kOk || !tree ||
       (expected.known() && tree->id() != expected)) {

@@ -9,6 +9,7 @@
 
 #include "core/env.h"
 #include "core/filelist/file_list.h"
+#include "core/shell/language.h"
 
 namespace quilvarden {
 
@@ -32,7 +33,7 @@ struct DropReport {
 // then one line per reason that left something out, with its count grouped
 // in thousands ("Symbolic links (never followed): 1"), in `language`. Lines
 // are separated by '\n'.
-std::string NotListedText(const DropReport& report, uint8_t language);
+std::string NotListedText(const DropReport& report, Language language);
 
 // The dropped `path` without "." components and repeated or trailing
 // separators of the Env's path style; the root stays as it was written ("/"
@@ -52,7 +53,7 @@ std::string TidyDroppedPath(Env& env, const std::string& path);
 // with one FlushInserted, so the view takes the drop as one batch. Status
 // texts are written in `language`.
 DropReport AcceptDrop(Env& env, FileList& list,
-                      const std::vector<std::string>& paths, uint8_t language);
+                      const std::vector<std::string>& paths, Language language);
 
 // WalkFolder: lists the whole tree below `folder` without recursion, through
 // one FolderTree: never through a symlink, never into another mount (mount
@@ -68,7 +69,7 @@ DropReport AcceptDrop(Env& env, FileList& list,
 // is not `expected` (when that is known). Returns false when the path table
 // is full (the walk then stops at once). Does not flush the list.
 bool WalkFolder(Env& env, FileList& list, const std::string& folder,
-                uint8_t language, DropReport* report,
+                Language language, DropReport* report,
                 const FileId& expected = FileId());
 
 }  // namespace quilvarden

@@ -27,8 +27,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr uint8_t kEnglish = 40;
-
 constexpr uint64_t kFiveGiB = 5368709120u;
 
 // One listed row as the tests compare it.
@@ -68,7 +66,7 @@ Outcome Summarise(const FileList& list, const DropReport& report) {
 
 Outcome DropThrough(Env& env, const std::vector<std::string>& paths) {
   FileList list;
-  const DropReport report = AcceptDrop(env, list, paths, kEnglish);
+  const DropReport report = AcceptDrop(env, list, paths, Language::kEnglish);
   return Summarise(list, report);
 }
 
@@ -437,7 +435,8 @@ TEST(WalkOrderTest, NewFolderTakesLowestFreeSlotWalkTakesLowestOccupied) {
   list.SetObserver(&observer);
   env.ClearEvents();
 
-  const DropReport report = AcceptDrop(env, list, {"/X", "/loose"}, kEnglish);
+  const DropReport report =
+      AcceptDrop(env, list, {"/X", "/loose"}, Language::kEnglish);
 
   EXPECT_THAT(Paths(list),
               ElementsAre("/X/x1", "/X/x2", "/X/P/p", "/X/P/P1/p1", "/X/Q/q",
@@ -478,7 +477,7 @@ TEST(WalkOrderTest, QueueGrowsPastAnyNumberOfWaitingFolders) {
   expected.push_back("/W/S000/T1/t");
   FileList list;
 
-  const DropReport report = AcceptDrop(env, list, {"/W"}, kEnglish);
+  const DropReport report = AcceptDrop(env, list, {"/W"}, Language::kEnglish);
 
   EXPECT_THAT(Paths(list), ElementsAreArray(expected));
   EXPECT_EQ(report.added, expected.size());
@@ -489,11 +488,11 @@ TEST(WalkOrderTest, FolderPathsEndWithOneSlash) {
   env.AddFile("/a", "1");
   env.AddFile("/d/b", "22");
   FileList list;
-  AcceptDrop(env, list, {"/"}, kEnglish);
+  AcceptDrop(env, list, {"/"}, Language::kEnglish);
   EXPECT_THAT(Paths(list), ElementsAre("/a", "/d/b"));
 
   FileList again;
-  AcceptDrop(env, again, {"/d//"}, kEnglish);
+  AcceptDrop(env, again, {"/d//"}, Language::kEnglish);
   EXPECT_THAT(Paths(again), ElementsAre("/d/b"));
 }
 
@@ -510,7 +509,8 @@ TEST(WalkOrderTest, FullTableStopsTheDropAtOnceAndKeepsEarlierRows) {
   CountingObserver observer;
   list.SetObserver(&observer);
 
-  DropReport report = AcceptDrop(env, list, {"/F", "/G", "/h"}, kEnglish);
+  DropReport report =
+      AcceptDrop(env, list, {"/F", "/G", "/h"}, Language::kEnglish);
 
   EXPECT_TRUE(report.table_full);
   EXPECT_EQ(report.added, 2u);
@@ -522,7 +522,7 @@ TEST(WalkOrderTest, FullTableStopsTheDropAtOnceAndKeepsEarlierRows) {
   // The next drop starts afresh: once there is room, the rest is taken.
   list.RemoveRow(0);
   list.RemoveRow(0);
-  report = AcceptDrop(env, list, {"/G", "/h"}, kEnglish);
+  report = AcceptDrop(env, list, {"/G", "/h"}, Language::kEnglish);
   EXPECT_FALSE(report.table_full);
   EXPECT_THAT(Paths(list), ElementsAre("/G/e", "/h"));
 }
@@ -534,7 +534,7 @@ TEST(WalkOrderTest, UnreadableFolderInTheQueueIsSkippedAndCounted) {
   env.AddFile("/U/c/h", "3");
   env.FailOp(FakeOp::kListFolder, "/U/b", FsStatus::kAccessDenied);
   FileList list;
-  const DropReport report = AcceptDrop(env, list, {"/U"}, kEnglish);
+  const DropReport report = AcceptDrop(env, list, {"/U"}, Language::kEnglish);
   EXPECT_THAT(Paths(list), ElementsAre("/U/a/f", "/U/c/h"));
   EXPECT_EQ(report.unreadable, 1u);
 }

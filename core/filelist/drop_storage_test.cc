@@ -11,8 +11,6 @@
 namespace quilvarden {
 namespace {
 
-constexpr uint8_t kEnglish = 40;
-
 TEST(DropStorageTest, EachRowCarriesItsFileSystemsStorage) {
   FakeEnv env;
   env.AddFile("/home/u/plain", "1");
@@ -24,7 +22,8 @@ TEST(DropStorageTest, EachRowCarriesItsFileSystemsStorage) {
   env.SetStorage("/net/a", kStorageNetwork);
   env.SetStorage("/ssd/c", kStorageCopyOnWrite | kStorageFlash);
   FileList list;
-  AcceptDrop(env, list, {"/home/u/plain", "/net", "/ssd/c"}, kEnglish);
+  AcceptDrop(env, list, {"/home/u/plain", "/net", "/ssd/c"},
+             Language::kEnglish);
   ASSERT_EQ(list.size(), 4u);
   struct {
     const char* path;

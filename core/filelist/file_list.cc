@@ -37,16 +37,16 @@ int StatusSlot(RowStatus status) {
   return kSlotQueued;
 }
 
-std::string_view StatusText(uint8_t language, RowStatus status) {
+std::string_view StatusText(Language language, RowStatus status) {
   switch (status) {
     case RowStatus::kStopped:
-      return OwnTextOf(language, OwnText::kStatusStopped);
+      return TextOf(language, OwnText::kStatusStopped);
     case RowStatus::kWaitingForFs:
-      return OwnTextOf(language, OwnText::kStatusWaitingForFs);
+      return TextOf(language, OwnText::kStatusWaitingForFs);
     case RowStatus::kFilledNotRenamed:
-      return OwnTextOf(language, OwnText::kStatusFilledNotRenamed);
+      return TextOf(language, OwnText::kStatusFilledNotRenamed);
     case RowStatus::kFilledNotDeleted:
-      return OwnTextOf(language, OwnText::kStatusFilledNotDeleted);
+      return TextOf(language, OwnText::kStatusFilledNotDeleted);
     case RowStatus::kVerifyFailed:
       return VerifyFailedText(language);
     default:
@@ -66,7 +66,7 @@ FileLocation LocationOf(const FileRow& row) {
 FileList::FileList(size_t capacity) : table_(capacity) {}
 
 AddResult FileList::AddFileRow(std::string path, uint32_t attributes,
-                               uint64_t size, uint8_t language,
+                               uint64_t size, Language language,
                                const RowOrigin& origin) {
   auto row = std::make_unique<FileRow>();
   row->path = std::move(path);
@@ -124,7 +124,7 @@ bool FileList::IsListed(std::string_view path) const {
   return table_.Contains(path);
 }
 
-void FileList::SetStatus(size_t index, RowStatus status, uint8_t language) {
+void FileList::SetStatus(size_t index, RowStatus status, Language language) {
   if (index >= rows_.size()) return;
   FlushInserted();
   rows_[index]->status = status;

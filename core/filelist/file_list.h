@@ -12,6 +12,7 @@
 #include "core/env.h"
 #include "core/filelist/gap_vector.h"
 #include "core/filelist/path_table.h"
+#include "core/shell/language.h"
 #include "core/shell/storage_texts.h"
 
 namespace quilvarden {
@@ -47,7 +48,7 @@ enum class RowStatus : uint8_t {
 // text is one of our own (see StatusText).
 int StatusSlot(RowStatus status);
 // The text that shows `status` in `language`.
-std::string_view StatusText(uint8_t language, RowStatus status);
+std::string_view StatusText(Language language, RowStatus status);
 
 // Where a row's file was found, for finding exactly that file again.
 struct RowOrigin {
@@ -70,7 +71,8 @@ struct FileRow {
   // Handed over by a second start while a run went on: the row waits for
   // the next run.
   bool held = false;
-  uint8_t status_language = 0;  // the language the status was written in
+  // The language the status was written in.
+  Language status_language = Language::kRussian;
 };
 
 // Where the file of `row` is to be found again: the path split at the
@@ -113,7 +115,8 @@ class FileList {
   // path table is full (kTableFull, nothing changes). The observer hears of
   // it at the next FlushInserted.
   AddResult AddFileRow(std::string path, uint32_t attributes, uint64_t size,
-                       uint8_t language, const RowOrigin& origin = RowOrigin());
+                       Language language,
+                       const RowOrigin& origin = RowOrigin());
 
   // Tells the observer, in one batch, of the rows added since the last flush.
   void FlushInserted();
@@ -134,7 +137,7 @@ class FileList {
   // size(). Each first flushes pending appends, then tells the observer.
 
   // Sets the status of row `index`, written in `language`.
-  void SetStatus(size_t index, RowStatus status, uint8_t language);
+  void SetStatus(size_t index, RowStatus status, Language language);
 
   // Shows a renamed file under its new path; the path table follows. The
   // new path is taken even when another row already shows the same bytes

@@ -14,9 +14,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint8_t kEnglish = 40;
-constexpr uint8_t kRussian = 0;
-
 // Records what an observer is told, one string per call.
 class RecordingObserver : public FileListObserver {
  public:
@@ -56,25 +53,27 @@ TEST(FileListTest, AddFileRowKeepsExactBytesSizesAndTotals) {
   FileList list;
   const std::string odd_name("/tmp/t/\xFF name\nwith newline %20", 31);
   const uint64_t five_gib = 5368709120u;
-  EXPECT_EQ(list.AddFileRow(odd_name, 0, five_gib, kEnglish),
+  EXPECT_EQ(list.AddFileRow(odd_name, 0, five_gib, Language::kEnglish),
             AddResult::kAdded);
-  EXPECT_EQ(
-      list.AddFileRow("/tmp/t/ro", kAttrReadOnly | kAttrHidden, 0, kRussian),
-      AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow("/tmp/t/ro", kAttrReadOnly | kAttrHidden, 0,
+                            Language::kRussian),
+            AddResult::kAdded);
   // The same bytes again: refused, nothing changes.
-  EXPECT_EQ(list.AddFileRow(odd_name, kAttrReadOnly, 7, kEnglish),
+  EXPECT_EQ(list.AddFileRow(odd_name, kAttrReadOnly, 7, Language::kEnglish),
             AddResult::kAlreadyListed);
   // Differing only in case or separators: other bytes, another file.
-  EXPECT_EQ(list.AddFileRow("/tmp/T/ro", 0, 1, kEnglish), AddResult::kAdded);
-  EXPECT_EQ(list.AddFileRow("/tmp/t//ro", 0, 1, kEnglish), AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow("/tmp/T/ro", 0, 1, Language::kEnglish),
+            AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow("/tmp/t//ro", 0, 1, Language::kEnglish),
+            AddResult::kAdded);
 
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list.row(0).path, odd_name);
   EXPECT_EQ(list.row(0).size, five_gib);
   EXPECT_EQ(list.row(0).status, RowStatus::kQueued);
-  EXPECT_EQ(list.row(0).status_language, kEnglish);
+  EXPECT_EQ(list.row(0).status_language, Language::kEnglish);
   EXPECT_EQ(list.row(1).attributes, kAttrReadOnly | kAttrHidden);
-  EXPECT_EQ(list.row(1).status_language, kRussian);
+  EXPECT_EQ(list.row(1).status_language, Language::kRussian);
   EXPECT_EQ(list.totals().total_size, five_gib + 2);
   EXPECT_EQ(list.totals().read_only_count, 1u);
   ExpectTotalsMatchRows(list);
@@ -84,29 +83,35 @@ TEST(FileListTest, PathsWithEqualCrcAreBothListed) {
   const CrcPair pair = FindCrcCollision("/home/user/photos/IMG_");
   const std::string zero = WithCrc32("/home/user/photos/zero", 0);
   FileList list;
-  EXPECT_EQ(list.AddFileRow(pair.first, 0, 10, kEnglish), AddResult::kAdded);
-  EXPECT_EQ(list.AddFileRow(pair.second, 0, 20, kEnglish), AddResult::kAdded);
-  EXPECT_EQ(list.AddFileRow(zero, 0, 30, kEnglish), AddResult::kAdded);
-  EXPECT_EQ(list.AddFileRow(pair.second, 0, 20, kEnglish),
+  EXPECT_EQ(list.AddFileRow(pair.first, 0, 10, Language::kEnglish),
+            AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow(pair.second, 0, 20, Language::kEnglish),
+            AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow(zero, 0, 30, Language::kEnglish),
+            AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow(pair.second, 0, 20, Language::kEnglish),
             AddResult::kAlreadyListed);
-  EXPECT_EQ(list.AddFileRow(zero, 0, 30, kEnglish), AddResult::kAlreadyListed);
+  EXPECT_EQ(list.AddFileRow(zero, 0, 30, Language::kEnglish),
+            AddResult::kAlreadyListed);
   EXPECT_EQ(list.totals().total_size, 60u);
 
   list.RemoveRow(0);
   EXPECT_FALSE(list.IsListed(pair.first));
   EXPECT_TRUE(list.IsListed(pair.second));
-  EXPECT_EQ(list.AddFileRow(pair.first, 0, 10, kEnglish), AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow(pair.first, 0, 10, Language::kEnglish),
+            AddResult::kAdded);
   ExpectTotalsMatchRows(list);
 }
 
 TEST(FileListTest, FullTableEndsAddingAndChangesNothing) {
   FileList list(2);
-  ASSERT_EQ(list.AddFileRow("/a", kAttrReadOnly, 1, kEnglish),
+  ASSERT_EQ(list.AddFileRow("/a", kAttrReadOnly, 1, Language::kEnglish),
             AddResult::kAdded);
-  ASSERT_EQ(list.AddFileRow("/b", 0, 2, kEnglish), AddResult::kAdded);
-  EXPECT_EQ(list.AddFileRow("/c", kAttrReadOnly, 4, kEnglish),
+  ASSERT_EQ(list.AddFileRow("/b", 0, 2, Language::kEnglish), AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow("/c", kAttrReadOnly, 4, Language::kEnglish),
             AddResult::kTableFull);
-  EXPECT_EQ(list.AddFileRow("/a", 0, 1, kEnglish), AddResult::kAlreadyListed);
+  EXPECT_EQ(list.AddFileRow("/a", 0, 1, Language::kEnglish),
+            AddResult::kAlreadyListed);
   EXPECT_EQ(list.size(), 2u);
   EXPECT_FALSE(list.IsListed("/c"));
   EXPECT_EQ(list.totals().total_size, 3u);
@@ -114,17 +119,17 @@ TEST(FileListTest, FullTableEndsAddingAndChangesNothing) {
 
   // A removal makes room again.
   list.RemoveRow(0);
-  EXPECT_EQ(list.AddFileRow("/c", kAttrReadOnly, 4, kEnglish),
+  EXPECT_EQ(list.AddFileRow("/c", kAttrReadOnly, 4, Language::kEnglish),
             AddResult::kAdded);
   ExpectTotalsMatchRows(list);
 }
 
 TEST(FileListTest, RemoveRowSubtractsTheRowsOwnSizeAndReadOnlyBit) {
   FileList list;
-  list.AddFileRow("/r/a", 0, 1234567, kEnglish);
-  list.AddFileRow("/r/b", kAttrReadOnly, 5368709120u, kEnglish);
-  list.AddFileRow("/r/c", kAttrReadOnly | kAttrHidden, 0, kEnglish);
-  list.AddFileRow("/r/d", 0, 99, kEnglish);
+  list.AddFileRow("/r/a", 0, 1234567, Language::kEnglish);
+  list.AddFileRow("/r/b", kAttrReadOnly, 5368709120u, Language::kEnglish);
+  list.AddFileRow("/r/c", kAttrReadOnly | kAttrHidden, 0, Language::kEnglish);
+  list.AddFileRow("/r/d", 0, 99, Language::kEnglish);
 
   struct Step {
     size_t index;
@@ -148,7 +153,8 @@ TEST(FileListTest, RemoveRowSubtractsTheRowsOwnSizeAndReadOnlyBit) {
   EXPECT_EQ(list.totals().read_only_count, 0u);
   // Every removed path can be listed again.
   for (const char* path : {"/r/a", "/r/b", "/r/c", "/r/d"}) {
-    EXPECT_EQ(list.AddFileRow(path, 0, 1, kEnglish), AddResult::kAdded);
+    EXPECT_EQ(list.AddFileRow(path, 0, 1, Language::kEnglish),
+              AddResult::kAdded);
   }
 }
 
@@ -156,7 +162,8 @@ TEST(FileListTest, TotalSizeSaturatesAndComesBackExactly) {
   constexpr uint64_t kHuge = (uint64_t{1} << 63) - 1;
   FileList list;
   for (const char* p : {"/x", "/y", "/z"}) {
-    ASSERT_EQ(list.AddFileRow(p, 0, kHuge, 0), AddResult::kAdded);
+    ASSERT_EQ(list.AddFileRow(p, 0, kHuge, Language::kRussian),
+              AddResult::kAdded);
   }
   // Three of them do not fit: the total shows the largest count, not a
   // wrapped one.
@@ -164,13 +171,14 @@ TEST(FileListTest, TotalSizeSaturatesAndComesBackExactly) {
   // The exact sum is kept, so removals bring it back to the true value.
   list.RemoveRow(0);
   EXPECT_EQ(list.totals().total_size, 2 * kHuge);
-  ASSERT_EQ(list.AddFileRow("/w", 0, UINT64_MAX, 0), AddResult::kAdded);
+  ASSERT_EQ(list.AddFileRow("/w", 0, UINT64_MAX, Language::kRussian),
+            AddResult::kAdded);
   EXPECT_EQ(list.totals().total_size, UINT64_MAX);
   list.RemoveRow(2);
   list.RemoveRow(0);
   EXPECT_EQ(list.totals().total_size, kHuge);
   list.Clear();
-  ASSERT_EQ(list.AddFileRow("/v", 0, 5, 0), AddResult::kAdded);
+  ASSERT_EQ(list.AddFileRow("/v", 0, 5, Language::kRussian), AddResult::kAdded);
   EXPECT_EQ(list.totals().total_size, 5u);
 }
 
@@ -183,7 +191,7 @@ TEST(FileListTest, ALongRunOfRemovalsKeepsRowsTableAndTotalsInStep) {
   auto add = [&](int i) {
     const std::string path = "/run/f" + std::to_string(i);
     ASSERT_EQ(list.AddFileRow(path, i % 7 == 0 ? kAttrReadOnly : 0,
-                              static_cast<uint64_t>(i), kEnglish),
+                              static_cast<uint64_t>(i), Language::kEnglish),
               AddResult::kAdded);
     want.push_back(path);
   };
@@ -208,21 +216,22 @@ TEST(FileListTest, ALongRunOfRemovalsKeepsRowsTableAndTotalsInStep) {
   }
   ExpectTotalsMatchRows(list);
   EXPECT_FALSE(list.IsListed("/run/f0"));
-  EXPECT_EQ(list.AddFileRow("/run/f0", 0, 1, kEnglish), AddResult::kAdded);
-  EXPECT_EQ(list.AddFileRow(want.back(), 0, 1, kEnglish),
+  EXPECT_EQ(list.AddFileRow("/run/f0", 0, 1, Language::kEnglish),
+            AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow(want.back(), 0, 1, Language::kEnglish),
             AddResult::kAlreadyListed);
 }
 
 TEST(FileListTest, SetPathMovesTheRowToItsNewName) {
   FileList list;
-  list.AddFileRow("/d/secret.txt", 0, 10, kEnglish);
-  list.AddFileRow("/d/00000001", 0, 20, kEnglish);
+  list.AddFileRow("/d/secret.txt", 0, 10, Language::kEnglish);
+  list.AddFileRow("/d/00000001", 0, 20, Language::kEnglish);
   list.SetPath(0, "/d/00000002");
   EXPECT_EQ(list.row(0).path, "/d/00000002");
   EXPECT_FALSE(list.IsListed("/d/secret.txt"));
-  EXPECT_EQ(list.AddFileRow("/d/00000002", 0, 1, kEnglish),
+  EXPECT_EQ(list.AddFileRow("/d/00000002", 0, 1, Language::kEnglish),
             AddResult::kAlreadyListed);
-  EXPECT_EQ(list.AddFileRow("/d/secret.txt", 0, 1, kEnglish),
+  EXPECT_EQ(list.AddFileRow("/d/secret.txt", 0, 1, Language::kEnglish),
             AddResult::kAdded);
   ExpectTotalsMatchRows(list);
 }
@@ -231,8 +240,8 @@ TEST(FileListTest, RenameOntoAListedPathKeepsBothRowsInStep) {
   // Row 1 shows a file that has since vanished; the file of row 0 is
   // renamed to that free name.
   FileList list;
-  list.AddFileRow("/d/a", 0, 10, kEnglish);
-  list.AddFileRow("/d/00000001", 0, 20, kEnglish);
+  list.AddFileRow("/d/a", 0, 10, Language::kEnglish);
+  list.AddFileRow("/d/00000001", 0, 20, Language::kEnglish);
   list.SetPath(0, "/d/00000001");
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(list.table().size(), 2u);
@@ -249,25 +258,25 @@ TEST(FileListTest, ObserverHearsAppendsInOneBatchAndOtherChangesInOrder) {
   RecordingObserver observer;
   list.SetObserver(&observer);
 
-  list.AddFileRow("/o/1", 0, 1, kEnglish);
-  list.AddFileRow("/o/2", 0, 1, kEnglish);
-  list.AddFileRow("/o/2", 0, 1, kEnglish);  // refused: not told
+  list.AddFileRow("/o/1", 0, 1, Language::kEnglish);
+  list.AddFileRow("/o/2", 0, 1, Language::kEnglish);
+  list.AddFileRow("/o/2", 0, 1, Language::kEnglish);  // refused: not told
   EXPECT_TRUE(observer.events.empty());
   list.FlushInserted();
   list.FlushInserted();  // nothing pending: nothing told
 
   // Each other change first tells of the appends before it.
-  list.AddFileRow("/o/3", 0, 1, kEnglish);
-  list.SetStatus(0, RowStatus::kProcessing, kRussian);
-  list.AddFileRow("/o/4", 0, 1, kEnglish);
+  list.AddFileRow("/o/3", 0, 1, Language::kEnglish);
+  list.SetStatus(0, RowStatus::kProcessing, Language::kRussian);
+  list.AddFileRow("/o/4", 0, 1, Language::kEnglish);
   list.SetPath(3, "/o/00000001");
-  list.AddFileRow("/o/5", 0, 1, kEnglish);
+  list.AddFileRow("/o/5", 0, 1, Language::kEnglish);
   list.RemoveRow(1);
-  list.AddFileRow("/o/6", 0, 1, kEnglish);
+  list.AddFileRow("/o/6", 0, 1, Language::kEnglish);
   list.FlushInserted();
-  list.AddFileRow("/o/7", 0, 1, kEnglish);
+  list.AddFileRow("/o/7", 0, 1, Language::kEnglish);
   list.Clear();
-  list.SetStatus(0, RowStatus::kFilled, kEnglish);  // no row: nothing
+  list.SetStatus(0, RowStatus::kFilled, Language::kEnglish);  // no row: nothing
 
   EXPECT_THAT(
       observer.events,
@@ -278,8 +287,8 @@ TEST(FileListTest, ObserverHearsAppendsInOneBatchAndOtherChangesInOrder) {
 
 TEST(FileListTest, RemovalsAndClearReturnToTheStartState) {
   FileList list;
-  list.AddFileRow("/c/a", kAttrReadOnly, 5, kEnglish);
-  list.AddFileRow("/c/b", 0, 6, kEnglish);
+  list.AddFileRow("/c/a", kAttrReadOnly, 5, Language::kEnglish);
+  list.AddFileRow("/c/b", 0, 6, Language::kEnglish);
   list.RemoveRow(0);
   list.RemoveRow(0);
   EXPECT_EQ(list.totals().row_count, 0u);
@@ -287,14 +296,15 @@ TEST(FileListTest, RemovalsAndClearReturnToTheStartState) {
   EXPECT_EQ(list.totals().total_size, 0u);
   EXPECT_EQ(list.table().size(), 0u);
 
-  list.AddFileRow("/c/a", kAttrReadOnly, 5, kEnglish);
+  list.AddFileRow("/c/a", kAttrReadOnly, 5, Language::kEnglish);
   list.Clear();
   EXPECT_EQ(list.size(), 0u);
   EXPECT_EQ(list.totals().row_count, 0u);
   EXPECT_EQ(list.totals().read_only_count, 0u);
   EXPECT_EQ(list.totals().total_size, 0u);
   EXPECT_EQ(list.table().size(), 0u);
-  EXPECT_EQ(list.AddFileRow("/c/a", 0, 5, kEnglish), AddResult::kAdded);
+  EXPECT_EQ(list.AddFileRow("/c/a", 0, 5, Language::kEnglish),
+            AddResult::kAdded);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 namespace quilvarden {
 namespace {
 
-constexpr uint8_t kEnglish = 40;
-
 TEST(PathStyleTest, RootAndFolderPartOfEachForm) {
   struct Case {
     PathStyle style;
@@ -79,7 +77,7 @@ TEST(PathStyleTest, TidiedDropsKeepTheRootAndJoinWithTheStylesSeparator) {
 std::vector<std::string> DropRows(FakeEnv& env,
                                   const std::vector<std::string>& paths) {
   FileList list(1000);
-  AcceptDrop(env, list, paths, kEnglish);
+  AcceptDrop(env, list, paths, Language::kEnglish);
   std::vector<std::string> rows;
   for (size_t i = 0; i < list.size(); ++i) {
     const FileLocation where = LocationOf(list.row(i));
@@ -116,7 +114,7 @@ TEST(PathStyleTest, WindowsRowsReachTheirOwnFile) {
   env.AddFile("C:\\a\\both.", "dot");
   env.AddFile("C:\\a\\both", "plain");
   FileList list(10);
-  AcceptDrop(env, list, {"C:\\a"}, kEnglish);
+  AcceptDrop(env, list, {"C:\\a"}, Language::kEnglish);
   ASSERT_EQ(list.size(), 2u);
   for (size_t i = 0; i < list.size(); ++i) {
     std::unique_ptr<OverwriteFile> file;

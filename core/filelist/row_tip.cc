@@ -8,7 +8,7 @@ namespace {
 
 // Who holds a busy row's file, begun by a newline, as far as is known;
 // empty for other rows and while nothing is known or asked.
-std::string HoldersLine(const FileRow& row, uint8_t language,
+std::string HoldersLine(const FileRow& row, Language language,
                         const HoldersKnown& holders) {
   if (row.status != RowStatus::kBusy) return std::string();
   if (holders.report != nullptr) {
@@ -23,13 +23,13 @@ std::string HoldersLine(const FileRow& row, uint8_t language,
 
 }  // namespace
 
-std::string PathTipLines(const FileRow& row, uint8_t language,
+std::string PathTipLines(const FileRow& row, Language language,
                          const HoldersKnown& holders) {
   std::string lines;
   if (row.origin.link_count > 1) {
     // The user is told before the run that other names share the file.
     lines += "\n";
-    lines += OwnTextOf(language, OwnText::kTipHardLinks);
+    lines += TextOf(language, OwnText::kTipHardLinks);
   }
   if (row.origin.storage != 0) {
     lines += "\n" + StorageTip(language, row.origin.storage);

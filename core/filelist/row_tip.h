@@ -9,6 +9,7 @@
 
 #include "core/env.h"
 #include "core/filelist/file_list.h"
+#include "core/shell/language.h"
 
 namespace quilvarden {
 
@@ -24,7 +25,7 @@ struct HoldersKnown {
 // names (hard links), one per kind of storage where overwriting cannot
 // reach, and, for a busy row, who holds the file. Empty when there is
 // nothing to add.
-std::string PathTipLines(const FileRow& row, uint8_t language,
+std::string PathTipLines(const FileRow& row, Language language,
                          const HoldersKnown& holders);
 
 // The status column's tooltip: the whole status text in the language it was

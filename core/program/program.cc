@@ -30,7 +30,7 @@ bool ToggleOneInstance(Env& env, SettingsRecord& settings) {
 }
 
 bool SwitchLanguage(Env& env, SettingsRecord& settings, Texts& texts,
-                    uint8_t language) {
+                    Language language) {
   if (settings.language == language) return false;
   settings.language = language;
   texts.Load(language);

@@ -15,6 +15,7 @@
 #include "core/env.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/extra_options.h"
+#include "core/shell/language.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 
@@ -83,7 +84,7 @@ bool ToggleOneInstance(Env& env, SettingsRecord& settings);
 // sets it, reloads `texts` and stores the settings at once. Returns whether
 // it changed (the front end then shows its texts again).
 bool SwitchLanguage(Env& env, SettingsRecord& settings, Texts& texts,
-                    uint8_t language);
+                    Language language);
 
 }  // namespace quilvarden
 

@@ -15,7 +15,7 @@ std::vector<uint8_t> Stored(const SettingsRecord& record) {
 
 TEST(ProgramTest, TheSingleInstanceRuleDecidesTheStart) {
   SettingsRecord one;
-  one.language = kLanguageEnglish;
+  one.language = Language::kEnglish;
   one.passes = 1;
   one.oneInstance = 1;
   SettingsRecord many = one;
@@ -55,7 +55,7 @@ TEST(ProgramTest, TheSingleInstanceRuleDecidesTheStart) {
 TEST(ProgramTest, ARunPreparesItsStateAndStoresTheRecordAtShutdown) {
   FakeEnv env;
   SettingsRecord record;
-  record.language = kLanguageRussian;
+  record.language = Language::kRussian;
   record.passes = 3;
   env.SetStoredOptions(Stored(record));
   const auto verify = EncodeExtraOptions({kFlagVerifyAfterWriting});
@@ -63,7 +63,7 @@ TEST(ProgramTest, ARunPreparesItsStateAndStoresTheRecordAtShutdown) {
   Program program(env);
   ASSERT_EQ(program.Start(false), StartDecision::kRun);
   program.Prepare();
-  EXPECT_EQ(program.texts().language(), kLanguageRussian);
+  EXPECT_EQ(program.texts().language(), Language::kRussian);
   // The options beside the record are read with it, for every front end.
   EXPECT_TRUE(program.extra_options().verify_after_writing());
   EXPECT_EQ(program.files().size(), 0u);
@@ -79,9 +79,9 @@ TEST(ProgramTest, ARunPreparesItsStateAndStoresTheRecordAtShutdown) {
 TEST(ProgramTest, MenuCommandsStoreTheSettingsAtOnce) {
   FakeEnv env;
   SettingsRecord settings;
-  settings.language = kLanguageEnglish;
+  settings.language = Language::kEnglish;
   settings.oneInstance = 0;
-  Texts texts(kLanguageEnglish);
+  Texts texts(Language::kEnglish);
   EXPECT_TRUE(ToggleOneInstance(env, settings));
   EXPECT_EQ(settings.oneInstance, 1);
   EXPECT_EQ(env.stored_options(), Stored(settings));
@@ -90,12 +90,12 @@ TEST(ProgramTest, MenuCommandsStoreTheSettingsAtOnce) {
   EXPECT_EQ(env.options_writes(), 2);
 
   // The language already shown changes and stores nothing.
-  EXPECT_FALSE(SwitchLanguage(env, settings, texts, kLanguageEnglish));
+  EXPECT_FALSE(SwitchLanguage(env, settings, texts, Language::kEnglish));
   EXPECT_EQ(env.options_writes(), 2);
-  EXPECT_TRUE(SwitchLanguage(env, settings, texts, kLanguageRussian));
-  EXPECT_EQ(settings.language, kLanguageRussian);
-  EXPECT_EQ(texts.language(), kLanguageRussian);
-  EXPECT_EQ(texts.slot(0), Texts(kLanguageRussian).slot(0));
+  EXPECT_TRUE(SwitchLanguage(env, settings, texts, Language::kRussian));
+  EXPECT_EQ(settings.language, Language::kRussian);
+  EXPECT_EQ(texts.language(), Language::kRussian);
+  EXPECT_EQ(texts.slot(0), Texts(Language::kRussian).slot(0));
   EXPECT_EQ(env.stored_options(), Stored(settings));
 }
 

@@ -1,8 +1,11 @@
 #include "core/shell/language.h"
 
-#include "core/shell/settings_record.h"
-
 namespace quilvarden {
+
+Language LanguageFromByte(uint8_t byte) {
+  return byte == LanguageByte(Language::kEnglish) ? Language::kEnglish
+                                                  : Language::kRussian;
+}
 
 uint16_t LangIdFromLocaleName(std::string_view locale_name) {
   // language[_territory][.codeset][@modifier]
@@ -18,11 +21,11 @@ uint16_t LangIdFromLocaleName(std::string_view locale_name) {
   return kLangIdRussianOther;
 }
 
-uint8_t FirstStartLanguage(uint16_t system_lang_id, uint16_t user_lang_id) {
+Language FirstStartLanguage(uint16_t system_lang_id, uint16_t user_lang_id) {
   return system_lang_id == kLangIdRussianRussia ||
                  user_lang_id == kLangIdRussianRussia
-             ? kLanguageRussian
-             : kLanguageEnglish;
+             ? Language::kRussian
+             : Language::kEnglish;
 }
 
 }  // namespace quilvarden

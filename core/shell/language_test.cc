@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/shell/settings_record.h"
 #include "gtest/gtest.h"
 
 namespace quilvarden {
@@ -42,15 +41,15 @@ TEST(FirstStartLanguageTest, EitherRussiaIdentifierGivesRussian) {
   struct Case {
     uint16_t system_id;
     uint16_t user_id;
-    uint8_t expected;
+    Language expected;
   };
   const Case cases[] = {
-      {0x0409, 0x0419, kLanguageRussian},
-      {0x0419, 0x0409, kLanguageRussian},
-      {0x0419, 0x0419, kLanguageRussian},
-      {0x0819, 0x0819, kLanguageEnglish},
-      {0x0409, 0x0409, kLanguageEnglish},
-      {0x0019, 0x0019, kLanguageEnglish},  // neutral Russian is not Russia's
+      {0x0409, 0x0419, Language::kRussian},
+      {0x0419, 0x0409, Language::kRussian},
+      {0x0419, 0x0419, Language::kRussian},
+      {0x0819, 0x0819, Language::kEnglish},
+      {0x0409, 0x0409, Language::kEnglish},
+      {0x0019, 0x0019, Language::kEnglish},  // neutral Russian is not Russia's
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FirstStartLanguage(c.system_id, c.user_id), c.expected)

@@ -22,7 +22,7 @@ using Bytes = std::array<uint8_t, kSettingsRecordSize>;
 // no default gives.
 SettingsRecord StoredRecord() {
   SettingsRecord r;
-  r.language = kLanguageEnglish;
+  r.language = Language::kEnglish;
   r.reserved1 = {0xA1, 0xA2, 0xA3};
   r.windowLeft = -8;
   r.windowTop = 31;
@@ -56,7 +56,7 @@ SettingsRecord DirtyRecord() {
   return r;
 }
 
-void ExpectFirstStartValues(const SettingsRecord& r, uint8_t language) {
+void ExpectFirstStartValues(const SettingsRecord& r, Language language) {
   EXPECT_EQ(r.language, language);
   EXPECT_EQ(r.windowLeft, 0);
   EXPECT_EQ(r.windowTop, 0);
@@ -80,13 +80,13 @@ TEST(LoadSettingsTest, FirstStartTakesLanguageFromEitherIdentifier) {
   struct Case {
     uint16_t system_id;
     uint16_t user_id;
-    uint8_t language;
+    Language language;
   };
   const Case cases[] = {
-      {0x0409, 0x0419, kLanguageRussian},
-      {0x0419, 0x0409, kLanguageRussian},
-      {0x0819, 0x0819, kLanguageEnglish},
-      {0x0409, 0x0409, kLanguageEnglish},
+      {0x0409, 0x0419, Language::kRussian},
+      {0x0419, 0x0409, Language::kRussian},
+      {0x0819, 0x0819, Language::kEnglish},
+      {0x0409, 0x0409, Language::kEnglish},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -110,19 +110,29 @@ TEST(LoadSettingsTest, FullRecordIsTakenAsStored) {
   EXPECT_EQ(EncodeSettings(record), stored);
 }
 
+// The stored language byte is read as a language and written back as that
+// language's byte.
 TEST(LoadSettingsTest, LanguageOtherThanRussianOrEnglishBecomesRussian) {
   const struct {
     uint8_t stored;
-    uint8_t loaded;
-  } cases[] = {{0, 0}, {40, 40}, {5, 0}, {41, 0}, {255, 0}};
+    Language loaded;
+    uint8_t written;
+  } cases[] = {{0, Language::kRussian, 0},
+               {40, Language::kEnglish, 40},
+               {7, Language::kRussian, 0},
+               {41, Language::kRussian, 0},
+               {255, Language::kRussian, 0}};
   for (const auto& c : cases) {
     FakeEnv env;
-    SettingsRecord stored = StoredRecord();
-    stored.language = c.stored;
-    env.SetStoredOptions(ToVector(EncodeSettings(stored)));
+    Bytes stored = EncodeSettings(StoredRecord());
+    stored[0] = c.stored;
+    env.SetStoredOptions(ToVector(stored));
     SettingsRecord record;
     EXPECT_TRUE(LoadSettings(env, &record));
     EXPECT_EQ(record.language, c.loaded) << int{c.stored};
+    Bytes written = stored;
+    written[0] = c.written;
+    EXPECT_EQ(EncodeSettings(record), written) << int{c.stored};
   }
 }
 
@@ -134,7 +144,7 @@ TEST(LoadSettingsTest, LongerValueReadsAsNone) {
   env.SetStoredOptions(value);
   SettingsRecord record;
   EXPECT_FALSE(LoadSettings(env, &record));
-  ExpectFirstStartValues(record, kLanguageEnglish);
+  ExpectFirstStartValues(record, Language::kEnglish);
 }
 
 TEST(LoadSettingsTest, ShortValueKeepsThePresetsBeyondIt) {
@@ -143,7 +153,7 @@ TEST(LoadSettingsTest, ShortValueKeepsThePresetsBeyondIt) {
   env.SetStoredOptions(std::vector<uint8_t>(full.begin(), full.begin() + 21));
   SettingsRecord record = DirtyRecord();
   EXPECT_TRUE(LoadSettings(env, &record));
-  EXPECT_EQ(record.language, kLanguageEnglish);
+  EXPECT_EQ(record.language, Language::kEnglish);
   EXPECT_EQ(record.reserved1, (std::array<uint8_t, 3>{0xA1, 0xA2, 0xA3}));
   EXPECT_EQ(record.windowLeft, -8);
   EXPECT_EQ(record.windowTop, 31);

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/shell/language.h"
-
 namespace quilvarden {
 
 const char kDefaultFunnyMessage[] =
@@ -109,7 +107,7 @@ void ApplyFirstStartValues(Env& env, SettingsRecord* record) {
 std::array<uint8_t, kSettingsRecordSize> EncodeSettings(
     const SettingsRecord& record) {
   Bytes out{};
-  out[kOffLanguage] = record.language;
+  out[kOffLanguage] = LanguageByte(record.language);
   PutBytes(out, kOffReserved1, record.reserved1);
   PutI32(out, kOffWindowLeft, record.windowLeft);
   PutI32(out, kOffWindowTop, record.windowTop);
@@ -138,7 +136,7 @@ void DecodeSettings(const uint8_t* data, size_t size, SettingsRecord* record) {
   Bytes in = EncodeSettings(*record);
   std::copy_n(data, std::min(size, kSettingsRecordSize), in.begin());
 
-  record->language = in[kOffLanguage];
+  record->language = LanguageFromByte(in[kOffLanguage]);
   GetBytes(in, kOffReserved1, &record->reserved1);
   record->windowLeft = GetI32(in, kOffWindowLeft);
   record->windowTop = GetI32(in, kOffWindowTop);
@@ -170,10 +168,6 @@ bool LoadSettings(Env& env, SettingsRecord* record) {
                       value.size() <= kSettingsRecordSize;
   if (loaded) {
     DecodeSettings(value.data(), value.size(), record);
-    if (record->language != kLanguageRussian &&
-        record->language != kLanguageEnglish) {
-      record->language = kLanguageRussian;
-    }
   } else {
     ApplyFirstStartValues(env, record);
   }

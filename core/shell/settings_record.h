@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "core/env.h"
+#include "core/shell/language.h"
 
 namespace quilvarden {
 
 constexpr size_t kSettingsRecordSize = 108;
-constexpr uint8_t kLanguageRussian = 0;
-constexpr uint8_t kLanguageEnglish = 40;
 constexpr size_t kFunnyMessageField = 51;  // 50 bytes of text and a NUL
 constexpr size_t kFunnyMessageMax = 50;
 
@@ -25,21 +24,21 @@ extern const char kDefaultFunnyMessage[];
 // offset, integers little-endian; the reserved bytes go back exactly as they
 // were read.
 struct SettingsRecord {
-  uint8_t language = 0;                   // offset 0: 0 Russian, 40 English
-  std::array<uint8_t, 3> reserved1{};     // offset 1
-  int32_t windowLeft = 0;                 // offset 4
-  int32_t windowTop = 0;                  // offset 8
-  int32_t windowWidth = 0;                // offset 12; <= 0: no placement
-  int32_t windowHeight = 0;               // offset 16; <= 0: no placement
-  uint8_t maximized = 0;                  // offset 20
-  uint8_t processReadOnly = 0;            // offset 21
-  uint8_t oneInstance = 1;                // offset 22; only 1 means on
-  uint8_t reserved23 = 0;                 // offset 23
-  std::array<uint8_t, 12> reserved24{};   // offset 24
-  uint8_t deleteFiles = 0;                // offset 36
-  std::array<uint8_t, 3> reserved37{};    // offset 37
-  int32_t passes = 0;                     // offset 40
-  std::array<int32_t, 3> columnWidths{};  // offset 44
+  Language language = Language::kRussian;  // offset 0
+  std::array<uint8_t, 3> reserved1{};      // offset 1
+  int32_t windowLeft = 0;                  // offset 4
+  int32_t windowTop = 0;                   // offset 8
+  int32_t windowWidth = 0;                 // offset 12; <= 0: no placement
+  int32_t windowHeight = 0;                // offset 16; <= 0: no placement
+  uint8_t maximized = 0;                   // offset 20
+  uint8_t processReadOnly = 0;             // offset 21
+  uint8_t oneInstance = 1;                 // offset 22; only 1 means on
+  uint8_t reserved23 = 0;                  // offset 23
+  std::array<uint8_t, 12> reserved24{};    // offset 24
+  uint8_t deleteFiles = 0;                 // offset 36
+  std::array<uint8_t, 3> reserved37{};     // offset 37
+  int32_t passes = 0;                      // offset 40
+  std::array<int32_t, 3> columnWidths{};   // offset 44
   std::array<char, kFunnyMessageField> funnyMessage{};  // offset 56
   uint8_t funnyMessageLength = 0;  // offset 107; 0: no message
 };
@@ -54,17 +53,18 @@ std::array<uint8_t, kSettingsRecordSize> EncodeSettings(
 
 // Lays the first `size` bytes of `data` (at most 108) over `record`, field by
 // field at their offsets; bytes beyond `size` keep what `record` held, as a
-// short stored value leaves them.
+// short stored value leaves them. A language byte other than 0 or 40 is read
+// as Russian.
 void DecodeSettings(const uint8_t* data, size_t size, SettingsRecord* record);
 
 // Fills `record` from the store of `env`, applying every loading rule: the
 // presets a short value leaves in place, a value longer than 108 bytes read
-// as none, language normalisation, first-start defaults chosen from the
-// system and user language. Also repairs what would make later code misread
-// the record: a funnyMessageLength above the text's length (or a text
-// without NUL) is clamped to the text's length within the 51-byte field, and
-// column widths of 0 or less become 407, 118 and 103. Returns true when a
-// stored record was read.
+// as none, first-start defaults chosen from the system and user language.
+// Also repairs what would make later code misread the record: a
+// funnyMessageLength above the text's length (or a text without NUL) is
+// clamped to the text's length within the 51-byte field, and column widths
+// of 0 or less become 407, 118 and 103. Returns true when a stored record
+// was read.
 bool LoadSettings(Env& env, SettingsRecord* record);
 
 // Writes the whole record to the store of `env`. Failures are silent.

@@ -32,7 +32,10 @@ TEST(SettingsCodecTest, EachFieldAtItsOffset) {
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"language", [](SettingsRecord& r) { r.language = 40; }, 0, {0x28}},
+      {"language",
+       [](SettingsRecord& r) { r.language = Language::kEnglish; },
+       0,
+       {0x28}},
       {"reserved1",
        [](SettingsRecord& r) {
          r.reserved1 = {1, 2, 3};
@@ -118,7 +121,8 @@ TEST(SettingsCodecTest, EachFieldAtItsOffset) {
 }
 
 // Every byte of a stored record, the reserved ones included, comes back as
-// it was read.
+// it was read, except a language byte other than 0 or 40, which is read as
+// Russian and so comes back as 0.
 TEST(SettingsCodecTest, EveryByteRoundTrips) {
   Bytes stored;
   for (size_t i = 0; i < stored.size(); ++i) {
@@ -126,7 +130,9 @@ TEST(SettingsCodecTest, EveryByteRoundTrips) {
   }
   SettingsRecord record;
   DecodeSettings(stored.data(), stored.size(), &record);
-  EXPECT_EQ(EncodeSettings(record), stored);
+  Bytes expected = stored;
+  expected[0] = 0;
+  EXPECT_EQ(EncodeSettings(record), expected);
   EXPECT_EQ(record.windowLeft, 0x0EE9C49F);  // bytes 9F C4 E9 0E
 }
 
@@ -137,7 +143,7 @@ TEST(SettingsCodecTest, ShortValueReplacesOnlyItsLeadingBytes) {
   record.windowTop = 77;
   const uint8_t value[] = {0x28, 0xAA, 0xBB, 0xCC, 0x01, 0x02};
   DecodeSettings(value, sizeof(value), &record);
-  EXPECT_EQ(record.language, 40);
+  EXPECT_EQ(record.language, Language::kEnglish);
   EXPECT_EQ(record.reserved1, (std::array<uint8_t, 3>{0xAA, 0xBB, 0xCC}));
   EXPECT_EQ(record.windowLeft, 0x11220201);
   EXPECT_EQ(record.windowTop, 77);

@@ -5,8 +5,6 @@
 namespace quilvarden {
 namespace {
 
-constexpr uint8_t kRussian = 0;
-
 struct KindTexts {
   std::string_view tip;
   // The confirmation line after "N files are " (or its Russian form).
@@ -14,7 +12,7 @@ struct KindTexts {
 };
 
 // By bit position of StorageKind.
-constexpr KindTexts kEnglish[kStorageKindCount] = {
+constexpr KindTexts kEnglishTexts[kStorageKindCount] = {
     {"This file is on a copy-on-write or snapshotting file system (such as "
      "btrfs, zfs or an overlay): overwriting writes new blocks, and earlier "
      "copies of its content may remain on the disk.",
@@ -55,16 +53,17 @@ constexpr KindTexts kRussianTexts[kStorageKindCount] = {
      "содержимого."},
 };
 
-const KindTexts& KindText(uint8_t language, size_t kind) {
-  return language == kRussian ? kRussianTexts[kind] : kEnglish[kind];
+const KindTexts& KindText(Language language, size_t kind) {
+  return language == Language::kRussian ? kRussianTexts[kind]
+                                        : kEnglishTexts[kind];
 }
 
 // "1 file is ", "3 files are "; in Russian the noun and verb agree with
 // the number as Russian counts (1, 21: файл находится; 2-4, 22-24: файла
 // находятся; 5-20, 25-30: файлов находятся).
-std::string CountedFiles(uint8_t language, uint64_t count) {
+std::string CountedFiles(Language language, uint64_t count) {
   std::string text = FormatCount(count);
-  if (language != kRussian) {
+  if (language != Language::kRussian) {
     text.append(count == 1 ? " file is " : " files are ");
     return text;
   }
@@ -82,7 +81,7 @@ std::string CountedFiles(uint8_t language, uint64_t count) {
 
 }  // namespace
 
-std::string StorageTip(uint8_t language, uint8_t storage) {
+std::string StorageTip(Language language, uint8_t storage) {
   std::string tip;
   for (size_t kind = 0; kind < kStorageKindCount; ++kind) {
     if ((storage & (1u << kind)) == 0) continue;
@@ -92,12 +91,13 @@ std::string StorageTip(uint8_t language, uint8_t storage) {
   return tip;
 }
 
-std::string_view LimitsSectionTitle(uint8_t language) {
-  return language == kRussian ? "Куда перезапись не достаёт"
-                              : "Where overwriting cannot reach";
+std::string_view LimitsSectionTitle(Language language) {
+  return language == Language::kRussian ? "Куда перезапись не достаёт"
+                                        : "Where overwriting cannot reach";
 }
 
-std::string StorageConfirmLines(uint8_t language, const StorageCounts& counts) {
+std::string StorageConfirmLines(Language language,
+                                const StorageCounts& counts) {
   std::string text;
   for (size_t kind = 0; kind < kStorageKindCount; ++kind) {
     if (counts[kind] == 0) continue;
@@ -106,15 +106,16 @@ std::string StorageConfirmLines(uint8_t language, const StorageCounts& counts) {
     text.append(KindText(language, kind).confirm);
   }
   if (text.empty()) return text;
-  text.append(language == kRussian ? "\nПодробнее: раздел руководства «"
-                                   : "\nSee the manual's section \"");
+  text.append(language == Language::kRussian
+                  ? "\nПодробнее: раздел руководства «"
+                  : "\nSee the manual's section \"");
   text.append(LimitsSectionTitle(language));
-  text.append(language == kRussian ? "»." : "\".");
+  text.append(language == Language::kRussian ? "»." : "\".");
   return text;
 }
 
-std::string HoldersTip(uint8_t language, const HolderReport& report) {
-  const bool russian = language == kRussian;
+std::string HoldersTip(Language language, const HolderReport& report) {
+  const bool russian = language == Language::kRussian;
   std::string text;
   if (report.holders.empty()) {
     text = report.some_hidden
@@ -143,19 +144,21 @@ std::string HoldersTip(uint8_t language, const HolderReport& report) {
   return text;
 }
 
-std::string_view HoldersPendingTip(uint8_t language) {
-  return language == kRussian ? "Поиск процессов, занимающих файл…"
-                              : "Looking for the processes that hold the "
-                                "file…";
+std::string_view HoldersPendingTip(Language language) {
+  return language == Language::kRussian
+             ? "Поиск процессов, занимающих файл…"
+             : "Looking for the processes that hold the "
+               "file…";
 }
 
-std::string_view VerifyFailedText(uint8_t language) {
-  return language == kRussian ? "Проверка не пройдена" : "Verify failed";
+std::string_view VerifyFailedText(Language language) {
+  return language == Language::kRussian ? "Проверка не пройдена"
+                                        : "Verify failed";
 }
 
-std::string_view VerifyMenuText(uint8_t language) {
-  return language == kRussian ? "&Проверять после записи"
-                              : "&Verify after writing";
+std::string_view VerifyMenuText(Language language) {
+  return language == Language::kRussian ? "&Проверять после записи"
+                                        : "&Verify after writing";
 }
 
 }  // namespace quilvarden

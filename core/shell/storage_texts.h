@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/env.h"
+#include "core/shell/language.h"
 
 namespace quilvarden {
 
@@ -21,28 +22,28 @@ using StorageCounts = std::array<uint64_t, kStorageKindCount>;
 // A row's tooltip lines for `storage` (StorageKind bits): one sentence per
 // kind, each naming the storage and what it means for overwriting, joined
 // by newlines. Empty for 0.
-std::string StorageTip(uint8_t language, uint8_t storage);
+std::string StorageTip(Language language, uint8_t storage);
 
 // What the start confirmation adds for the listed files on such storage:
 // a blank line, one line per kind with a count other than 0 ("3 files are
 // on a copy-on-write file system: ..."), and a line naming the manual's
 // section on the limits of overwriting. Empty when every count is 0.
-std::string StorageConfirmLines(uint8_t language, const StorageCounts& counts);
+std::string StorageConfirmLines(Language language, const StorageCounts& counts);
 
 // The title of the manual's section on the limits of overwriting, as the
 // manual of `language` spells it.
-std::string_view LimitsSectionTitle(uint8_t language);
+std::string_view LimitsSectionTitle(Language language);
 
 // A busy row's tooltip line on who holds its file: each holder's name and
 // process id, and a note when some processes could not be looked into.
-std::string HoldersTip(uint8_t language, const HolderReport& report);
+std::string HoldersTip(Language language, const HolderReport& report);
 // While the holders are still being looked for.
-std::string_view HoldersPendingTip(uint8_t language);
+std::string_view HoldersPendingTip(Language language);
 
 // The row status of a file whose read-back did not match what was written.
-std::string_view VerifyFailedText(uint8_t language);
+std::string_view VerifyFailedText(Language language);
 // The Options menu's check item, "&" marking the access key.
-std::string_view VerifyMenuText(uint8_t language);
+std::string_view VerifyMenuText(Language language);
 
 }  // namespace quilvarden
 

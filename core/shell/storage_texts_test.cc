@@ -45,20 +45,20 @@ size_t KindIndex(uint8_t kind) {
 
 TEST(StorageTextsTest, EachKindHasItsTipAndConfirmationLineInBothLanguages) {
   for (const KindCase& c : kKinds) {
-    const std::string english = StorageTip(kLanguageEnglish, c.kind);
-    const std::string russian = StorageTip(kLanguageRussian, c.kind);
+    const std::string english = StorageTip(Language::kEnglish, c.kind);
+    const std::string russian = StorageTip(Language::kRussian, c.kind);
     EXPECT_NE(english.find(c.english_tip), std::string::npos) << english;
     EXPECT_NE(russian.find(c.russian_tip), std::string::npos) << russian;
     EXPECT_EQ(english.find('\n'), std::string::npos);
 
     StorageCounts counts{};
     counts[KindIndex(c.kind)] = 3;
-    EXPECT_EQ(StorageConfirmLines(kLanguageEnglish, counts),
+    EXPECT_EQ(StorageConfirmLines(Language::kEnglish, counts),
               std::string("\n\n") + c.english_confirm +
                   "\nSee the manual's section \"Where overwriting cannot "
                   "reach\".");
     const std::string russian_lines =
-        StorageConfirmLines(kLanguageRussian, counts);
+        StorageConfirmLines(Language::kRussian, counts);
     EXPECT_EQ(russian_lines.rfind("\n\n3 файла находятся ", 0), 0u)
         << russian_lines;
     EXPECT_NE(russian_lines.find("«Куда перезапись не достаёт»"),
@@ -68,14 +68,14 @@ TEST(StorageTextsTest, EachKindHasItsTipAndConfirmationLineInBothLanguages) {
 
 TEST(StorageTextsTest, SeveralKindsGiveOneLineEachAndNoneGivesNothing) {
   const std::string tip =
-      StorageTip(kLanguageEnglish, kStorageCopyOnWrite | kStorageFlash);
-  EXPECT_EQ(tip, StorageTip(kLanguageEnglish, kStorageCopyOnWrite) + "\n" +
-                     StorageTip(kLanguageEnglish, kStorageFlash));
-  EXPECT_EQ(StorageTip(kLanguageEnglish, 0), "");
-  EXPECT_EQ(StorageConfirmLines(kLanguageEnglish, StorageCounts{}), "");
+      StorageTip(Language::kEnglish, kStorageCopyOnWrite | kStorageFlash);
+  EXPECT_EQ(tip, StorageTip(Language::kEnglish, kStorageCopyOnWrite) + "\n" +
+                     StorageTip(Language::kEnglish, kStorageFlash));
+  EXPECT_EQ(StorageTip(Language::kEnglish, 0), "");
+  EXPECT_EQ(StorageConfirmLines(Language::kEnglish, StorageCounts{}), "");
 
   const std::string lines =
-      StorageConfirmLines(kLanguageEnglish, StorageCounts{1, 0, 0, 1200});
+      StorageConfirmLines(Language::kEnglish, StorageCounts{1, 0, 0, 1200});
   EXPECT_EQ(lines,
             "\n\n1 file is on a copy-on-write file system: earlier copies of "
             "their content may remain on the disk.\n1 200 files are on a "
@@ -98,7 +98,7 @@ TEST(StorageTextsTest, RussianCountsAgreeWithTheirNoun) {
   for (const auto& c : kCases) {
     StorageCounts counts{};
     counts[0] = c.count;
-    EXPECT_NE(StorageConfirmLines(kLanguageRussian, counts).find(c.words),
+    EXPECT_NE(StorageConfirmLines(Language::kRussian, counts).find(c.words),
               std::string::npos)
         << c.count;
   }
@@ -107,22 +107,22 @@ TEST(StorageTextsTest, RussianCountsAgreeWithTheirNoun) {
 TEST(StorageTextsTest, HoldersAreNamedWithTheirProcessIds) {
   HolderReport report;
   report.holders = {{12, "editor"}, {345, ""}};
-  EXPECT_EQ(HoldersTip(kLanguageEnglish, report),
+  EXPECT_EQ(HoldersTip(Language::kEnglish, report),
             "Held by: editor (pid 12), ? (pid 345).");
   report.some_hidden = true;
-  EXPECT_EQ(HoldersTip(kLanguageEnglish, report),
+  EXPECT_EQ(HoldersTip(Language::kEnglish, report),
             "Held by: editor (pid 12), ? (pid 345).\nSome processes are not "
             "visible to this user.");
-  EXPECT_EQ(HoldersTip(kLanguageRussian, report),
+  EXPECT_EQ(HoldersTip(Language::kRussian, report),
             "Файл занят: editor (pid 12), ? (pid 345).\nНекоторые процессы "
             "не видны этому пользователю.");
 
   HolderReport hidden_only;
   hidden_only.some_hidden = true;
-  EXPECT_NE(HoldersTip(kLanguageEnglish, hidden_only)
+  EXPECT_NE(HoldersTip(Language::kEnglish, hidden_only)
                 .find("not visible to this user"),
             std::string::npos);
-  EXPECT_NE(HoldersTip(kLanguageEnglish, HolderReport()).find("No process"),
+  EXPECT_NE(HoldersTip(Language::kEnglish, HolderReport()).find("No process"),
             std::string::npos);
 }
 

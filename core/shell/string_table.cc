@@ -12,7 +12,6 @@ const char kApplicationName[] = "Quilvarden";
 namespace {
 
 constexpr int kStringCount = 80;
-constexpr uint8_t kRussian = 0;
 
 // The string table by ID - 1: IDs 1-40 Russian, 41-80 English, the same text
 // at the same position of each half. The IDs of slots 0, 28, 36 and 38 are
@@ -172,38 +171,40 @@ std::string_view StringById(int id) {
   return kStrings[id - 1];
 }
 
-void Texts::Load(uint8_t language) {
+void Texts::Load(Language language) {
   language_ = language;
+  const int first = FirstStringId(language);
   for (int i = 0; i < kStringSlotCount; ++i) {
-    slots_[i] = std::string(StringById(language + 1 + i));
+    slots_[i] = std::string(StringById(first + i));
   }
   confirm_.clear();
-  for (int id = language + 34; id <= language + 36; ++id) {
-    confirm_.append(StringById(id));
+  for (int i = 33; i <= 35; ++i) {
+    confirm_.append(slots_[i]);
   }
 }
 
-std::string_view SlotText(uint8_t language, int i) {
+std::string_view SlotText(Language language, int i) {
   if (i < 0 || i >= kStringSlotCount) return {};
-  return StringById(language + 1 + i);
+  return StringById(FirstStringId(language) + i);
 }
 
-std::string_view OwnTextOf(uint8_t language, OwnText id) {
+std::string_view TextOf(Language language, OwnText id) {
   const size_t index = static_cast<size_t>(id);
   if (index >= static_cast<size_t>(OwnText::kCount)) return {};
-  return language == kRussian ? kOwnRussian[index] : kOwnEnglish[index];
+  return language == Language::kRussian ? kOwnRussian[index]
+                                        : kOwnEnglish[index];
 }
 
-const MenuTexts& MenuFor(uint8_t language) {
-  return language == kRussian ? kMenuRussian : kMenuEnglish;
+const MenuTexts& MenuFor(Language language) {
+  return language == Language::kRussian ? kMenuRussian : kMenuEnglish;
 }
 
 std::string StartConfirmation(const Texts& texts, uint64_t linked_files) {
   std::string text = texts.confirm();
   if (linked_files == 0) return text;
-  text.append(OwnTextOf(texts.language(), OwnText::kConfirmLinksBefore));
+  text.append(TextOf(texts.language(), OwnText::kConfirmLinksBefore));
   text.append(FormatCount(linked_files));
-  text.append(OwnTextOf(texts.language(), OwnText::kConfirmLinksAfter));
+  text.append(TextOf(texts.language(), OwnText::kConfirmLinksAfter));
   return text;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/shell/language.h"
+
 namespace quilvarden {
 
 constexpr int kStringSlotCount = 40;
@@ -17,7 +19,7 @@ constexpr int kStringSlotCount = 40;
 // for an ID outside the table.
 std::string_view StringById(int id);
 
-// Slots the program reads, by number (slot i holds ID language + 1 + i).
+// Slots the program reads, by number (slot i holds ID FirstStringId + i).
 enum Slot : int {
   kSlotAboutCaption = 1,
   kSlotHidden = 2,
@@ -57,18 +59,18 @@ enum Slot : int {
 // The string slots and the start confirmation of one language.
 class Texts {
  public:
-  explicit Texts(uint8_t language) { Load(language); }
+  explicit Texts(Language language) { Load(language); }
 
-  // Slot i becomes the text of ID language + 1 + i; the confirmation joins
-  // the texts of IDs language + 34, + 35 and + 36.
-  void Load(uint8_t language);
+  // Slot i becomes the text of ID FirstStringId(language) + i; the
+  // confirmation joins the texts of slots 33, 34 and 35.
+  void Load(Language language);
 
-  uint8_t language() const { return language_; }
+  Language language() const { return language_; }
   const std::string& slot(int i) const { return slots_[i]; }
   const std::string& confirm() const { return confirm_; }
 
  private:
-  uint8_t language_ = 0;
+  Language language_ = Language::kRussian;
   std::array<std::string, kStringSlotCount> slots_;
   std::string confirm_;
 };
@@ -80,7 +82,7 @@ std::string StartConfirmation(const Texts& texts, uint64_t linked_files);
 
 // The text of slot `i` in `language` without a Texts object (for texts that
 // keep the language they were written in, such as a row's status).
-std::string_view SlotText(uint8_t language, int i);
+std::string_view SlotText(Language language, int i);
 
 // Texts of our own that the string table does not hold, in both languages.
 enum class OwnText : int {
@@ -102,7 +104,8 @@ enum class OwnText : int {
   kTipHardLinks,  // a row's tooltip: the file has other names
   kCount,
 };
-std::string_view OwnTextOf(uint8_t language, OwnText id);
+// The text `id` in `language`; empty for kCount.
+std::string_view TextOf(Language language, OwnText id);
 
 // The menu of one language ("&" marks the access key).
 struct MenuTexts {
@@ -116,7 +119,7 @@ struct MenuTexts {
   std::string_view help;           // popup
   std::string_view about;          // 50001
 };
-const MenuTexts& MenuFor(uint8_t language);
+const MenuTexts& MenuFor(Language language);
 
 // The application's name, the window caption in both languages.
 extern const char kApplicationName[];

@@ -81,47 +81,47 @@ constexpr Slot kReadSlots[] = {
 };
 
 TEST(StringTableTest, SlotHoldsIdOfLanguagePlusOnePlusSlot) {
-  const Texts english(kLanguageEnglish);
+  const Texts english(Language::kEnglish);
   EXPECT_EQ(english.slot(20), StringById(61));
   EXPECT_EQ(english.slot(20), "read-only");
   EXPECT_EQ(english.slot(21), StringById(62));
   EXPECT_EQ(english.slot(21), "K I L L");
 
-  Texts texts(kLanguageEnglish);
-  texts.Load(kLanguageRussian);
-  EXPECT_EQ(texts.language(), kLanguageRussian);
+  Texts texts(Language::kEnglish);
+  texts.Load(Language::kRussian);
+  EXPECT_EQ(texts.language(), Language::kRussian);
   EXPECT_EQ(texts.slot(21), "УНИЧТОЖИТЬ");
   EXPECT_EQ(texts.slot(20), "read-only");  // English in both halves
-  EXPECT_EQ(SlotText(kLanguageEnglish, kSlotQueued), "queued");
-  EXPECT_EQ(SlotText(kLanguageRussian, kSlotQueued), "на очереди");
-  EXPECT_EQ(SlotText(kLanguageEnglish, kStringSlotCount), "");
-  EXPECT_EQ(SlotText(kLanguageEnglish, -1), "");
+  EXPECT_EQ(SlotText(Language::kEnglish, kSlotQueued), "queued");
+  EXPECT_EQ(SlotText(Language::kRussian, kSlotQueued), "на очереди");
+  EXPECT_EQ(SlotText(Language::kEnglish, kStringSlotCount), "");
+  EXPECT_EQ(SlotText(Language::kEnglish, -1), "");
 }
 
 TEST(StringTableTest, TextsThatCarryQuotesAndLineBreaks) {
-  EXPECT_EQ(SlotText(kLanguageEnglish, kSlotReadOnlyQuestion),
+  EXPECT_EQ(SlotText(Language::kEnglish, kSlotReadOnlyQuestion),
             "There are read-only files in the list.\n"
             "Allow these files to be killed?");
-  EXPECT_EQ(SlotText(kLanguageRussian, kSlotReadOnlyQuestion),
+  EXPECT_EQ(SlotText(Language::kRussian, kSlotReadOnlyQuestion),
             "В списке содержатся файлы с меткой \"Только для чтения\"\n\n"
             "Разрешить удаление таких файлов ?");
-  EXPECT_EQ(SlotText(kLanguageRussian, kSlotProcessReadOnly),
+  EXPECT_EQ(SlotText(Language::kRussian, kSlotProcessReadOnly),
             "Обрабатывать файлы с меткой \"Только для чтения\"");
 }
 
 TEST(StringTableTest, SlotsOfLaterFeatures) {
-  EXPECT_EQ(SlotText(kLanguageEnglish, kSlotAccessDenied), "Access denied");
-  EXPECT_EQ(SlotText(kLanguageRussian, kSlotAccessDenied), "Доступ запрещён");
-  EXPECT_EQ(SlotText(kLanguageEnglish, kSlotWriteError), "Write error");
-  EXPECT_EQ(SlotText(kLanguageRussian, kSlotWriteError), "Ошибка записи");
+  EXPECT_EQ(SlotText(Language::kEnglish, kSlotAccessDenied), "Access denied");
+  EXPECT_EQ(SlotText(Language::kRussian, kSlotAccessDenied), "Доступ запрещён");
+  EXPECT_EQ(SlotText(Language::kEnglish, kSlotWriteError), "Write error");
+  EXPECT_EQ(SlotText(Language::kRussian, kSlotWriteError), "Ошибка записи");
 }
 
 // The halves are aligned: every read slot has a text in both languages, the
 // English one plain ASCII and the Russian one Cyrillic (but for "read-only").
 TEST(StringTableTest, EveryReadSlotHasTextInBothHalves) {
   for (Slot slot : kReadSlots) {
-    const std::string_view english = SlotText(kLanguageEnglish, slot);
-    const std::string_view russian = SlotText(kLanguageRussian, slot);
+    const std::string_view english = SlotText(Language::kEnglish, slot);
+    const std::string_view russian = SlotText(Language::kRussian, slot);
     EXPECT_FALSE(english.empty()) << "slot " << slot;
     EXPECT_TRUE(IsAscii(english)) << "slot " << slot;
     if (slot != kSlotReadOnlyStatus) {
@@ -151,12 +151,12 @@ TEST(StringTableTest, EveryTextFitsItsSlot) {
 }
 
 TEST(StringTableTest, ConfirmTextJoinsItsThreeParts) {
-  EXPECT_EQ(Texts(kLanguageEnglish).confirm(),
+  EXPECT_EQ(Texts(Language::kEnglish).confirm(),
             "Contents of files in the list will be filled with random data.\n"
             "Data recovery will be impossible !!!\n"
             "\n"
             "Are you sure you want to kill them all?");
-  EXPECT_EQ(Texts(kLanguageRussian).confirm(),
+  EXPECT_EQ(Texts(Language::kRussian).confirm(),
             "Содержание внесенных в список файлов будет изменено перед их "
             "удалением.\n"
             "Восстановление информации будет невозможным !!!\n"
@@ -165,9 +165,9 @@ TEST(StringTableTest, ConfirmTextJoinsItsThreeParts) {
 }
 
 TEST(StringTableTest, ReloadReplacesEveryText) {
-  Texts texts(kLanguageRussian);
-  texts.Load(kLanguageEnglish);
-  const Texts fresh(kLanguageEnglish);
+  Texts texts(Language::kRussian);
+  texts.Load(Language::kEnglish);
+  const Texts fresh(Language::kEnglish);
   for (int i = 0; i < kStringSlotCount; ++i) {
     EXPECT_EQ(texts.slot(i), fresh.slot(i)) << "slot " << i;
   }
@@ -175,7 +175,7 @@ TEST(StringTableTest, ReloadReplacesEveryText) {
 }
 
 TEST(MenuTest, BothLanguages) {
-  const MenuTexts& en = MenuFor(kLanguageEnglish);
+  const MenuTexts& en = MenuFor(Language::kEnglish);
   EXPECT_EQ(en.options, "&Options");
   EXPECT_EQ(en.language, "&Language");
   EXPECT_EQ(en.russian, "&Русский");
@@ -186,7 +186,7 @@ TEST(MenuTest, BothLanguages) {
   EXPECT_EQ(en.help, "&Help");
   EXPECT_EQ(en.about, "&About");
 
-  const MenuTexts& ru = MenuFor(kLanguageRussian);
+  const MenuTexts& ru = MenuFor(Language::kRussian);
   EXPECT_EQ(ru.options, "&Опции");
   EXPECT_EQ(ru.language, "&Язык");
   EXPECT_EQ(ru.russian, "&Русский");
@@ -196,16 +196,13 @@ TEST(MenuTest, BothLanguages) {
   EXPECT_EQ(ru.one_instance, "&Запуск одной копии");
   EXPECT_EQ(ru.help, "&Помощь");
   EXPECT_EQ(ru.about, "О програ&мме");
-
-  // Any language other than 0 takes the English resources.
-  EXPECT_EQ(&MenuFor(5), &en);
 }
 
 TEST(OwnTextTest, BothLanguagesAndCountsAfterAColon) {
   for (int i = 0; i < static_cast<int>(OwnText::kCount); ++i) {
     const OwnText id = static_cast<OwnText>(i);
-    const std::string_view english = OwnTextOf(kLanguageEnglish, id);
-    const std::string_view russian = OwnTextOf(kLanguageRussian, id);
+    const std::string_view english = TextOf(Language::kEnglish, id);
+    const std::string_view russian = TextOf(Language::kRussian, id);
     EXPECT_TRUE(IsAscii(english) && !english.empty()) << i;
     EXPECT_FALSE(IsAscii(russian)) << i;
     EXPECT_GT(CodePoints(russian), 0) << i;
@@ -221,9 +218,9 @@ TEST(OwnTextTest, BothLanguagesAndCountsAfterAColon) {
           << text;
     }
   }
-  EXPECT_EQ(OwnTextOf(kLanguageEnglish, OwnText::kNotListedCaption),
+  EXPECT_EQ(TextOf(Language::kEnglish, OwnText::kNotListedCaption),
             "Not listed");
-  EXPECT_EQ(OwnTextOf(kLanguageEnglish, OwnText::kCount), "");
+  EXPECT_EQ(TextOf(Language::kEnglish, OwnText::kCount), "");
 }
 
 TEST(StringTableTest, ApplicationName) {

@@ -89,8 +89,8 @@ AboutStep Text(const AboutFont& font, Rgb colour, int x, int y,
 
 }  // namespace
 
-std::string_view MarqueeText(uint8_t language) {
-  return language == 0 ? kMarqueeRussian : kMarqueeEnglish;
+std::string_view MarqueeText(Language language) {
+  return language == Language::kRussian ? kMarqueeRussian : kMarqueeEnglish;
 }
 
 std::string_view CyanLineText() { return kCyanLine; }
@@ -106,7 +106,7 @@ Rgb BandRowColour(int y) {
 }
 
 AboutScene BuildAboutScene(int client_width, int client_height,
-                           uint8_t language) {
+                           Language language) {
   AboutScene scene;
   scene.client_width = client_width;
   scene.client_height = client_height;

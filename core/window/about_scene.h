@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/shell/language.h"
 #include "core/window/row_colours.h"
 
 namespace quilvarden {
@@ -86,13 +87,12 @@ struct AboutScene {
 };
 
 // The picture for a client area of `client_width` x `client_height` pixels
-// in `language` (0 Russian, anything else English).
+// in `language`.
 AboutScene BuildAboutScene(int client_width, int client_height,
-                           uint8_t language);
+                           Language language);
 
-// The marquee texts (UTF-8): 55 characters in Russian (language 0), 31 in
-// English (any other language).
-std::string_view MarqueeText(uint8_t language);
+// The marquee texts (UTF-8): 55 characters in Russian, 31 in English.
+std::string_view MarqueeText(Language language);
 
 // The cyan line under the marquee, 24 characters.
 std::string_view CyanLineText();

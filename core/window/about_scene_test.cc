@@ -58,7 +58,7 @@ TEST(AboutScene, GreenBandsMatchTheTables) {
                              102, 96,  91,  85,  79,  74,  68,  62,  57,  52};
   const int lower_blue[] = {75, 72, 69, 67, 64, 61, 59, 56, 53, 51,
                             48, 46, 43, 40, 38, 35, 32, 30, 27, 25};
-  const AboutScene scene = BuildAboutScene(264, 217, kLanguageEnglish);
+  const AboutScene scene = BuildAboutScene(264, 217, Language::kEnglish);
   const std::vector<const AboutStep*> lines = StepsOf(scene, Kind::kLine);
   // 20 upper lines from row 152 up, 20 lower ones from row 152 down, then
   // the 10 grey lines.
@@ -83,7 +83,7 @@ TEST(AboutScene, GreenBandsMatchTheTables) {
 }
 
 TEST(AboutScene, GreyLinesAndBandCoverWhatTheyMust) {
-  const AboutScene scene = BuildAboutScene(270, 240, kLanguageEnglish);
+  const AboutScene scene = BuildAboutScene(270, 240, Language::kEnglish);
   const int grey[] = {225, 202, 180, 157, 135, 112, 90, 67, 45, 22};
   const std::vector<const AboutStep*> lines = StepsOf(scene, Kind::kLine);
   for (int k = 0; k < 10; ++k) {
@@ -110,7 +110,7 @@ TEST(AboutScene, GreyLinesAndBandCoverWhatTheyMust) {
 
 TEST(AboutScene, EllipsesUseSinglePrecisionCentreAndConstant) {
   // cx = 132, cy = 108.5, R = 152.
-  const AboutScene scene = BuildAboutScene(264, 217, kLanguageEnglish);
+  const AboutScene scene = BuildAboutScene(264, 217, Language::kEnglish);
   const std::vector<const AboutStep*> ellipses = StepsOf(scene, Kind::kEllipse);
   ASSERT_EQ(ellipses.size(), 153u);  // i = 0 .. 152
   struct Case {
@@ -135,7 +135,7 @@ TEST(AboutScene, EllipsesUseSinglePrecisionCentreAndConstant) {
   // With ch = 240, (120 + i) * 0.65 is whole at i = 0, 20, 40, ...; the
   // single-precision constant lies just below 0.65, so each truncates one
   // lower than exact arithmetic would.
-  const AboutScene even = BuildAboutScene(270, 240, kLanguageEnglish);
+  const AboutScene even = BuildAboutScene(270, 240, Language::kEnglish);
   const std::vector<const AboutStep*> e2 = StepsOf(even, Kind::kEllipse);
   ASSERT_EQ(e2.size(), 156u);  // R = 155
   EXPECT_EQ(e2[0]->bottom, 77);
@@ -146,7 +146,7 @@ TEST(AboutScene, EllipsesUseSinglePrecisionCentreAndConstant) {
 
 TEST(AboutScene, TitleRampsAndVersion) {
   const int ramp[] = {0, 25, 50, 76, 102, 127, 153, 178, 204, 229, 255};
-  const AboutScene scene = BuildAboutScene(270, 240, kLanguageEnglish);
+  const AboutScene scene = BuildAboutScene(270, 240, Language::kEnglish);
   const AboutFont title{AboutFace::kTimesNewRoman, 40, 23, 500};
   const AboutFont big{AboutFace::kTimesNewRoman, 60, 28, 500};
 
@@ -179,7 +179,7 @@ TEST(AboutScene, TitleRampsAndVersion) {
 }
 
 TEST(AboutScene, StripIsTakenBeforeTheCyanLine) {
-  const AboutScene scene = BuildAboutScene(264, 217, kLanguageEnglish);
+  const AboutScene scene = BuildAboutScene(264, 217, Language::kEnglish);
   size_t strip = scene.steps.size(), cyan = 0, last_varden = 0;
   for (size_t k = 0; k < scene.steps.size(); ++k) {
     const AboutStep& s = scene.steps[k];
@@ -208,15 +208,16 @@ TEST(AboutScene, StripIsTakenBeforeTheCyanLine) {
 }
 
 TEST(AboutScene, TextsHaveTheirLengthsAndFollowTheLanguage) {
-  EXPECT_EQ(CountCharacters(MarqueeText(0)), 55u);
-  EXPECT_GT(MarqueeText(0).size(), 55u);  // Cyrillic: two bytes a letter
-  EXPECT_EQ(CountCharacters(MarqueeText(40)), 31u);
-  EXPECT_EQ(MarqueeText(40).size(), 31u);
+  EXPECT_EQ(CountCharacters(MarqueeText(Language::kRussian)), 55u);
+  EXPECT_GT(MarqueeText(Language::kRussian).size(),
+            55u);  // Cyrillic: two bytes a letter
+  EXPECT_EQ(CountCharacters(MarqueeText(Language::kEnglish)), 31u);
+  EXPECT_EQ(MarqueeText(Language::kEnglish).size(), 31u);
   EXPECT_EQ(CountCharacters(CyanLineText()), 24u);
-  EXPECT_EQ(BuildAboutScene(270, 240, 0).marquee_text, MarqueeText(0));
-  EXPECT_EQ(BuildAboutScene(270, 240, 40).marquee_text, MarqueeText(40));
-  // Any language other than 0 is English.
-  EXPECT_EQ(BuildAboutScene(270, 240, 7).marquee_text, MarqueeText(40));
+  EXPECT_EQ(BuildAboutScene(270, 240, Language::kRussian).marquee_text,
+            MarqueeText(Language::kRussian));
+  EXPECT_EQ(BuildAboutScene(270, 240, Language::kEnglish).marquee_text,
+            MarqueeText(Language::kEnglish));
 }
 
 }  // namespace

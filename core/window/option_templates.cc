@@ -67,12 +67,12 @@ const OptionControl* OptionDialogTemplate::Find(int id) const {
   return nullptr;
 }
 
-const OptionDialogTemplate& PassesDialogTemplate(uint8_t language) {
-  return language == 0 ? kPassesRussian : kPassesEnglish;
+const OptionDialogTemplate& PassesDialogTemplate(Language language) {
+  return language == Language::kRussian ? kPassesRussian : kPassesEnglish;
 }
 
-const OptionDialogTemplate& MessageDialogTemplate(uint8_t language) {
-  return language == 0 ? kMessageRussian : kMessageEnglish;
+const OptionDialogTemplate& MessageDialogTemplate(Language language) {
+  return language == Language::kRussian ? kMessageRussian : kMessageEnglish;
 }
 
 }  // namespace quilvarden

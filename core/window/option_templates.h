@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/shell/language.h"
+
 namespace quilvarden {
 
 // Control identifiers of the option dialogs.
@@ -49,11 +51,11 @@ struct OptionDialogTemplate {
   const OptionControl* Find(int id) const;
 };
 
-// The overwrite passes dialog: Russian when `language` is 0, else English.
-const OptionDialogTemplate& PassesDialogTemplate(uint8_t language);
+// The overwrite passes dialog in `language`.
+const OptionDialogTemplate& PassesDialogTemplate(Language language);
 
-// The funny message dialog: Russian when `language` is 0, else English.
-const OptionDialogTemplate& MessageDialogTemplate(uint8_t language);
+// The funny message dialog in `language`.
+const OptionDialogTemplate& MessageDialogTemplate(Language language);
 
 }  // namespace quilvarden
 

@@ -22,8 +22,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint8_t kEnglish = 1;
-
 std::vector<std::string> Paths(const FileList& list) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < list.size(); ++i) paths.push_back(list.row(i).path);
@@ -48,7 +46,7 @@ TEST(DropIdentityFilesTest, ABindMountInsideATreeIsLeftOut) {
   }
   PosixEnv env{PosixEnvOptions()};
   FileList list;
-  const DropReport report = AcceptDrop(env, list, {tree}, kEnglish);
+  const DropReport report = AcceptDrop(env, list, {tree}, Language::kEnglish);
   umount2((tree + "/mnt").c_str(), MNT_DETACH);
   EXPECT_THAT(Paths(list), ElementsAre(tree + "/kept"));
   EXPECT_EQ(report.mounts, 1u);
@@ -68,7 +66,7 @@ TEST(DropIdentityFilesTest, ASymlinkBelowTheDropIsNeverWalked) {
   PosixEnv env{PosixEnvOptions()};
   FileList list;
   const DropReport report =
-      AcceptDrop(env, list, {tree, temp.Sub("alias/")}, kEnglish);
+      AcceptDrop(env, list, {tree, temp.Sub("alias/")}, Language::kEnglish);
   EXPECT_THAT(Paths(list), ElementsAre(tree + "/f"));
   EXPECT_EQ(report.links, 2u);
 }

@@ -46,14 +46,14 @@ namespace {
 // One kill run, inline, over real files dropped as the user drops them.
 struct RealRun {
   explicit RealRun(Env& posix) : env(posix, std::chrono::milliseconds(30)) {
-    settings.language = kLanguageEnglish;
+    settings.language = Language::kEnglish;
     settings.passes = 2;
     settings.deleteFiles = 1;
     view.delete_box = true;
     fill.BuildFillPool();
   }
   void Drop(const std::string& path) {
-    AcceptDrop(env, files, {path}, kLanguageEnglish);
+    AcceptDrop(env, files, {path}, Language::kEnglish);
   }
   // Runs every listed row; false when the run did not end.
   bool Run() {
@@ -374,7 +374,7 @@ TEST_F(KillFilesTest, APathLongerThanTheSystemsLimitIsNoWriteError) {
     RowOrigin origin;
     origin.id = deep.Id();
     origin.root_length = deep.path().size() - 4;
-    run.files.AddFileRow(deep.path(), 0, 9, kLanguageEnglish, origin);
+    run.files.AddFileRow(deep.path(), 0, 9, Language::kEnglish, origin);
     ASSERT_TRUE(run.Run());
     ASSERT_EQ(run.files.size(), 1u);
     EXPECT_EQ(run.files.row(0).status, RowStatus::kNotFound);

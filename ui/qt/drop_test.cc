@@ -115,7 +115,7 @@ void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
   WriteFile(inner, std::string(5000, 'z'));
   WriteFile(newline, "n");
 
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   BoxAnswerer boxes;
   QVERIFY(DropPaths(&w, {plain, invalid, spaced, cyrillic, dir + "/sub"}));
@@ -160,7 +160,7 @@ void DropTest::ADropOverTheListReachesTheWindow() {
   TempHome home;
   const std::string file = home.files() + "/a";
   WriteFile(file, "abc");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   f.window->ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   QVERIFY(DropPaths(f.window->List()->viewport(), {file}));
@@ -173,7 +173,7 @@ void DropTest::TheSameItemsDroppedAgainAddNothing() {
   const std::string dir = home.files();
   WriteFile(dir + "/one", "1");
   WriteFile(dir + "/two", "22");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   BoxAnswerer boxes;
   // A file and the folder that holds it: the file is listed once.
   QVERIFY(DropPaths(f.window.get(), {dir + "/one", dir}));
@@ -194,7 +194,7 @@ void DropTest::ADropReachesTheViewAsOneInsertion() {
     ::mkdir(sub.c_str(), 0700);
     for (int i = 0; i < 200; ++i) WriteFile(sub + "/f" + std::to_string(i), "");
   }
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   QSignalSpy inserted(f.window->Model(), &QAbstractItemModel::rowsInserted);
   QSignalSpy reset(f.window->Model(), &QAbstractItemModel::modelReset);
   QVERIFY(DropPaths(f.window.get(), {dir}));
@@ -206,14 +206,13 @@ void DropTest::ADropReachesTheViewAsOneInsertion() {
 }
 
 void DropTest::ItemsLeftOutAreToldInOneMessage_data() {
-  QTest::addColumn<int>("language");
-  QTest::newRow("English") << int{kLanguageEnglish};
-  QTest::newRow("Russian") << int{kLanguageRussian};
+  QTest::addColumn<Language>("language");
+  QTest::newRow("English") << Language::kEnglish;
+  QTest::newRow("Russian") << Language::kRussian;
 }
 
 void DropTest::ItemsLeftOutAreToldInOneMessage() {
-  QFETCH(int, language);
-  const uint8_t lang = static_cast<uint8_t>(language);
+  QFETCH(Language, language);
   TempHome home;
   const std::string dir = home.files();
   const std::string outside = home.root() + "/outside";
@@ -236,7 +235,7 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
         "line is not checked here");
   }
 
-  WindowFixture f(home, FirstStartRecord(lang));
+  WindowFixture f(home, FirstStartRecord(language));
   BoxAnswerer boxes({QMessageBox::Ok});
   QString totals_while_open;
   boxes.SetOnBox(
@@ -246,25 +245,25 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
   QTRY_COMPARE(boxes.seen().size(), size_t{1});
   if (mounted) ::umount2((tree + "/mnt").c_str(), MNT_DETACH);
   const testing_ui::SeenBox& box = boxes.seen()[0];
-  QCOMPARE(box.caption, Qs(OwnTextOf(lang, OwnText::kNotListedCaption)));
+  QCOMPARE(box.caption, Qs(TextOf(language, OwnText::kNotListedCaption)));
   QCOMPARE(box.icon, QMessageBox::Warning);
   QVERIFY(box.owned);
-  QVERIFY(box.text.startsWith(Qs(OwnTextOf(lang, OwnText::kNotListedIntro))));
+  QVERIFY(box.text.startsWith(Qs(TextOf(language, OwnText::kNotListedIntro))));
   QVERIFY(
-      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedLinks)) + "1"));
+      box.text.contains(Qs(TextOf(language, OwnText::kNotListedLinks)) + "1"));
+  QVERIFY(box.text.contains(Qs(TextOf(language, OwnText::kNotListedSpecial)) +
+                            "1"));
+  QVERIFY(box.text.contains(Qs(TextOf(language, OwnText::kNotListedMissing)) +
+                            "1"));
   QVERIFY(
-      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedSpecial)) + "1"));
-  QVERIFY(
-      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMissing)) + "1"));
-  QVERIFY(
-      !box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedUnreadable))));
+      !box.text.contains(Qs(TextOf(language, OwnText::kNotListedUnreadable))));
   QCOMPARE(
-      box.text.contains(Qs(OwnTextOf(lang, OwnText::kNotListedMounts)) + "1"),
+      box.text.contains(Qs(TextOf(language, OwnText::kNotListedMounts)) + "1"),
       mounted);
   // The regular file is listed, and the totals show it while the message
   // is read.
   QCOMPARE(f.files.size(), size_t{1});
-  QCOMPARE(totals_while_open, Qs(SlotText(lang, kSlotFilesPrefix)) + "1");
+  QCOMPARE(totals_while_open, Qs(SlotText(language, kSlotFilesPrefix)) + "1");
   QTest::qWait(20);
   QCOMPARE(boxes.seen().size(), size_t{1});
 }
@@ -273,7 +272,7 @@ void DropTest::AFullTableIsToldOnceWithTheTotalsShown() {
   TempHome home;
   const std::string dir = home.files();
   for (const char* name : {"/a", "/b", "/c", "/d"}) WriteFile(dir + name, "12");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish), /*capacity=*/2);
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish), /*capacity=*/2);
   BoxAnswerer boxes({QMessageBox::Ok});
   QVERIFY(DropPaths(f.window.get(),
                     {dir + "/a", dir + "/b", dir + "/c", dir + "/d"}));
@@ -293,7 +292,7 @@ void DropTest::AFullTableIsToldOnceWithTheTotalsShown() {
 
 void DropTest::ADragWithoutFilesIsRefused() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   QMimeData mime;
   mime.setText(QStringLiteral("/etc/passwd"));
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
@@ -324,7 +323,7 @@ void DropTest::ReadOnlyAndHiddenRowsShowTheirColours() {
     WriteFile(paths.back(), "x");
     QCOMPARE(::chmod(paths.back().c_str(), c.mode), 0);
   }
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   QVERIFY(DropPaths(&w, paths));
   QTRY_COMPARE(w.Model()->rowCount(), 4);
@@ -361,7 +360,7 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   WriteFile(dir + "/a", "1");
   WriteFile(dir + "/b", "22");
   WriteFile(dir + "/c", std::string(1234567, 'c'));
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -394,7 +393,7 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
 
 void DropTest::ControlCharactersInNamesAreDrawn() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   const QString shown = DisplayPath("/x/two\nlines");
   QCOMPARE(shown, QStringLiteral("/x/two") + QChar(kNewlineSymbol) +
@@ -403,26 +402,25 @@ void DropTest::ControlCharactersInNamesAreDrawn() {
 }
 
 void DropTest::ALongStatusIsCutAtItsEnd_data() {
-  QTest::addColumn<int>("language");
-  QTest::newRow("English") << int{kLanguageEnglish};
-  QTest::newRow("Russian") << int{kLanguageRussian};
+  QTest::addColumn<Language>("language");
+  QTest::newRow("English") << Language::kEnglish;
+  QTest::newRow("Russian") << Language::kRussian;
 }
 
 void DropTest::ALongStatusIsCutAtItsEnd() {
-  QFETCH(int, language);
-  const uint8_t lang = static_cast<uint8_t>(language);
+  QFETCH(Language, language);
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(lang));
+  WindowFixture f(home, FirstStartRecord(language));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
-  f.files.AddFileRow("/x/" + std::string(300, 'n'), 0, 10, lang);
+  f.files.AddFileRow("/x/" + std::string(300, 'n'), 0, 10, language);
   f.files.FlushInserted();
-  f.files.SetStatus(0, RowStatus::kBusy, lang);
+  f.files.SetStatus(0, RowStatus::kBusy, language);
   // The record's default widths stay; the busy text does not fit its column.
   QCOMPARE(w.List()->columnWidth(2), 103);
   const QModelIndex status = w.Model()->index(0, 2);
-  const QString text = Qs(SlotText(lang, StatusSlot(RowStatus::kBusy)));
+  const QString text = Qs(SlotText(language, StatusSlot(RowStatus::kBusy)));
   QCOMPARE(status.data().toString(), text);
   QVERIFY(QFontMetrics(w.List()->font()).horizontalAdvance(text) > 103);
   DelegateProbe probe;
@@ -453,12 +451,12 @@ void DropTest::ARemovalLeavesNoRowSelected() {
   QFETCH(int, removed);
   QFETCH(QString, still_selected);
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   for (int i = 0; i < 5; ++i) {
-    f.files.AddFileRow("/x/" + std::to_string(i), 0, 10, kLanguageEnglish);
+    f.files.AddFileRow("/x/" + std::to_string(i), 0, 10, Language::kEnglish);
   }
   f.files.FlushInserted();
   QCOMPARE(w.Model()->rowCount(), 5);

@@ -25,16 +25,16 @@ using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
 
-constexpr uint8_t kEnglish = kLanguageEnglish;
-
 std::string PathOf(int i) { return "/t/file-" + std::to_string(i); }
 
 // A list of `rows` rows under a model checked by Qt's model tester and a
 // shown view, as the window holds them.
 struct ModelFixture {
-  explicit ModelFixture(int rows) : texts(kEnglish), model(files, texts) {
+  explicit ModelFixture(int rows)
+      : texts(Language::kEnglish), model(files, texts) {
     for (int i = 0; i < rows; ++i) {
-      files.AddFileRow(PathOf(i), 0, static_cast<uint64_t>(i), kEnglish);
+      files.AddFileRow(PathOf(i), 0, static_cast<uint64_t>(i),
+                       Language::kEnglish);
     }
     files.FlushInserted();
     view.setModel(&model);
@@ -131,8 +131,8 @@ void FileListModelTest::ChangesAndAppendsWhileRemovalsWaitLandOnTheirOwnRows() {
   // The run: rows 1 and 2 deleted, row 3 (now list row 1) being written.
   f.files.RemoveRow(1);
   f.files.RemoveRow(1);
-  f.files.SetStatus(1, RowStatus::kProcessing, kEnglish);
-  f.files.AddFileRow(PathOf(6), 0, 6, kEnglish);
+  f.files.SetStatus(1, RowStatus::kProcessing, Language::kEnglish);
+  f.files.AddFileRow(PathOf(6), 0, 6, Language::kEnglish);
   f.files.FlushInserted();
 
   QCOMPARE(removed.count(), 0);
@@ -191,7 +191,7 @@ void FileListModelTest::ChangedRowsReachTheViewAsOneSpan() {
   for (const QString& step : steps) {
     const size_t row = step.mid(1).toUInt();
     if (step.startsWith('s')) {
-      f.files.SetStatus(row, RowStatus::kFilled, kEnglish);
+      f.files.SetStatus(row, RowStatus::kFilled, Language::kEnglish);
     } else {
       f.files.RemoveRow(row);
       want.erase(want.begin() + static_cast<long>(row));
@@ -230,7 +230,7 @@ void FileListModelTest::ClearingDropsTheWaitingRemovals() {
   f.files.RemoveRow(0);
   f.files.Clear();
   QCOMPARE(f.model.rowCount(), 0);
-  f.files.AddFileRow(PathOf(9), 0, 9, kEnglish);
+  f.files.AddFileRow(PathOf(9), 0, 9, Language::kEnglish);
   f.files.FlushInserted();
   QTest::qWait(3 * FileListModel::kRemovalBatchMs);
   QCOMPARE(removed.count(), 0);
@@ -245,7 +245,7 @@ void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
     paths.push_back(dir + name);
     WriteFile(paths.back(), name);
   }
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   BoxAnswerer boxes;
   w.ShowPlaced();
@@ -269,7 +269,7 @@ void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
 
   // A selected row whose file is already gone removes nothing.
   f.files.RemoveRow(0);
-  f.files.AddFileRow(dir + "/e", 0, 1, kEnglish);
+  f.files.AddFileRow(dir + "/e", 0, 1, Language::kEnglish);
   f.files.FlushInserted();
   w.List()->selectRow(0);
   QTest::keyClick(w.List(), Qt::Key_Delete);

@@ -277,7 +277,7 @@ void InstanceChannelTest::CommandLinePathsAreListedAsADrop() {
 
 void InstanceChannelTest::ASecondStartHandsItsFilesToTheRunningInstance() {
   TempHome home;
-  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  home.Store(FirstStartRecord(Language::kEnglish));  // oneInstance 1
   const std::string file = home.files() + "/handed";
   WriteFile(file, "abc");
   PosixEnv first_env(home.Options());
@@ -308,7 +308,7 @@ void InstanceChannelTest::AHandOffThatCannotBeMadeOpensAWindowOfItsOwn_data() {
 void InstanceChannelTest::AHandOffThatCannotBeMadeOpensAWindowOfItsOwn() {
   QFETCH(QString, at_socket);
   TempHome home;
-  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  home.Store(FirstStartRecord(Language::kEnglish));  // oneInstance 1
   const std::string file = home.files() + "/given";
   WriteFile(file, "abc");
   // A running instance that holds the mark but does not serve the channel.
@@ -331,7 +331,7 @@ void InstanceChannelTest::AHandOffThatCannotBeMadeOpensAWindowOfItsOwn() {
 
 void InstanceChannelTest::EveryArgumentOfTheProgramIsAFile() {
   TempHome home;
-  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  home.Store(FirstStartRecord(Language::kEnglish));  // oneInstance 1
   // This test is the running instance: the program hands its arguments to
   // it, as it would list them, and ends.
   PosixEnv running(home.Options());

@@ -41,7 +41,7 @@ class LayoutTest : public QObject {
 
 void LayoutTest::ControlsSitAtTheTemplatePlaces() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   const int status_height = w.Layout().Get(kIdStatusBar).height;
   QVERIFY(status_height >= w.StatusBarParts()->fontMetrics().height());
@@ -84,7 +84,7 @@ void LayoutTest::ControlsSitAtTheTemplatePlaces() {
 
 void LayoutTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   std::map<int, QRect> reference;
   w.ApplyLayout(662, 322);
@@ -122,7 +122,7 @@ void LayoutTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
 
 void LayoutTest::WindowCannotBeMadeSmallerThanTheMinimum() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -134,7 +134,7 @@ void LayoutTest::WindowCannotBeMadeSmallerThanTheMinimum() {
 
 void LayoutTest::StatusBarPartsEndAtTheirEdges() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   PartsStatusBar* bar = f.window->StatusBarParts();
   f.window->ApplyLayout(662, 322);
   QCOMPARE(bar->PartRect(0).left(), 0);

@@ -327,8 +327,10 @@ void MainWindow::BuildMenu() {
   add(options, VerifyMenuText(settings_.language), kCommandVerify, true);
   QMenu* help = bar->addMenu(text(texts.help));
   add(help, texts.about, kCommandAbout, false);
-  actions_[kCommandRussian]->setChecked(settings_.language == kLanguageRussian);
-  actions_[kCommandEnglish]->setChecked(settings_.language != kLanguageRussian);
+  actions_[kCommandRussian]->setChecked(settings_.language ==
+                                        Language::kRussian);
+  actions_[kCommandEnglish]->setChecked(settings_.language !=
+                                        Language::kRussian);
   actions_[kCommandOneInstance]->setChecked(settings_.oneInstance == 1);
   actions_[kCommandVerify]->setChecked(kill_run_.verify_after_writing());
   // The old menu bar, if any, is deleted later by QMainWindow, so a command
@@ -371,15 +373,15 @@ void MainWindow::Command(int id) {
       break;
     case kCommandRussian:
     case kCommandEnglish: {
-      SwitchLanguage(id == kCommandRussian ? kLanguageRussian
-                                           : kLanguageEnglish);
+      SwitchLanguage(id == kCommandRussian ? Language::kRussian
+                                           : Language::kEnglish);
       // A checkable action toggles itself when chosen; the marks mirror the
       // language, whatever the choice did.
       if (QAction* ru = MenuAction(kCommandRussian)) {
-        ru->setChecked(settings_.language == kLanguageRussian);
+        ru->setChecked(settings_.language == Language::kRussian);
       }
       if (QAction* en = MenuAction(kCommandEnglish)) {
-        en->setChecked(settings_.language != kLanguageRussian);
+        en->setChecked(settings_.language != Language::kRussian);
       }
       break;
     }
@@ -415,7 +417,7 @@ void MainWindow::Command(int id) {
   }
 }
 
-void MainWindow::SwitchLanguage(uint8_t language) {
+void MainWindow::SwitchLanguage(Language language) {
   if (!quilvarden::SwitchLanguage(env_, settings_, texts_, language)) return;
   UpdateQtTexts();
   setWindowTitle(QString::fromUtf8(kApplicationName));
@@ -430,7 +432,7 @@ void MainWindow::UpdateQtTexts() {
     QCoreApplication::removeTranslator(&qt_texts_);
     qt_texts_installed_ = false;
   }
-  if (settings_.language != kLanguageRussian) return;
+  if (settings_.language != Language::kRussian) return;
   if (qt_texts_.load(QStringLiteral("qtbase_ru"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     qt_texts_installed_ = QCoreApplication::installTranslator(&qt_texts_);

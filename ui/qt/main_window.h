@@ -23,6 +23,7 @@
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/extra_options.h"
+#include "core/shell/language.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -92,7 +93,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
 
   // Puts every text of `language` on the window and its menu and stores the
   // settings at once; the language already shown does nothing.
-  void SwitchLanguage(uint8_t language);
+  void SwitchLanguage(Language language);
 
   // Places every recorded control for a client area of `width` x `height`.
   void ApplyLayout(int width, int height);

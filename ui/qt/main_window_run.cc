@@ -208,9 +208,9 @@ void MainWindow::AcceptPathsAs(const std::vector<std::string>& paths,
 }
 
 void MainWindow::ShowNotListed(const DropReport& report) {
-  const uint8_t language = settings_.language;
+  const Language language = settings_.language;
   ShowMessage(this, QMessageBox::Warning,
-              FromUtf8View(OwnTextOf(language, OwnText::kNotListedCaption)),
+              FromUtf8View(TextOf(language, OwnText::kNotListedCaption)),
               FromUtf8View(NotListedText(report, language)), QMessageBox::Ok);
 }
 

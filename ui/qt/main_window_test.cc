@@ -78,31 +78,30 @@ class MainWindowTest : public QObject {
 };
 
 void MainWindowTest::TextsOfEachLanguage_data() {
-  QTest::addColumn<int>("language");
+  QTest::addColumn<Language>("language");
   QTest::addColumn<QString>("kill");
   QTest::addColumn<QString>("files_part");
   QTest::addColumn<QString>("first_header");
   QTest::addColumn<QString>("options_menu");
-  QTest::newRow("English") << int{kLanguageEnglish} << "K I L L"
+  QTest::newRow("English") << Language::kEnglish << "K I L L"
                            << "Files: 0"
                            << "Filename"
                            << "&Options";
-  QTest::newRow("Russian") << int{kLanguageRussian} << "УНИЧТОЖИТЬ"
+  QTest::newRow("Russian") << Language::kRussian << "УНИЧТОЖИТЬ"
                            << "Файлов: 0"
                            << "Файл"
                            << "&Опции";
 }
 
 void MainWindowTest::TextsOfEachLanguage() {
-  QFETCH(int, language);
+  QFETCH(Language, language);
   QFETCH(QString, kill);
   QFETCH(QString, files_part);
   QFETCH(QString, first_header);
   QFETCH(QString, options_menu);
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(static_cast<uint8_t>(language)));
+  WindowFixture f(home, FirstStartRecord(language));
   MainWindow& w = *f.window;
-  const uint8_t lang = static_cast<uint8_t>(language);
 
   QCOMPARE(w.windowTitle(), QStringLiteral("Quilvarden"));
   QCOMPARE(ButtonText(w, kIdKill), kill);
@@ -118,27 +117,27 @@ void MainWindowTest::TextsOfEachLanguage() {
       {kIdDeleteFiles, kSlotDeleteFiles},
   };
   for (const auto& c : controls) {
-    QCOMPARE(ButtonText(w, c.id), Qs(SlotText(lang, c.slot)));
+    QCOMPARE(ButtonText(w, c.id), Qs(SlotText(language, c.slot)));
   }
   QCOMPARE(static_cast<QLabel*>(w.Control(kIdReadOnlyLabel))->text(),
-           Qs(SlotText(lang, kSlotReadOnlyLegend)));
+           Qs(SlotText(language, kSlotReadOnlyLegend)));
   QCOMPARE(static_cast<QLabel*>(w.Control(kIdHiddenLabel))->text(),
-           Qs(SlotText(lang, kSlotHidden)));
+           Qs(SlotText(language, kSlotHidden)));
   QCOMPARE(HeaderText(w, 0), first_header);
-  QCOMPARE(HeaderText(w, 1), Qs(SlotText(lang, kSlotSizeHeader)));
-  QCOMPARE(HeaderText(w, 2), Qs(SlotText(lang, kSlotStatusHeader)));
+  QCOMPARE(HeaderText(w, 1), Qs(SlotText(language, kSlotSizeHeader)));
+  QCOMPARE(HeaderText(w, 2), Qs(SlotText(language, kSlotStatusHeader)));
   QCOMPARE(w.StatusBarParts()->PartText(0), files_part);
   QCOMPARE(w.StatusBarParts()->PartText(1),
-           Qs(SlotText(lang, kSlotSizePrefix)) + "0");
+           Qs(SlotText(language, kSlotSizePrefix)) + "0");
   QCOMPARE(w.StatusBarParts()->PartText(2), QString());
   QVERIFY(w.Control(kIdStop)->isHidden());
 
-  const MenuTexts& menu = MenuFor(lang);
+  const MenuTexts& menu = MenuFor(language);
   QCOMPARE(MenuTitles(w), QStringList({options_menu, Qs(menu.help)}));
   QCOMPARE(w.MenuAction(kCommandRussian)->isChecked(),
-           lang == kLanguageRussian);
+           language == Language::kRussian);
   QCOMPARE(w.MenuAction(kCommandEnglish)->isChecked(),
-           lang == kLanguageEnglish);
+           language == Language::kEnglish);
   QVERIFY(w.MenuAction(kCommandOneInstance)->isChecked());
   QCOMPARE(w.MenuAction(kCommandPasses)->text(), Qs(menu.passes));
   QCOMPARE(w.MenuAction(kCommandAbout)->text(), Qs(menu.about));
@@ -191,7 +190,7 @@ void MainWindowTest::StoredPlacementIsRaisedToTheMinimum() {
   QFETCH(QRect, stored);
   QFETCH(QRect, expected);
   TempHome home;
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.windowLeft = stored.x();
   record.windowTop = stored.y();
   record.windowWidth = stored.width();
@@ -217,7 +216,7 @@ void MainWindowTest::StoredPlacementIsRaisedToTheMinimum() {
 
 void MainWindowTest::StoredMaximizedReopensMaximized() {
   TempHome home;
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.windowLeft = 40;
   record.windowTop = 50;
   record.windowWidth = 600;
@@ -241,7 +240,7 @@ void MainWindowTest::StoredMaximizedReopensMaximized() {
 
 void MainWindowTest::CloseStoresTheWindowStateOnceAfterTheLoop() {
   TempHome home;
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.windowLeft = 10;
   record.windowTop = 20;
   record.windowWidth = 640;
@@ -288,7 +287,7 @@ void MainWindowTest::CloseStoresTheWindowStateOnceAfterTheLoop() {
 
 void MainWindowTest::SingleInstanceRuleEndsASecondStart() {
   TempHome home;
-  home.Store(FirstStartRecord(kLanguageEnglish));  // oneInstance 1
+  home.Store(FirstStartRecord(Language::kEnglish));  // oneInstance 1
   PosixEnv first_env(home.Options());
   Application first(first_env);
   QVERIFY(first.Start());
@@ -301,7 +300,7 @@ void MainWindowTest::SingleInstanceRuleEndsASecondStart() {
   QCOMPARE(home.StoredBytes(), stored_before);
 
   // With the option off, instances run side by side.
-  SettingsRecord off = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord off = FirstStartRecord(Language::kEnglish);
   off.oneInstance = 0;
   home.Store(off);
   PosixEnv third_env(home.Options());
@@ -312,7 +311,7 @@ void MainWindowTest::SingleInstanceRuleEndsASecondStart() {
 
 void MainWindowTest::OneInstanceToggleStoresAtOnce() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   QAction* action = f.window->MenuAction(kCommandOneInstance);
   QVERIFY(action->isChecked());
   action->trigger();
@@ -326,19 +325,19 @@ void MainWindowTest::OneInstanceToggleStoresAtOnce() {
 
 void MainWindowTest::SwitchLanguageChangesEverythingAtOnce() {
   TempHome home;
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.oneInstance = 0;
   WindowFixture f(home, record);
   MainWindow& w = *f.window;
   for (int i = 0; i < 1234; ++i) {
-    f.files.AddFileRow("/x/" + std::to_string(i), 0, 1000, kLanguageEnglish);
+    f.files.AddFileRow("/x/" + std::to_string(i), 0, 1000, Language::kEnglish);
   }
   f.files.FlushInserted();
   w.ShowListTotals();
   w.StatusBarParts()->SetPartText(2, QStringLiteral("Done."));
 
   w.MenuAction(kCommandRussian)->trigger();
-  QCOMPARE(f.settings.language, kLanguageRussian);
+  QCOMPARE(f.settings.language, Language::kRussian);
   QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("УНИЧТОЖИТЬ"));
   QCOMPARE(ButtonText(w, kIdStop), QStringLiteral("СТОП"));
   QCOMPARE(HeaderText(w, 2), QStringLiteral("Состояние"));
@@ -354,17 +353,17 @@ void MainWindowTest::SwitchLanguageChangesEverythingAtOnce() {
   QVERIFY(!w.MenuAction(kCommandEnglish)->isChecked());
   QVERIFY(!w.MenuAction(kCommandOneInstance)->isChecked());
   // Stored at once.
-  QCOMPARE(home.StoredRecord()->language, kLanguageRussian);
+  QCOMPARE(home.StoredRecord()->language, Language::kRussian);
 
   w.MenuAction(kCommandEnglish)->trigger();
   QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("K I L L"));
   QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 1 234"));
-  QCOMPARE(home.StoredRecord()->language, kLanguageEnglish);
+  QCOMPARE(home.StoredRecord()->language, Language::kEnglish);
 }
 
 void MainWindowTest::SwitchToTheSameLanguageDoesNothing() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   f.window->MenuAction(kCommandEnglish)->trigger();
   QVERIFY(!home.StoredBytes().has_value());
   // The mark stays on the current language.
@@ -374,7 +373,7 @@ void MainWindowTest::SwitchToTheSameLanguageDoesNothing() {
 
 void MainWindowTest::EnterAndEscapePressNoButton() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -390,7 +389,7 @@ void MainWindowTest::EnterAndEscapePressNoButton() {
 
 void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -409,7 +408,7 @@ void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {
 
 void MainWindowTest::MessageBoxesUseTheWindowsFont() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));

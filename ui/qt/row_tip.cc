@@ -17,7 +17,7 @@ HoldersKnown KnownHolders(const FileRow& row, const HolderLookup* holders) {
 
 }  // namespace
 
-QString PathToolTip(const FileRow& row, uint8_t language,
+QString PathToolTip(const FileRow& row, Language language,
                     const HolderLookup* holders) {
   return DisplayPath(row.path) +
          FromUtf8View(PathTipLines(row, language, KnownHolders(row, holders)));

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/filelist/file_list.h"
+#include "core/shell/language.h"
 #include "ui/qt/holder_lookup.h"
 
 namespace quilvarden {
@@ -16,7 +17,7 @@ namespace quilvarden {
 // other names of the file (hard links), a line per kind of storage where
 // overwriting cannot reach, and, for a busy row, who holds the file
 // (`holders` may be null: nobody has looked).
-QString PathToolTip(const FileRow& row, uint8_t language,
+QString PathToolTip(const FileRow& row, Language language,
                     const HolderLookup* holders);
 
 // The status column's tooltip: the status text and, for a busy row, who

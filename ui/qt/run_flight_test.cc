@@ -150,7 +150,7 @@ void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
   const std::string next = home.files() + "/next";
   QVERIFY(MakeSparse(big, kBig, kTail));
   WriteFile(next, "next file");
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.passes = 3;
   WindowFixture f(home, record);
   MainWindow& w = *f.window;
@@ -197,7 +197,7 @@ void RunFlightTest::CloseDuringAFileClosesOnceTheFileIsLetGo() {
   const std::string next = home.files() + "/next";
   QVERIFY(MakeSparse(big, kBig, kTail));
   WriteFile(next, "next file");
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.passes = 3;
   WindowFixture f(home, record);
   MainWindow& w = *f.window;
@@ -227,7 +227,7 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   WriteFile(first, "first");
   WriteFile(handed, "handed over");
   WriteFile(dropped, "dropped");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, {first});
   BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Yes});
@@ -255,7 +255,7 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
   TempHome home;
   const std::string big = home.files() + "/big";
   QVERIFY(MakeSparse(big, 64 << 20, kTail));
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   GateEnv gate(f.env);
   f.window.reset();
   f.window = std::make_unique<MainWindow>(gate, f.settings, f.texts, f.files,
@@ -303,7 +303,7 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QVERIFY(MakeSparse(first, kFirst, kTail));
   WriteFile(second, "second file");
   WriteFile(dropped, "dropped file");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   GateEnv gate(f.env);
   UseEnv(f, gate);
   MainWindow& w = *f.window;
@@ -364,7 +364,7 @@ void RunFlightTest::BothBarsMoveDuringAFile() {
   constexpr off_t kSize = off_t{256} << 20;  // 16 slow chunks
   QVERIFY(MakeSparse(big, kSize, kTail));
   WriteFile(small, "small file");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   SlowEnv slow(f.env, std::chrono::milliseconds(40));
   UseEnv(f, slow);
   MainWindow& w = *f.window;

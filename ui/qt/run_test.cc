@@ -91,7 +91,7 @@ void RunTest::AWholeRunDestroysEveryListedFile() {
   WriteFile(small, "0123456789");
   WriteFile(large, std::string(100000, 'L'));
   WriteFile(empty, "");
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.passes = 2;
   std::copy_n(kDefaultFunnyMessage, kFunnyMessageMax,
               record.funnyMessage.begin());
@@ -161,7 +161,7 @@ void RunTest::ARunNotConfirmedChangesNothing() {
   TempHome home;
   const std::string file = home.files() + "/keep";
   WriteFile(file, "content");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, {file});
   Box(w, kIdDeleteFiles)->setChecked(true);
@@ -178,16 +178,16 @@ void RunTest::ARunNotConfirmedChangesNothing() {
 }
 
 void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun_data() {
-  QTest::addColumn<int>("language");
+  QTest::addColumn<Language>("language");
   QTest::addColumn<QString>("ending");
   QTest::newRow("English")
-      << int{kLanguageEnglish}
+      << Language::kEnglish
       << QStringLiteral(
              "\n\nListed files that have other names (hard "
              "links): 2. Their content is destroyed under every "
              "name.");
   QTest::newRow("Russian")
-      << int{kLanguageRussian}
+      << Language::kRussian
       << QStringLiteral(
              "\n\nФайлов списка с другими именами (жёсткими "
              "ссылками): 2. Их содержимое будет уничтожено под "
@@ -196,9 +196,8 @@ void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun_data() {
 
 void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun() {
   // Two listed files have a name outside the list; a third has none.
-  QFETCH(int, language);
+  QFETCH(Language, language);
   QFETCH(QString, ending);
-  const uint8_t lang = static_cast<uint8_t>(language);
   TempHome home;
   const std::string dir = home.files();
   for (const char* name : {"/linked", "/also", "/single"}) {
@@ -206,10 +205,10 @@ void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun() {
   }
   QCOMPARE(::link((dir + "/linked").c_str(), (home.root() + "/l1").c_str()), 0);
   QCOMPARE(::link((dir + "/also").c_str(), (home.root() + "/l2").c_str()), 0);
-  WindowFixture f(home, FirstStartRecord(lang));
+  WindowFixture f(home, FirstStartRecord(language));
   MainWindow& w = *f.window;
   ShowWithRows(f, {dir + "/linked", dir + "/also", dir + "/single"});
-  const QString tip = Qs(OwnTextOf(lang, OwnText::kTipHardLinks));
+  const QString tip = Qs(TextOf(language, OwnText::kTipHardLinks));
   for (int row = 0; row < 3; ++row) {
     const QString shown =
         w.Model()->index(row, 0).data(Qt::ToolTipRole).toString();
@@ -235,7 +234,7 @@ void RunTest::TheReadOnlyQuestionDecidesForReadOnlyFiles() {
   const std::string file = home.files() + "/locked";
   WriteFile(file, "read only content");
   QCOMPARE(::chmod(file.c_str(), 0444), 0);
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, {file});
   BoxAnswerer boxes(
@@ -264,7 +263,7 @@ void RunTest::StopInterruptsBetweenFiles() {
   TempHome home;
   const std::string file = home.files() + "/f";
   WriteFile(file, "untouched");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, {file});
   BoxAnswerer boxes({QMessageBox::Yes});
@@ -294,7 +293,7 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   const std::string b = home.files() + "/b";
   WriteFile(a, "aaaa");
   WriteFile(b, "bbbb");
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, {a, b});
   QSignalSpy closed(&w, &MainWindow::Closed);
@@ -338,7 +337,7 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
     paths.push_back(home.files() + name);
     WriteFile(paths.back(), "data");
   }
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, paths);
   BoxAnswerer boxes({QMessageBox::Yes});
@@ -358,7 +357,7 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
   // A status keeps the language it was written in.
   QCOMPARE(Status(w, 0), QStringLiteral("Processing..."));
   QCOMPARE(Status(w, 1), QStringLiteral("queued"));
-  QCOMPARE(home.StoredRecord()->language, kLanguageRussian);
+  QCOMPARE(home.StoredRecord()->language, Language::kRussian);
 
   // The file in flight is finished, and its outcome written in the
   // language of the moment.
@@ -398,7 +397,7 @@ void RunTest::ProgressBarsScaleLargeCounts() {
 
   // The window's bars show exactly that.
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   f.window->SetTotalProgress(done, total);
   QCOMPARE(Bar(*f.window, kIdTotalProgress)->maximum(), maximum);
   QCOMPARE(Bar(*f.window, kIdTotalProgress)->value(), value);

@@ -27,7 +27,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A window over a FakeEnv, whose storage and holders a test can tell.
 struct FakeWindow {
-  explicit FakeWindow(uint8_t language)
+  explicit FakeWindow(Language language)
       : settings(FirstStartRecord(language)), texts(language), fill(env) {
     fill.BuildFillPool();
     window =
@@ -61,21 +61,21 @@ class StorageTest : public QObject {
 };
 
 void StorageTest::EachKindIsToldInTheTipAndTheConfirmation_data() {
-  QTest::addColumn<int>("language");
+  QTest::addColumn<Language>("language");
   QTest::addColumn<int>("kind");
-  for (int language : {kLanguageEnglish, kLanguageRussian}) {
+  for (Language language : {Language::kEnglish, Language::kRussian}) {
     for (int kind : {kStorageCopyOnWrite, kStorageNetwork, kStorageMemory,
                      kStorageFlash}) {
-      QTest::addRow("%s/%d", language == kLanguageEnglish ? "en" : "ru", kind)
+      QTest::addRow("%s/%d", language == Language::kEnglish ? "en" : "ru", kind)
           << language << kind;
     }
   }
 }
 
 void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
-  QFETCH(int, language);
+  QFETCH(Language, language);
   QFETCH(int, kind);
-  FakeWindow f(static_cast<uint8_t>(language));
+  FakeWindow f(language);
   f.env.AddMount("/m");
   f.env.AddFile("/m/a", "1");
   f.env.AddFile("/m/b", "22");
@@ -84,8 +84,7 @@ void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
   f.window->AcceptPaths({"/m/a", "/m/b", "/home/plain"});
   QCOMPARE(f.files.size(), size_t{3});
 
-  const QString tip =
-      Q(StorageTip(static_cast<uint8_t>(language), static_cast<uint8_t>(kind)));
+  const QString tip = Q(StorageTip(language, static_cast<uint8_t>(kind)));
   QCOMPARE(f.Tip(0, 0), QStringLiteral("/m/a\n") + tip);
   QCOMPARE(f.Tip(2, 0), QStringLiteral("/home/plain"));
 
@@ -97,8 +96,7 @@ void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
     if (kind == (1 << i)) counts[i] = 2;
   }
   QCOMPARE(boxes.seen()[0].text,
-           Q(f.texts.confirm() +
-             StorageConfirmLines(static_cast<uint8_t>(language), counts)));
+           Q(f.texts.confirm() + StorageConfirmLines(language, counts)));
   // Nothing is refused: the run was only asked about.
   QCOMPARE(f.files.row(0).status, RowStatus::kQueued);
 }
@@ -111,7 +109,7 @@ void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
   QVERIFY(WriteTextFile(free_file, "content"));
   FileHolder holder(path, HoldKind::kFlock);
   QVERIFY(holder.holding());
-  WindowFixture f(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.AcceptPaths({path, free_file});
   QSignalSpy found(w.Holders(), &HolderLookup::Found);
@@ -140,7 +138,7 @@ void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
 
 void StorageTest::VerifyAfterWritingIsStoredBesideTheRecord() {
   TempHome home;
-  WindowFixture f(home, FirstStartRecord(kLanguageRussian));
+  WindowFixture f(home, FirstStartRecord(Language::kRussian));
   MainWindow& w = *f.window;
   QAction* verify = w.MenuAction(kCommandVerify);
   QVERIFY(verify != nullptr);
@@ -157,11 +155,11 @@ void StorageTest::VerifyAfterWritingIsStoredBesideTheRecord() {
   QVERIFY(!home.StoredBytes().has_value());
 
   // A window made later starts with it on; in English it reads so.
-  f.window->SwitchLanguage(kLanguageEnglish);
+  f.window->SwitchLanguage(Language::kEnglish);
   QCOMPARE(w.MenuAction(kCommandVerify)->text(),
            QStringLiteral("&Verify after writing"));
   QVERIFY(w.MenuAction(kCommandVerify)->isChecked());
-  WindowFixture again(home, FirstStartRecord(kLanguageEnglish));
+  WindowFixture again(home, FirstStartRecord(Language::kEnglish));
   QVERIFY(again.window->MenuAction(kCommandVerify)->isChecked());
   QVERIFY(again.window->Run().verify_after_writing());
 }

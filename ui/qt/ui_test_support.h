@@ -97,7 +97,7 @@ class TempHome {
 };
 
 // A record as a first start makes it, in `language`.
-inline SettingsRecord FirstStartRecord(uint8_t language) {
+inline SettingsRecord FirstStartRecord(Language language) {
   SettingsRecord record;
   record.language = language;
   record.passes = 1;

@@ -86,7 +86,7 @@ AboutWindow::~AboutWindow() {
   FreePicture();
 }
 
-bool AboutWindow::Open(HINSTANCE instance, HWND owner, uint8_t language) {
+bool AboutWindow::Open(HINSTANCE instance, HWND owner, Language language) {
   if (hwnd_ != nullptr) return true;
   WNDCLASSW window_class{};
   if (!GetClassInfoW(instance, kAboutWindowClass, &window_class)) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/shell/language.h"
 #include "core/window/about_marquee.h"
 #include "core/window/about_scene.h"
 #include "ui/win32/win32_api.h"
@@ -32,7 +33,7 @@ class AboutWindow {
 
   // Opens the window; does nothing while it is open. False when it cannot
   // be made.
-  bool Open(HINSTANCE instance, HWND owner, uint8_t language);
+  bool Open(HINSTANCE instance, HWND owner, Language language);
   bool open() const { return hwnd_ != nullptr; }
   HWND hwnd() const { return hwnd_; }
 
@@ -51,7 +52,7 @@ class AboutWindow {
   void FreePicture();
 
   HWND hwnd_ = nullptr;
-  uint8_t language_ = 0;
+  Language language_ = Language::kRussian;
   AboutScene scene_;
   HDC back_dc_ = nullptr;
   HBITMAP back_bitmap_ = nullptr;

@@ -27,10 +27,10 @@ int AboutWindows() {
   return count;
 }
 
-class AboutTest : public ::testing::TestWithParam<uint8_t> {};
+class AboutTest : public ::testing::TestWithParam<Language> {};
 
 TEST_P(AboutTest, OneWindowOwnedByTheMainWindowInItsLanguage) {
-  const uint8_t language = GetParam();
+  const Language language = GetParam();
   Fixture f(FirstStartRecord(language));
   ASSERT_TRUE(f.window->Create());
   SendMessageW(f.window->hwnd(), WM_COMMAND, kCommandAbout, 0);
@@ -41,7 +41,7 @@ TEST_P(AboutTest, OneWindowOwnedByTheMainWindowInItsLanguage) {
   const HWND w = about.hwnd();
   EXPECT_EQ(GetWindow(w, GW_OWNER), f.window->hwnd());
   EXPECT_EQ(WindowText(w),
-            language == kLanguageRussian ? L"О программе" : L"About");
+            language == Language::kRussian ? L"О программе" : L"About");
   EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   RECT outer{};
   GetWindowRect(w, &outer);
@@ -49,11 +49,11 @@ TEST_P(AboutTest, OneWindowOwnedByTheMainWindowInItsLanguage) {
   EXPECT_EQ(outer.bottom - outer.top, kAboutOuterHeight);
 
   // A language switch leaves the open window's caption as it is.
-  SendMessageW(f.window->hwnd(), WM_COMMAND,
-               language == kLanguageRussian ? kCommandEnglish : kCommandRussian,
-               0);
+  SendMessageW(
+      f.window->hwnd(), WM_COMMAND,
+      language == Language::kRussian ? kCommandEnglish : kCommandRussian, 0);
   EXPECT_EQ(WindowText(w),
-            language == kLanguageRussian ? L"О программе" : L"About");
+            language == Language::kRussian ? L"О программе" : L"About");
 
   // Closed with the main window.
   SendMessageW(f.window->hwnd(), WM_CLOSE, 0, 0);
@@ -63,10 +63,11 @@ TEST_P(AboutTest, OneWindowOwnedByTheMainWindowInItsLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, AboutTest,
-                         ::testing::Values(kLanguageEnglish, kLanguageRussian));
+                         ::testing::Values(Language::kEnglish,
+                                           Language::kRussian));
 
 TEST(AboutPictureTest, TheBandsAndTheMarqueeAreDrawn) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   SendMessageW(f.window->hwnd(), WM_COMMAND, kCommandAbout, 0);
   AboutWindow& about = f.window->About();

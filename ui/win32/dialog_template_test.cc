@@ -74,10 +74,10 @@ TEST(DialogTemplateTest, OptionDialogsAreTheCoresTemplates) {
     int resource;
     const OptionDialogTemplate& core;
   } kDialogs[] = {
-      {QV_IDD_MESSAGE_RUSSIAN, MessageDialogTemplate(kLanguageRussian)},
-      {QV_IDD_MESSAGE_ENGLISH, MessageDialogTemplate(kLanguageEnglish)},
-      {QV_IDD_PASSES_RUSSIAN, PassesDialogTemplate(kLanguageRussian)},
-      {QV_IDD_PASSES_ENGLISH, PassesDialogTemplate(kLanguageEnglish)},
+      {QV_IDD_MESSAGE_RUSSIAN, MessageDialogTemplate(Language::kRussian)},
+      {QV_IDD_MESSAGE_ENGLISH, MessageDialogTemplate(Language::kEnglish)},
+      {QV_IDD_PASSES_RUSSIAN, PassesDialogTemplate(Language::kRussian)},
+      {QV_IDD_PASSES_ENGLISH, PassesDialogTemplate(Language::kEnglish)},
   };
   // The styles of every control by identifier; the passes box (centred
   // digits) differs from the message box.

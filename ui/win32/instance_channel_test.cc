@@ -53,7 +53,7 @@ TEST(InstanceChannelTest, PathsArriveWithTheirBytesAfterTheAnswer) {
 }
 
 TEST(InstanceChannelTest, HandedFilesWaitForTheNextRun) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   f.env.AddFile("/d/a", "aaaa");
   f.env.AddFile("/d/b", "bbbb");
   ASSERT_TRUE(f.window->Create());

@@ -341,7 +341,7 @@ void MainWindow::Place() {
 }
 
 void MainWindow::BuildMenu() {
-  const bool russian = settings_.language == kLanguageRussian;
+  const bool russian = settings_.language == Language::kRussian;
   const HMENU menu = LoadMenuW(
       instance_, MAKEINTRESOURCEW(russian ? QV_IDM_RUSSIAN : QV_IDM_ENGLISH));
   if (menu == nullptr) return;
@@ -412,10 +412,10 @@ void MainWindow::Command(int id) {
       }
       break;
     case kCommandRussian:
-      SwitchTo(kLanguageRussian);
+      SwitchTo(Language::kRussian);
       break;
     case kCommandEnglish:
-      SwitchTo(kLanguageEnglish);
+      SwitchTo(Language::kEnglish);
       break;
     case kCommandOneInstance: {
       const bool on = ToggleOneInstance(env_, settings_);
@@ -447,7 +447,7 @@ void MainWindow::Command(int id) {
   }
 }
 
-void MainWindow::SwitchTo(uint8_t language) {
+void MainWindow::SwitchTo(Language language) {
   if (!SwitchLanguage(env_, settings_, texts_, language)) return;
   SetWindowTextW(hwnd_, Wide(kApplicationName).c_str());
   SetControlTexts();

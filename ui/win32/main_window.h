@@ -21,6 +21,7 @@
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/extra_options.h"
+#include "core/shell/language.h"
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
@@ -140,7 +141,7 @@ class MainWindow final : public RunView,
   void Place();
   void ApplyLayout(int width, int height);
   void Command(int id);
-  void SwitchTo(uint8_t language);
+  void SwitchTo(Language language);
   INT_PTR Notify(NMHDR* header);
   LRESULT RowCustomDraw(NMLVCUSTOMDRAW* draw) const;
   void FillDisplayInfo(NMLVDISPINFOW* info);

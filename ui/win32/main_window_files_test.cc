@@ -148,7 +148,7 @@ class OtherProcessHolder {
 
 class FilesRunTest : public ::testing::Test {
  protected:
-  FilesRunTest() : f(FirstStartRecord(kLanguageEnglish), scratch.NewEnv()) {
+  FilesRunTest() : f(FirstStartRecord(Language::kEnglish), scratch.NewEnv()) {
     ApplyMessageSet(false, "FUNNY", &f.settings);
   }
 
@@ -168,7 +168,7 @@ class FilesRunTest : public ::testing::Test {
     return ItemText(f.Control(kIdFileList), row, 2);
   }
   static std::wstring Shown(RowStatus status) {
-    return Wide(StatusText(kLanguageEnglish, status));
+    return Wide(StatusText(Language::kEnglish, status));
   }
   void Click(int id) { SendMessageW(f.Control(id), BM_CLICK, 0, 0); }
   bool RunToDone() {

@@ -32,7 +32,7 @@ RECT WorkArea() {
 }
 
 TEST(LayoutTest, ControlsFollowEveryClientSizeWithoutDrift) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   const HWND w = f.window->hwnd();
   const LayoutTable& layout = f.window->Layout();
@@ -91,7 +91,7 @@ TEST(LayoutTest, ControlsFollowEveryClientSizeWithoutDrift) {
 }
 
 TEST(LayoutTest, RealResizesKeepTheStatusBarAtTheBottom) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   const HWND w = f.window->hwnd();
   for (const SIZE outer : {SIZE{800, 500}, SIZE{570, 150}, SIZE{1000, 700}}) {
@@ -112,7 +112,7 @@ TEST(LayoutTest, RealResizesKeepTheStatusBarAtTheBottom) {
 }
 
 TEST(LayoutTest, TheWindowIsNeverSmallerThanTheMinimum) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   SetWindowPos(f.window->hwnd(), nullptr, 10, 20, 400, 100,
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -141,7 +141,7 @@ TEST(PlacementTest, OpensWhereTheRecordSaysRaisedAndKeptOnTheScreen) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
-    SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+    SettingsRecord record = FirstStartRecord(Language::kEnglish);
     record.windowLeft = c.left;
     record.windowTop = c.top;
     record.windowWidth = c.width;
@@ -157,7 +157,7 @@ TEST(PlacementTest, OpensWhereTheRecordSaysRaisedAndKeptOnTheScreen) {
 }
 
 TEST(PlacementTest, FirstStartIsCentredWithTheReferenceSize) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   const RECT r = WindowBounds(f.window->hwnd());
   EXPECT_EQ(r.right - r.left, kReferenceClientWidth);
@@ -167,7 +167,7 @@ TEST(PlacementTest, FirstStartIsCentredWithTheReferenceSize) {
 }
 
 TEST(PlacementTest, AMaximizedWindowStoresItsNormalRectangle) {
-  SettingsRecord record = FirstStartRecord(kLanguageEnglish);
+  SettingsRecord record = FirstStartRecord(Language::kEnglish);
   record.windowLeft = 50;
   record.windowTop = 60;
   record.windowWidth = 600;
@@ -190,7 +190,7 @@ TEST(PlacementTest, AMaximizedWindowStoresItsNormalRectangle) {
 }
 
 TEST(ColourTest, RowsAndSwatchesGetTheirColours) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   f.env.AddFile("/d/plain", "p");
   f.env.AddFile("/d/ro", "r");
   f.env.SetReadOnly("/d/ro", true);

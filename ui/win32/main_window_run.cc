@@ -146,9 +146,9 @@ void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
 }
 
 void MainWindow::ShowNotListed(const DropReport& report) {
-  const uint8_t language = settings_.language;
+  const Language language = settings_.language;
   Ask(hwnd_, NotListedText(report, language),
-      std::string(OwnTextOf(language, OwnText::kNotListedCaption)),
+      std::string(TextOf(language, OwnText::kNotListedCaption)),
       MB_OK | MB_ICONWARNING);
 }
 

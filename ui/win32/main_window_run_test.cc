@@ -24,7 +24,7 @@ bool IsEightHexDigits(const std::string& name) {
 
 class RunTest : public ::testing::Test {
  protected:
-  RunTest() : f(FirstStartRecord(kLanguageEnglish)) {}
+  RunTest() : f(FirstStartRecord(Language::kEnglish)) {}
 
   // Lists the files of folder /d through a drop.
   void ListFiles(const std::vector<std::wstring>& names) {

@@ -14,7 +14,7 @@ namespace win32_test {
 namespace {
 
 struct LanguageTexts {
-  uint8_t language;
+  Language language;
   const wchar_t* kill;
   const wchar_t* clear;
   const wchar_t* exit;
@@ -30,7 +30,7 @@ struct LanguageTexts {
 };
 
 const LanguageTexts kEnglish = {
-    kLanguageEnglish,
+    Language::kEnglish,
     L"K I L L",
     L"Clear list",
     L"Exit",
@@ -46,7 +46,7 @@ const LanguageTexts kEnglish = {
 };
 
 const LanguageTexts kRussian = {
-    kLanguageRussian,
+    Language::kRussian,
     L"УНИЧТОЖИТЬ",
     L"Очистить список",
     L"Выход",
@@ -76,8 +76,10 @@ void ExpectTexts(Fixture& f, const LanguageTexts& t) {
   const HMENU menu = GetMenu(f.window->hwnd());
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(MenuText(menu, kCommandPasses), t.passes_item);
-  EXPECT_EQ(MenuChecked(menu, kCommandRussian), t.language == kLanguageRussian);
-  EXPECT_EQ(MenuChecked(menu, kCommandEnglish), t.language == kLanguageEnglish);
+  EXPECT_EQ(MenuChecked(menu, kCommandRussian),
+            t.language == Language::kRussian);
+  EXPECT_EQ(MenuChecked(menu, kCommandEnglish),
+            t.language == Language::kEnglish);
   EXPECT_EQ(WindowText(f.window->hwnd()), L"Quilvarden");
 }
 
@@ -101,7 +103,7 @@ TEST_P(MainWindowLanguageTest, ShowsTheTextsOfItsLanguageWhenMade) {
 TEST_P(MainWindowLanguageTest, SwitchesEveryTextAndStoresAtOnce) {
   const LanguageTexts& from = *GetParam();
   const LanguageTexts& to =
-      from.language == kLanguageEnglish ? kRussian : kEnglish;
+      from.language == Language::kEnglish ? kRussian : kEnglish;
   Fixture f(FirstStartRecord(from.language));
   f.settings.oneInstance = 1;
   f.env.AddFile("/d/a", "12345");
@@ -112,12 +114,13 @@ TEST_P(MainWindowLanguageTest, SwitchesEveryTextAndStoresAtOnce) {
   // The language already shown changes nothing and stores nothing.
   SendMessageW(
       f.window->hwnd(), WM_COMMAND,
-      from.language == kLanguageEnglish ? kCommandEnglish : kCommandRussian, 0);
+      from.language == Language::kEnglish ? kCommandEnglish : kCommandRussian,
+      0);
   EXPECT_EQ(f.env.options_writes(), writes);
 
   SendMessageW(
       f.window->hwnd(), WM_COMMAND,
-      to.language == kLanguageEnglish ? kCommandEnglish : kCommandRussian, 0);
+      to.language == Language::kEnglish ? kCommandEnglish : kCommandRussian, 0);
   EXPECT_EQ(f.env.options_writes(), writes + 1);
   EXPECT_EQ(f.settings.language, to.language);
   ExpectTexts(f, to);
@@ -136,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, MainWindowLanguageTest,
                          ::testing::Values(&kEnglish, &kRussian));
 
 TEST(MainWindowTest, TemplateControlsHaveTheirStyles) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   const struct {
     int id;
@@ -174,7 +177,7 @@ TEST(MainWindowTest, TemplateControlsHaveTheirStyles) {
 }
 
 TEST(MainWindowTest, TemplateClientSizeIsTheReferenceSize) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   // The list was made 15 pixels narrower and 147 lower than the client area
   // the template gave.
@@ -192,9 +195,9 @@ TEST(MainWindowTest, TheTextsResourcesAreTheCoresTables) {
     LoadStringW(instance, id, buffer, 512);
     EXPECT_EQ(std::wstring(buffer), Wide(StringById(id)));
   }
-  for (uint8_t language : {kLanguageRussian, kLanguageEnglish}) {
+  for (Language language : {Language::kRussian, Language::kEnglish}) {
     const HMENU menu =
-        LoadMenuW(instance, MAKEINTRESOURCEW(language == kLanguageRussian
+        LoadMenuW(instance, MAKEINTRESOURCEW(language == Language::kRussian
                                                  ? QV_IDM_RUSSIAN
                                                  : QV_IDM_ENGLISH));
     ASSERT_NE(menu, nullptr);
@@ -215,7 +218,7 @@ TEST(MainWindowTest, TheTextsResourcesAreTheCoresTables) {
 }
 
 TEST(MainWindowTest, OneInstanceTogglesItsMarkAndStoresEachTime) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   f.settings.oneInstance = 1;
   ASSERT_TRUE(f.window->Create());
   const int writes = f.env.options_writes();

@@ -30,10 +30,10 @@ std::wstring Tip(Fixture& f, int item, int column, int room = INFOTIPSIZE) {
   return std::wstring(buffer.c_str());
 }
 
-class TipTest : public ::testing::TestWithParam<uint8_t> {};
+class TipTest : public ::testing::TestWithParam<Language> {};
 
 TEST_P(TipTest, PathTipTellsLinksAndStorageAndStatusTipTheWholeStatus) {
-  const uint8_t language = GetParam();
+  const Language language = GetParam();
   Fixture f(FirstStartRecord(language));
   f.env.AddMount("/m");
   f.env.AddFile(u8"/m/Жук", "1");
@@ -45,9 +45,9 @@ TEST_P(TipTest, PathTipTellsLinksAndStorageAndStatusTipTheWholeStatus) {
   f.window->AcceptPaths({u8"/m/Жук", "/d/plain"});
   ASSERT_EQ(f.files.size(), 2u);
 
-  EXPECT_EQ(Tip(f, 0, 0),
-            L"/m/Жук\n" + Wide(OwnTextOf(language, OwnText::kTipHardLinks)) +
-                L"\n" + Wide(StorageTip(language, storage)));
+  EXPECT_EQ(Tip(f, 0, 0), L"/m/Жук\n" +
+                              Wide(TextOf(language, OwnText::kTipHardLinks)) +
+                              L"\n" + Wide(StorageTip(language, storage)));
   EXPECT_EQ(Tip(f, 1, 0), L"/d/plain");
   EXPECT_EQ(Tip(f, 1, 1), L"/d/plain");
   EXPECT_EQ(Tip(f, 1, 2), Wide(StatusText(language, RowStatus::kQueued)));
@@ -56,10 +56,11 @@ TEST_P(TipTest, PathTipTellsLinksAndStorageAndStatusTipTheWholeStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TipTest,
-                         ::testing::Values(kLanguageEnglish, kLanguageRussian));
+                         ::testing::Values(Language::kEnglish,
+                                           Language::kRussian));
 
 TEST(TipCutTest, ALongTipIsCutToTheRoomAndNeverInsideAPair) {
-  Fixture f(FirstStartRecord(kLanguageEnglish));
+  Fixture f(FirstStartRecord(Language::kEnglish));
   f.env.AddFile(u8"/d/ab\U0001F600c", "1");
   ASSERT_TRUE(f.window->Create());
   f.window->AcceptPaths({u8"/d/ab\U0001F600c"});

@@ -42,11 +42,11 @@ void Command(const Fixture& f, int id) {
 
 TEST(VerifyMenuTest, StoredBesideTheRecordAtOnceAndReadByTheNextWindow) {
   ScratchSettings scratch;
-  Fixture f(FirstStartRecord(kLanguageRussian), scratch.NewEnv());
+  Fixture f(FirstStartRecord(Language::kRussian), scratch.NewEnv());
   ASSERT_TRUE(f.window->Create());
   VerifyItem item = ReadVerifyItem(f.window->hwnd());
   EXPECT_TRUE(item.last);
-  EXPECT_EQ(item.text, Wide(VerifyMenuText(kLanguageRussian)));
+  EXPECT_EQ(item.text, Wide(VerifyMenuText(Language::kRussian)));
   EXPECT_FALSE(item.checked);  // off by default
   EXPECT_FALSE(f.window->Run().verify_after_writing());
 
@@ -60,11 +60,11 @@ TEST(VerifyMenuTest, StoredBesideTheRecordAtOnceAndReadByTheNextWindow) {
   // The menu made again for the other language keeps the mark.
   Command(f, kCommandEnglish);
   item = ReadVerifyItem(f.window->hwnd());
-  EXPECT_EQ(item.text, Wide(VerifyMenuText(kLanguageEnglish)));
+  EXPECT_EQ(item.text, Wide(VerifyMenuText(Language::kEnglish)));
   EXPECT_TRUE(item.checked);
 
   // A window made later starts with it on, and turns it off for good.
-  Fixture again(FirstStartRecord(kLanguageEnglish), scratch.NewEnv());
+  Fixture again(FirstStartRecord(Language::kEnglish), scratch.NewEnv());
   ASSERT_TRUE(again.window->Create());
   EXPECT_TRUE(ReadVerifyItem(again.window->hwnd()).checked);
   EXPECT_TRUE(again.window->Run().verify_after_writing());

@@ -149,7 +149,7 @@ std::string FitAnsi(const std::wstring& text, size_t limit) {
 void RunPassesDialog(HINSTANCE instance, HWND owner, SettingsRecord* settings) {
   DialogState state;
   state.settings = settings;
-  const int resource = settings->language == kLanguageRussian
+  const int resource = settings->language == Language::kRussian
                            ? QV_IDD_PASSES_RUSSIAN
                            : QV_IDD_PASSES_ENGLISH;
   DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), owner, &PassesDialog,
@@ -160,7 +160,7 @@ void RunMessageDialog(HINSTANCE instance, HWND owner,
                       SettingsRecord* settings) {
   DialogState state;
   state.settings = settings;
-  const int resource = settings->language == kLanguageRussian
+  const int resource = settings->language == Language::kRussian
                            ? QV_IDD_MESSAGE_RUSSIAN
                            : QV_IDD_MESSAGE_ENGLISH;
   DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), owner, &MessageDialog,

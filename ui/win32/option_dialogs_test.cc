@@ -35,10 +35,10 @@ void RunDialog(Fixture& f, int command, std::function<void(HWND)> steps) {
   SendMessageW(f.window->hwnd(), WM_COMMAND, command, 0);
 }
 
-class PassesDialogTest : public ::testing::TestWithParam<uint8_t> {};
+class PassesDialogTest : public ::testing::TestWithParam<Language> {};
 
 TEST_P(PassesDialogTest, AcceptsOnlyACountThatMakesPasses) {
-  const uint8_t language = GetParam();
+  const Language language = GetParam();
   Fixture f(FirstStartRecord(language));
   ASSERT_TRUE(f.window->Create());
   const OptionDialogTemplate& t = PassesDialogTemplate(language);
@@ -73,7 +73,7 @@ TEST_P(PassesDialogTest, AcceptsOnlyACountThatMakesPasses) {
 
 TEST_P(PassesDialogTest,
        ShowsANegativeCountUnsignedAndTheCloseBoxStoresNothing) {
-  const uint8_t language = GetParam();
+  const Language language = GetParam();
   SettingsRecord record = FirstStartRecord(language);
   record.passes = -1;
   Fixture f(record);
@@ -87,9 +87,10 @@ TEST_P(PassesDialogTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, PassesDialogTest,
-                         ::testing::Values(kLanguageEnglish, kLanguageRussian));
+                         ::testing::Values(Language::kEnglish,
+                                           Language::kRussian));
 
-class MessageDialogTest : public ::testing::TestWithParam<uint8_t> {
+class MessageDialogTest : public ::testing::TestWithParam<Language> {
  protected:
   MessageDialogTest() : f(FirstStartRecord(GetParam())) {
     ApplyMessageSet(false, kDefaultFunnyMessage, &f.settings);
@@ -169,12 +170,13 @@ TEST_P(MessageDialogTest, DefaultTextAndTheCloseBoxChangeNothingStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MessageDialogTest,
-                         ::testing::Values(kLanguageEnglish, kLanguageRussian));
+                         ::testing::Values(Language::kEnglish,
+                                           Language::kRussian));
 
 TEST(MessageDialogAnsiTest, TheRecordKeepsTheMessageInTheAnsiCodePage) {
   // Run under a Russian locale, where the ANSI code page is 1251.
   if (GetACP() != 1251) GTEST_SKIP() << "code page " << GetACP();
-  Fixture f(FirstStartRecord(kLanguageRussian));
+  Fixture f(FirstStartRecord(Language::kRussian));
   ApplyMessageSet(false, kDefaultFunnyMessage, &f.settings);
   ASSERT_TRUE(f.window->Create());
   RunDialog(f, kCommandFunnyMessage, [&](HWND d) {

@@ -26,7 +26,7 @@ namespace quilvarden {
 namespace win32_test {
 
 // A record as a first start makes it, in `language`.
-inline SettingsRecord FirstStartRecord(uint8_t language) {
+inline SettingsRecord FirstStartRecord(Language language) {
   SettingsRecord record;
   record.language = language;
   record.passes = 1;

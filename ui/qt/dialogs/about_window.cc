@@ -74,7 +74,7 @@ QFont AboutQtFont(const AboutFont& font) {
   return f;
 }
 
-AboutWindow::AboutWindow(QWidget* owner, uint8_t language)
+AboutWindow::AboutWindow(QWidget* owner, Language language)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       language_(language) {

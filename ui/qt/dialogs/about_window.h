@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "core/shell/language.h"
 #include "core/window/about_marquee.h"
 #include "core/window/about_scene.h"
 
@@ -28,7 +29,7 @@ namespace quilvarden {
 class AboutWindow : public QWidget {
   Q_OBJECT
  public:
-  AboutWindow(QWidget* owner, uint8_t language);
+  AboutWindow(QWidget* owner, Language language);
   ~AboutWindow() override;
 
   // One tick of the marquee, as the timer runs it.
@@ -52,7 +53,7 @@ class AboutWindow : public QWidget {
   // client area so that the whole window is 270 x 240 pixels.
   void FitToFrame();
 
-  uint8_t language_;
+  Language language_;
   AboutScene scene_;
   QPixmap back_buffer_;
   // The marquee bitmap, followed by as many columns as the client is wide

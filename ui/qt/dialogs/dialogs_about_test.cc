@@ -57,20 +57,19 @@ class AboutWindowTest : public QObject {
 };
 
 void AboutWindowTest::windowPlaceCaptionAndTimer_data() {
-  QTest::addColumn<int>("language");
-  QTest::newRow("Russian") << 0;
-  QTest::newRow("English") << 40;
+  QTest::addColumn<Language>("language");
+  QTest::newRow("Russian") << Language::kRussian;
+  QTest::newRow("English") << Language::kEnglish;
 }
 
 void AboutWindowTest::windowPlaceCaptionAndTimer() {
-  QFETCH(int, language);
+  QFETCH(Language, language);
   QWidget owner;
-  auto* about = new AboutWindow(&owner, static_cast<uint8_t>(language));
+  auto* about = new AboutWindow(&owner, language);
   QPointer<AboutWindow> guard(about);
   about->show();
   QVERIFY(QTest::qWaitForWindowExposed(about));
-  const std::string_view caption =
-      SlotText(static_cast<uint8_t>(language), kSlotAboutCaption);
+  const std::string_view caption = SlotText(language, kSlotAboutCaption);
   QCOMPARE(about->windowTitle(),
            QString::fromUtf8(caption.data(), int(caption.size())));
   QVERIFY(about->windowFlags().testFlag(Qt::Tool));
@@ -93,7 +92,7 @@ void AboutWindowTest::windowPlaceCaptionAndTimer() {
 
 void AboutWindowTest::pictureByPixels() {
   // The picture is complete before any tick.
-  AboutWindow about(nullptr, kLanguageEnglish);
+  AboutWindow about(nullptr, Language::kEnglish);
   const QImage image = Shown(&about);
   QCOMPARE(image.size(), QSize(270, 240));
 
@@ -136,7 +135,7 @@ void AboutWindowTest::pictureByPixels() {
 }
 
 void AboutWindowTest::marqueeEntersScrollsAndShowsBandPastTheStrip() {
-  AboutWindow about(nullptr, kLanguageRussian);
+  AboutWindow about(nullptr, Language::kRussian);
   const int cw = about.width();
   const QImage before = Shown(&about);
 
@@ -172,7 +171,7 @@ void AboutWindowTest::marqueeEntersScrollsAndShowsBandPastTheStrip() {
 }
 
 void AboutWindowTest::timerMovesTheMarquee() {
-  AboutWindow about(nullptr, kLanguageEnglish);
+  AboutWindow about(nullptr, Language::kEnglish);
   about.show();
   const int start_x = about.marquee().screen_x;
   QTRY_VERIFY(about.marquee().screen_x < start_x - 5);
@@ -182,7 +181,7 @@ void AboutWindowTest::closingTheOwnerClosesIt() {
   {
     QWidget owner;
     owner.show();
-    QPointer<AboutWindow> about = new AboutWindow(&owner, kLanguageEnglish);
+    QPointer<AboutWindow> about = new AboutWindow(&owner, Language::kEnglish);
     about->show();
     QVERIFY(QTest::qWaitForWindowExposed(about.data()));
     owner.close();
@@ -190,7 +189,7 @@ void AboutWindowTest::closingTheOwnerClosesIt() {
   }
   {
     auto* owner = new QWidget;
-    QPointer<AboutWindow> about = new AboutWindow(owner, kLanguageEnglish);
+    QPointer<AboutWindow> about = new AboutWindow(owner, Language::kEnglish);
     about->show();
     delete owner;
     QVERIFY(about.isNull());

@@ -20,7 +20,7 @@ namespace quilvarden {
 namespace {
 
 SettingsRecord WithMessage(const std::string& text, uint8_t length,
-                           uint8_t language = kLanguageEnglish) {
+                           Language language = Language::kEnglish) {
   SettingsRecord r;
   r.language = language;
   std::memcpy(r.funnyMessage.data(), text.data(), text.size());
@@ -264,20 +264,21 @@ void MessageDialogTest::enterAndEscapeDoNothing() {
 }
 
 void MessageDialogTest::templatePlacesAndTexts_data() {
-  QTest::addColumn<int>("language");
+  QTest::addColumn<Language>("language");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("label");
   QTest::addColumn<QRect>("label_rect");
   QTest::addColumn<QString>("default_text");
   QTest::addColumn<QString>("no_message");
   QTest::addColumn<QString>("set");
-  QTest::newRow("Russian") << 0 << QString::fromUtf8("Веселая надпись")
+  QTest::newRow("Russian") << Language::kRussian
+                           << QString::fromUtf8("Веселая надпись")
                            << QString::fromUtf8("Текст (максимум 50 символов):")
                            << QRect(6, 13, 168, 13)
                            << QString::fromUtf8("По умолчанию")
                            << QString::fromUtf8("Без надписи")
                            << QString::fromUtf8("Установить");
-  QTest::newRow("English") << 40 << "Funny message"
+  QTest::newRow("English") << Language::kEnglish << "Funny message"
                            << "Text (50 characters max.):"
                            << QRect(6, 13, 132, 13) << "Default text"
                            << "No message"
@@ -285,14 +286,14 @@ void MessageDialogTest::templatePlacesAndTexts_data() {
 }
 
 void MessageDialogTest::templatePlacesAndTexts() {
-  QFETCH(int, language);
+  QFETCH(Language, language);
   QFETCH(QString, caption);
   QFETCH(QString, label);
   QFETCH(QRect, label_rect);
   QFETCH(QString, default_text);
   QFETCH(QString, no_message);
   QFETCH(QString, set);
-  SettingsRecord settings = WithMessage("m", 1, static_cast<uint8_t>(language));
+  SettingsRecord settings = WithMessage("m", 1, language);
   MessageDialog dialog(nullptr, &settings);
   QCOMPARE(dialog.windowTitle(), caption);
   QCOMPARE(dialog.size(), QSize(321, 106));
@@ -316,7 +317,7 @@ void MessageDialogTest::templatePlacesAndTexts() {
 void MessageDialogTest::runStoresThroughTheRealDialog() {
   QWidget owner;
   owner.show();
-  SettingsRecord settings = WithMessage("old", 3, kLanguageRussian);
+  SettingsRecord settings = WithMessage("old", 3, Language::kRussian);
   QTimer failsafe;
   failsafe.setSingleShot(true);
   QObject::connect(&failsafe, &QTimer::timeout, [] {

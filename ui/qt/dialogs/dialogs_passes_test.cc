@@ -69,7 +69,7 @@ void PassesDialogTest::setAcceptsOnlyCountsThatMakePasses() {
   QFETCH(QString, typed);
   QFETCH(bool, accepted);
   QFETCH(int, stored);
-  for (uint8_t language : {kLanguageRussian, kLanguageEnglish}) {
+  for (Language language : {Language::kRussian, Language::kEnglish}) {
     SettingsRecord settings;
     settings.language = language;
     settings.passes = 3;
@@ -151,26 +151,26 @@ void PassesDialogTest::closeBoxEndsWithoutStoring() {
 }
 
 void PassesDialogTest::templatePlacesAndTexts_data() {
-  QTest::addColumn<int>("language");
+  QTest::addColumn<Language>("language");
   QTest::addColumn<QString>("label");
   QTest::addColumn<QRect>("label_rect");
   QTest::addColumn<QString>("set");
-  QTest::newRow("Russian") << 0 << QString::fromUtf8("Количество проходов:")
+  QTest::newRow("Russian") << Language::kRussian
+                           << QString::fromUtf8("Количество проходов:")
                            << QRect(3, 13, 120, 13)
                            << QString::fromUtf8("Установить");
-  QTest::newRow("English") << 40 << "Amount of passes:" << QRect(24, 13, 93, 13)
+  QTest::newRow("English") << Language::kEnglish
+                           << "Amount of passes:" << QRect(24, 13, 93, 13)
                            << "Set";
-  QTest::newRow("other language is English")
-      << 7 << "Amount of passes:" << QRect(24, 13, 93, 13) << "Set";
 }
 
 void PassesDialogTest::templatePlacesAndTexts() {
-  QFETCH(int, language);
+  QFETCH(Language, language);
   QFETCH(QString, label);
   QFETCH(QRect, label_rect);
   QFETCH(QString, set);
   SettingsRecord settings;
-  settings.language = static_cast<uint8_t>(language);
+  settings.language = language;
   PassesDialog dialog(nullptr, &settings);
   QCOMPARE(dialog.windowTitle(), QString("Quilvarden"));
   QCOMPARE(dialog.size(), QSize(200, 63));

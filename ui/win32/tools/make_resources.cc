@@ -67,7 +67,7 @@ void WriteStringTable(FILE* out) {
   std::fputs("END\n\n", out);
 }
 
-void WriteMenu(FILE* out, int resource, uint8_t language) {
+void WriteMenu(FILE* out, int resource, Language language) {
   const MenuTexts& m = MenuFor(language);
   std::fprintf(out, "%d MENU\nBEGIN\n", resource);
   std::fprintf(out, "  POPUP %s\n  BEGIN\n", WideLiteral(m.options).c_str());
@@ -146,12 +146,12 @@ int Main(int argc, char** argv) {
   }
   std::fputs("// Made by make_resources from the core's tables.\n\n", out);
   WriteStringTable(out);
-  WriteMenu(out, 1, kLanguageRussian);
-  WriteMenu(out, 2, kLanguageEnglish);
-  WriteDialog(out, 6, MessageDialogTemplate(kLanguageRussian));
-  WriteDialog(out, 7, MessageDialogTemplate(kLanguageEnglish));
-  WriteDialog(out, 8, PassesDialogTemplate(kLanguageRussian));
-  WriteDialog(out, 9, PassesDialogTemplate(kLanguageEnglish));
+  WriteMenu(out, 1, Language::kRussian);
+  WriteMenu(out, 2, Language::kEnglish);
+  WriteDialog(out, 6, MessageDialogTemplate(Language::kRussian));
+  WriteDialog(out, 7, MessageDialogTemplate(Language::kEnglish));
+  WriteDialog(out, 8, PassesDialogTemplate(Language::kRussian));
+  WriteDialog(out, 9, PassesDialogTemplate(Language::kEnglish));
   const bool written = std::ferror(out) == 0;
   if (std::fclose(out) != 0 || !written) {
     std::perror(argv[1]);
