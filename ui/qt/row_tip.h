@@ -7,8 +7,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/engine/holder_lookup.h"
 #include "core/filelist/file_list.h"
-#include "ui/qt/holder_lookup.h"
 
 namespace quilvarden {
 
