@@ -339,11 +339,13 @@ class Env {
     return 0;
   }
 
-  // The processes other than this one that hold the file `id` open or
-  // locked. False, with an empty report, when this Env cannot look.
-  // Slow (it looks at every process): not for the window's thread.
-  virtual bool FindHolders(const FileId& id, HolderReport* report) {
-    (void)id;
+  // The processes other than this one that hold the listed file at `where`
+  // open or locked (the file `where.id` names; where the system can only be
+  // asked by name, the file found again as GetInfoAt finds it). False, with
+  // an empty report, when this Env cannot look. Slow (it looks at every
+  // process): not for the window's thread.
+  virtual bool FindHolders(const FileLocation& where, HolderReport* report) {
+    (void)where;
     *report = HolderReport();
     return false;
   }

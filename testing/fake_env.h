@@ -217,7 +217,7 @@ class FakeEnv : public Env {
   bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteExtraOptions(const uint8_t* data, size_t size) override;
   uint8_t StorageAt(const FileLocation& where) override;
-  bool FindHolders(const FileId& id, HolderReport* report) override;
+  bool FindHolders(const FileLocation& where, HolderReport* report) override;
 
   bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteOptions(const uint8_t* data, size_t size) override;

@@ -44,11 +44,11 @@ uint8_t FakeEnv::StorageAt(const FileLocation& where) {
   return found == storage_.end() ? 0 : found->second;
 }
 
-bool FakeEnv::FindHolders(const FileId& id, HolderReport* report) {
+bool FakeEnv::FindHolders(const FileLocation& where, HolderReport* report) {
   ++holder_calls_;
   *report = HolderReport();
   for (const auto& known : holders_) {
-    if (known.first == id) *report = known.second;
+    if (known.first == where.id) *report = known.second;
   }
   return true;
 }

@@ -73,8 +73,8 @@ class ForwardingEnv : public Env {
   uint8_t StorageAt(const FileLocation& where) override {
     return real_.StorageAt(where);
   }
-  bool FindHolders(const FileId& id, HolderReport* report) override {
-    return real_.FindHolders(id, report);
+  bool FindHolders(const FileLocation& where, HolderReport* report) override {
+    return real_.FindHolders(where, report);
   }
   bool CreateInstanceMarker() override { return false; }
   uint32_t TickCount() override { return real_.TickCount(); }

@@ -102,7 +102,7 @@ class PosixEnv final : public Env {
   // flag of the block device under it (posix_storage.h).
   uint8_t StorageAt(const FileLocation& where) override;
   // From /proc/<pid>/fd and /proc/locks (posix_holders.h).
-  bool FindHolders(const FileId& id, HolderReport* report) override;
+  bool FindHolders(const FileLocation& where, HolderReport* report) override;
 
  private:
   // The settings file `name` of the configuration folder.

@@ -160,8 +160,10 @@ bool OthersHoldFile(const FileId& id, const std::string& proc_root) {
   return held;
 }
 
-bool PosixEnv::FindHolders(const FileId& id, HolderReport* report) {
-  FindFileHolders(id, report);
+bool PosixEnv::FindHolders(const FileLocation& where, HolderReport* report) {
+  // Every process is asked about the identity itself, whatever name the
+  // file has now.
+  FindFileHolders(where.id, report);
   return true;
 }
 

@@ -218,8 +218,10 @@ TEST(PosixHoldersTest, AChildHoldingTheFileIsNamedWithItsPid) {
   ASSERT_TRUE(WriteTextFile(path, "content"));
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  const FileId id{static_cast<uint64_t>(st.st_dev),
-                  static_cast<uint64_t>(st.st_ino)};
+  // The location's identity is what is asked about.
+  const FileLocation where{temp.path() + "/", "held",
+                           FileId{static_cast<uint64_t>(st.st_dev),
+                                  static_cast<uint64_t>(st.st_ino)}};
   for (HoldKind kind :
        {HoldKind::kOpenForReading, HoldKind::kFlock, HoldKind::kPosixLock}) {
     SCOPED_TRACE(static_cast<int>(kind));
@@ -227,13 +229,13 @@ TEST(PosixHoldersTest, AChildHoldingTheFileIsNamedWithItsPid) {
     ASSERT_TRUE(holder.holding());
     PosixEnv env{PosixEnvOptions()};
     HolderReport report;
-    ASSERT_TRUE(env.FindHolders(id, &report));
+    ASSERT_TRUE(env.FindHolders(where, &report));
     ASSERT_EQ(report.holders.size(), 1u);
     EXPECT_EQ(report.holders[0].pid, static_cast<uint64_t>(holder.pid()));
     // A forked child keeps its parent's name.
     EXPECT_EQ(report.holders[0].name, OwnName());
     holder.Release();
-    ASSERT_TRUE(env.FindHolders(id, &report));
+    ASSERT_TRUE(env.FindHolders(where, &report));
     EXPECT_TRUE(report.holders.empty());
   }
 }

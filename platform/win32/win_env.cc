@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/win32/win_file_system.h"
+#include "platform/win32/win_holders.h"
 #include "platform/win32/win_storage.h"
 
 namespace quilvarden {
@@ -159,6 +160,19 @@ uint8_t WinEnv::StorageAt(const FileLocation& where) {
   const uint8_t storage = StorageOfOpenFile(file);
   CloseHandle(file);
   return storage;
+}
+
+bool WinEnv::FindHolders(const FileLocation& where, HolderReport* report) {
+  *report = HolderReport();
+  // Wine's Restart Manager finds no process for any file.
+  if (RunsUnderWine()) return false;
+  HANDLE file = nullptr;
+  if (WinOpenListedForQuery(where, &file) != FsStatus::kOk) return false;
+  const std::wstring name = FinalName(file, VOLUME_NAME_DOS);
+  // Closed before the question, so this process does not use the file.
+  CloseHandle(file);
+  if (name.empty()) return false;
+  return FindHoldersOfName(RestartManagerName(name), report);
 }
 
 }  // namespace quilvarden

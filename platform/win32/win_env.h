@@ -89,6 +89,11 @@ class WinEnv final : public Env {
   // The storage of the volume that holds the listed file (see
   // win_storage.h); 0 when the file is not found as listed.
   uint8_t StorageAt(const FileLocation& where) override;
+  // The processes the Restart Manager finds using the listed file, asked by
+  // the name the file has when it is found again as listed (see
+  // win_holders.h); false when it is not found so, or the Restart Manager
+  // cannot tell (under Wine it never can).
+  bool FindHolders(const FileLocation& where, HolderReport* report) override;
 
  private:
   WinEnvOptions options_;

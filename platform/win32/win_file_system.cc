@@ -127,11 +127,7 @@ FsStatus Describe(HANDLE h, FileInfo* info) {
 // through that path rather than through the entry the handle is open on.
 // Once a folder on that path is moved and another entry takes its name,
 // such a call would act on that other entry. Windows follows the handle.
-bool NamesByOpenedPath() {
-  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
-                                          "wine_get_version") != nullptr;
-  return wine;
-}
+bool NamesByOpenedPath() { return RunsUnderWine(); }
 
 // `folder` and then `name`, one separator between them.
 std::wstring JoinWide(const std::wstring& folder, const std::wstring& name) {
@@ -868,6 +864,12 @@ FsStatus WinOpenForOverwrite(const FileLocation& where,
   *file = std::make_unique<WinOverwriteFile>(std::move(place), std::move(h),
                                              may_delete, may_read, info);
   return FsStatus::kOk;
+}
+
+bool RunsUnderWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"),
+                                          "wine_get_version") != nullptr;
+  return wine;
 }
 
 FsStatus WinOpenListedForQuery(const FileLocation& where, HANDLE* file) {

@@ -41,6 +41,9 @@ FsStatus WinClearReadOnly(const FileLocation& where);
 FsStatus WinOpenForOverwrite(const FileLocation& where,
                              std::unique_ptr<OverwriteFile>* file);
 
+// Whether this process runs under Wine rather than on Windows.
+bool RunsUnderWine();
+
 // Opens the listed file at `where`, checked to be its regular file, for
 // reading its attributes and its volume's only; it shares everything, so
 // it stands in no one's way. The caller closes `*file`.

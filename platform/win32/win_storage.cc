@@ -9,20 +9,6 @@
 namespace quilvarden {
 namespace {
 
-// The name of `file` as GetFinalPathNameByHandleW gives it with `flags`;
-// empty when it gives none.
-std::wstring FinalName(HANDLE file, DWORD flags) {
-  std::vector<wchar_t> buffer(MAX_PATH + 1);
-  for (int tries = 0; tries < 2; ++tries) {
-    const DWORD length = GetFinalPathNameByHandleW(
-        file, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
-    if (length == 0) return std::wstring();
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    buffer.resize(length + 1);
-  }
-  return std::wstring();
-}
-
 // Whether the device of the volume `device` ("\\?\Volume{...}", no
 // trailing backslash) incurs a seek penalty; -1 when it does not say.
 int SeekPenaltyOf(const std::wstring& device) {
@@ -44,6 +30,18 @@ int SeekPenaltyOf(const std::wstring& device) {
 }
 
 }  // namespace
+
+std::wstring FinalName(HANDLE file, DWORD flags) {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (int tries = 0; tries < 2; ++tries) {
+    const DWORD length = GetFinalPathNameByHandleW(
+        file, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
+    if (length == 0) return std::wstring();
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
+  return std::wstring();
+}
 
 uint8_t StorageOfVolume(const VolumeFacts& facts) {
   uint8_t storage = 0;

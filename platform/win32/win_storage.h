@@ -12,6 +12,10 @@
 
 namespace quilvarden {
 
+// The name of the entry open as `file`, as GetFinalPathNameByHandleW gives
+// it with `flags`; empty when it gives none.
+std::wstring FinalName(HANDLE file, DWORD flags);
+
 // What was learnt of a volume; each look that failed leaves its default.
 struct VolumeFacts {
   UINT drive_type = DRIVE_UNKNOWN;  // as GetDriveTypeW answers

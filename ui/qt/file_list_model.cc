@@ -186,11 +186,7 @@ void FileListModel::SetHolderLookup(HolderLookup* holders) {
 
 void FileListModel::RowChanged(size_t index) {
   if (holders_ != nullptr && index < files_.size()) {
-    // Busy rows only, once per outcome: a row started again is looked at
-    // anew when it is busy again.
-    const FileRow& row = files_.row(index);
-    if (row.status == RowStatus::kProcessing) holders_->Forget(row.origin.id);
-    if (row.status == RowStatus::kBusy) holders_->Request(row.origin.id);
+    holders_->RowChanged(files_.row(index));
   }
   const size_t at = ToView(index);
   if (at >= shown_rows_) return;

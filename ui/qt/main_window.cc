@@ -89,7 +89,7 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
       kill_run_(env, settings, files, fill, *this, worker_.get()),
       extra_options_(extra),
-      holders_(std::make_unique<HolderLookup>(env)),
+      holders_(std::make_unique<HolderLookup>(env, *this)),
       bench_log_(qEnvironmentVariable("QUILVARDEN_BENCH_LOG")) {
   // The controls' places are fixed in pixels for the dialog font.
   setFont(WindowFont());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/engine/fill_pool.h"
+#include "core/engine/holder_lookup.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
@@ -28,7 +29,6 @@
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
 #include "ui/qt/dialogs/about_window.h"
-#include "ui/qt/holder_lookup.h"
 
 class QAction;
 class QCheckBox;

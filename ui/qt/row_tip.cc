@@ -8,11 +8,7 @@ namespace quilvarden {
 namespace {
 
 HoldersKnown KnownHolders(const FileRow& row, const HolderLookup* holders) {
-  HoldersKnown known;
-  if (holders == nullptr) return known;
-  known.report = holders->Find(row.origin.id);
-  known.pending = holders->Pending(row.origin.id);
-  return known;
+  return holders == nullptr ? HoldersKnown() : holders->Known(row);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/engine/holder_lookup.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/language.h"
-#include "ui/qt/holder_lookup.h"
 
 namespace quilvarden {
 

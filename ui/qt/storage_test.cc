@@ -3,16 +3,15 @@
 // a busy file, and the "Verify after writing" option.
 
 #include <QAction>
-#include <QSignalSpy>
 #include <QtTest>
 #include <string>
 
+#include "core/engine/holder_lookup.h"
 #include "core/shell/extra_options.h"
 #include "core/shell/storage_texts.h"
 #include "testing/fake_env.h"
 #include "testing/real_files.h"
 #include "ui/qt/file_list_model.h"
-#include "ui/qt/holder_lookup.h"
 #include "ui/qt/ui_test_support.h"
 
 namespace quilvarden {
@@ -112,12 +111,13 @@ void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.AcceptPaths({path, free_file});
-  QSignalSpy found(w.Holders(), &HolderLookup::Found);
+  int found = 0;
+  w.Holders()->SetFound([&](const FileId&) { ++found; });
   BoxAnswerer boxes({QMessageBox::Yes});
   w.Command(kIdKill);
   QTRY_COMPARE(f.files.row(0).status, RowStatus::kBusy);
   QTRY_VERIFY(!w.Run().running());
-  QTRY_COMPARE(found.count(), 1);  // the busy row only, once
+  QTRY_COMPARE(found, 1);  // the busy row only, once
 
   const QString pid = QString::number(holder.pid());
   const QString status_tip =

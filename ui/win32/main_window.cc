@@ -87,7 +87,8 @@ MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
       files_(files),
       extra_options_(extra),
       worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
-      kill_run_(env, settings, files, fill, *this, worker_.get()) {
+      kill_run_(env, settings, files, fill, *this, worker_.get()),
+      holders_(std::make_unique<HolderLookup>(env, *this)) {
   read_only_brush_ = CreateSolidBrush(ToColorRef(kReadOnlyColour));
   hidden_brush_ = CreateSolidBrush(ToColorRef(kHiddenColour));
   files_.SetObserver(this);
@@ -97,8 +98,9 @@ MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
 
 MainWindow::~MainWindow() {
   // Stops the file in flight and waits for the worker; what it posts
-  // meanwhile goes with the window.
+  // meanwhile goes with the window. So does a look for holders under way.
   worker_.reset();
+  holders_.reset();
   files_.SetObserver(nullptr);
   if (hwnd_ != nullptr) {
     SetQuitOnDestroy(false);
@@ -517,8 +519,7 @@ void MainWindow::FillInfoTip(NMLVGETINFOTIPW* tip) const {
   std::wstring text;
   if (tip->iItem >= 0 && static_cast<size_t>(tip->iItem) < files_.size()) {
     const FileRow& row = files_.row(static_cast<size_t>(tip->iItem));
-    // Nothing looks for the holders of busy rows here yet.
-    const HoldersKnown holders;
+    const HoldersKnown holders = holders_->Known(row);
     text = tip->iSubItem == 2
                ? Wide(StatusTip(row, holders))
                : Wide(row.path) +
@@ -631,6 +632,9 @@ void MainWindow::RowsInserted(size_t, size_t) {
 }
 
 void MainWindow::RowChanged(size_t index) {
+  if (holders_ && index < files_.size()) {
+    holders_->RowChanged(files_.row(index));
+  }
   if (list_ == nullptr) return;
   SendMessageW(list_, LVM_REDRAWITEMS, index, index);
 }

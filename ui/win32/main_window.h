@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/engine/fill_pool.h"
+#include "core/engine/holder_lookup.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
@@ -184,6 +185,9 @@ class MainWindow final : public RunView,
 
   std::mutex posted_mu_;
   std::deque<std::function<void()>> posted_;
+  // Who holds the files of busy rows; it posts its answers, so it comes
+  // after what Post uses, and goes before the window does.
+  std::unique_ptr<HolderLookup> holders_;
 
   bool closed_ = false;
   bool worker_abandoned_ = false;

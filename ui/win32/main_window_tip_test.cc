@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/filelist/row_tip.h"
+#include "core/shell/storage_texts.h"
 #include "gtest/gtest.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"
@@ -53,6 +54,29 @@ TEST_P(TipTest, PathTipTellsLinksAndStorageAndStatusTipTheWholeStatus) {
   EXPECT_EQ(Tip(f, 1, 2), Wide(StatusText(language, RowStatus::kQueued)));
   // A row that is no more gives an empty tip, not the cell's text.
   EXPECT_EQ(Tip(f, 7, 0), L"");
+}
+
+// Once the run has found the file busy, both tips say who holds it, as
+// the Env's look (off the window's thread) found; the file is looked at once.
+TEST_P(TipTest, ABusyRowsTipsNameWhoHoldsItsFile) {
+  const Language language = GetParam();
+  Fixture f(FirstStartRecord(language));
+  f.env.AddFile("/d/held", "1");
+  HolderReport report;
+  report.holders.push_back({4242, u8"Редактор"});
+  f.env.SetHolders("/d/held", report);
+  f.env.FailOp(FakeOp::kOpen, "/d/held", FsStatus::kBusy);
+  ASSERT_TRUE(f.window->Create());
+  f.window->AcceptPaths({"/d/held"});
+  f.answers = {IDYES};
+  SendMessageW(f.Control(kIdKill), BM_CLICK, 0, 0);
+
+  const std::wstring held = Wide(HoldersTip(language, report));
+  const std::wstring busy = Wide(StatusText(language, RowStatus::kBusy));
+  ASSERT_TRUE(PumpUntil([&] { return Tip(f, 0, 2) == busy + L"\n" + held; }))
+      << Narrow(Tip(f, 0, 2));
+  EXPECT_EQ(Tip(f, 0, 0), L"/d/held\n" + held);
+  EXPECT_EQ(f.env.holder_calls(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TipTest,

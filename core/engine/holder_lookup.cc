@@ -1,0 +1,100 @@
+#include "core/engine/holder_lookup.h"
+
+#include <algorithm>
+
+namespace quilvarden {
+
+HolderLookup::HolderLookup(Env& env, UiPost& post)
+    : env_(env), post_(post), self_(std::make_shared<HolderLookup*>(this)) {}
+
+HolderLookup::~HolderLookup() {
+  self_.reset();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    quit_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void HolderLookup::RowChanged(const FileRow& row) {
+  if (row.status == RowStatus::kProcessing) Forget(row.origin.id);
+  if (row.status == RowStatus::kBusy) Request(LocationOf(row));
+}
+
+void HolderLookup::Request(const FileLocation& where) {
+  if (!where.id.known() || Find(where.id) != nullptr || Pending(where.id)) {
+    return;
+  }
+  pending_.push_back(where.id);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    queue_.push_back(where);
+  }
+  if (!thread_.joinable()) {
+    thread_ = std::thread(
+        [this, self = std::weak_ptr<HolderLookup*>(self_)] { Loop(self); });
+  }
+  wake_.notify_one();
+}
+
+void HolderLookup::Forget(const FileId& id) {
+  // A look still under way answers for the file as it was: it is dropped.
+  pending_.erase(std::remove(pending_.begin(), pending_.end(), id),
+                 pending_.end());
+  known_.erase(std::remove_if(known_.begin(), known_.end(),
+                              [&](const Answer& a) { return a.id == id; }),
+               known_.end());
+}
+
+HoldersKnown HolderLookup::Known(const FileRow& row) const {
+  HoldersKnown known;
+  const Answer* answer = Find(row.origin.id);
+  if (answer != nullptr && answer->looked) known.report = &answer->report;
+  known.pending = Pending(row.origin.id);
+  return known;
+}
+
+const HolderLookup::Answer* HolderLookup::Find(const FileId& id) const {
+  for (const Answer& known : known_) {
+    if (known.id == id) return &known;
+  }
+  return nullptr;
+}
+
+bool HolderLookup::Pending(const FileId& id) const {
+  return std::find(pending_.begin(), pending_.end(), id) != pending_.end();
+}
+
+void HolderLookup::Take(const FileId& id, bool looked, HolderReport report) {
+  if (!Pending(id)) return;  // forgotten meanwhile
+  Forget(id);
+  known_.push_back(Answer{id, looked, std::move(report)});
+  if (found_) found_(id);
+}
+
+void HolderLookup::Loop(const std::weak_ptr<HolderLookup*>& self) {
+  for (;;) {
+    FileLocation where;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+      if (quit_) return;
+      where = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    HolderReport report;
+    const bool looked = env_.FindHolders(where, &report);
+    if (!looked) report = HolderReport();
+    // Taken on the UI thread, unless the object is gone by then.
+    post_.Post(
+        [self, id = where.id, looked, report = std::move(report)]() mutable {
+          if (const std::shared_ptr<HolderLookup*> alive = self.lock()) {
+            (*alive)->Take(id, looked, std::move(report));
+          }
+        });
+  }
+}
+
+}  // namespace quilvarden

@@ -1,0 +1,189 @@
+#include "core/engine/holder_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "testing/fake_env.h"
+#include "testing/forwarding_env.h"
+
+namespace quilvarden {
+namespace {
+
+constexpr char kHeld[] = "/d/held";
+
+// An Env whose FindHolders waits until the test opens the gate, and tells
+// which location it was asked about.
+class GatedHoldersEnv : public ForwardingEnv {
+ public:
+  explicit GatedHoldersEnv(Env& real) : ForwardingEnv(real) {}
+
+  bool FindHolders(const FileLocation& where, HolderReport* report) override {
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      asked_.push_back(where.root + where.below);
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    }
+    if (!CanLook()) {
+      *report = HolderReport();
+      return false;
+    }
+    return ForwardingEnv::FindHolders(where, report);
+  }
+
+  bool CanLook() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return can_look_;
+  }
+  void CannotLook() {
+    std::lock_guard<std::mutex> lock(mu_);
+    can_look_ = false;
+  }
+
+  void Open() {
+    std::lock_guard<std::mutex> lock(mu_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Waits until `count` looks have begun; the paths they were asked for.
+  std::vector<std::string> WaitForAsked(size_t count) {
+    std::unique_lock<std::mutex> lock(mu_);
+    changed_.wait(lock, [&] { return asked_.size() >= count; });
+    return asked_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  bool can_look_ = true;
+  std::vector<std::string> asked_;
+};
+
+struct Fixture {
+  Fixture() {
+    fake.AddFile(kHeld, "content");
+    HolderReport report;
+    report.holders.push_back({42, "editor"});
+    fake.SetHolders(kHeld, report);
+    row.path = kHeld;
+    row.origin.id = fake.IdOf(kHeld);
+    row.origin.root_length = 3;  // "/d/"
+  }
+  FileRow With(RowStatus status) const {
+    FileRow changed = row;
+    changed.status = status;
+    return changed;
+  }
+
+  FakeEnv fake;
+  GatedHoldersEnv env{fake};
+  PostedTasks ui;
+  FileRow row;
+};
+
+// A busy row's holders are looked for once, off the UI thread, at the
+// row's own location, and known only once the UI thread takes the answer.
+TEST(HolderLookupTest, ABusyRowIsLookedUpOnceAndAnsweredOnTheUiThread) {
+  Fixture f;
+  HolderLookup lookup(f.env, f.ui);
+  std::vector<FileId> found;
+  lookup.SetFound([&](const FileId& id) { found.push_back(id); });
+
+  lookup.RowChanged(f.With(RowStatus::kQueued));
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  EXPECT_EQ(f.env.WaitForAsked(1), std::vector<std::string>{kHeld});
+  EXPECT_TRUE(lookup.Known(f.row).pending);
+  EXPECT_EQ(lookup.Known(f.row).report, nullptr);
+
+  f.env.Open();
+  f.ui.RunOne();
+  const HoldersKnown known = lookup.Known(f.row);
+  EXPECT_FALSE(known.pending);
+  ASSERT_NE(known.report, nullptr);
+  ASSERT_EQ(known.report->holders.size(), 1u);
+  EXPECT_EQ(known.report->holders[0].name, "editor");
+  EXPECT_EQ(found, std::vector<FileId>{f.row.origin.id});
+
+  // Known now: a row told busy again asks nothing more.
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  EXPECT_EQ(f.fake.holder_calls(), 1);
+}
+
+// A row started again forgets its holders; busy again, it is looked at
+// anew. An answer for a row forgotten while its look was under way is
+// dropped: it speaks of the file as it was.
+TEST(HolderLookupTest, ARowStartedAgainIsLookedAtAnew) {
+  Fixture f;
+  HolderLookup lookup(f.env, f.ui);
+  int found = 0;
+  lookup.SetFound([&](const FileId&) { ++found; });
+
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  f.env.WaitForAsked(1);
+  lookup.RowChanged(f.With(RowStatus::kProcessing));
+  EXPECT_FALSE(lookup.Known(f.row).pending);
+  f.env.Open();
+  f.ui.RunOne();
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(lookup.Known(f.row).report, nullptr);
+
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  f.ui.RunOne();
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(lookup.Known(f.row).report, nullptr);
+  EXPECT_EQ(f.fake.holder_calls(), 2);
+}
+
+// Where the Env cannot look, the row's tips say nothing of holders (rather
+// than that none was found), and it is not asked again.
+TEST(HolderLookupTest, AnEnvThatCannotLookLeavesTheHoldersUntold) {
+  Fixture f;
+  f.env.CannotLook();
+  f.env.Open();
+  HolderLookup lookup(f.env, f.ui);
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  f.ui.RunOne();
+  const HoldersKnown known = lookup.Known(f.row);
+  EXPECT_FALSE(known.pending);
+  EXPECT_EQ(known.report, nullptr);
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  EXPECT_FALSE(lookup.Known(f.row).pending);
+  EXPECT_EQ(f.env.WaitForAsked(1).size(), 1u);
+}
+
+TEST(HolderLookupTest, RowsWithoutAnIdentityAreNotLookedUp) {
+  Fixture f;
+  f.env.Open();
+  HolderLookup lookup(f.env, f.ui);
+  FileRow unknown = f.With(RowStatus::kBusy);
+  unknown.origin.id = FileId();
+  lookup.RowChanged(unknown);
+  EXPECT_FALSE(lookup.Known(unknown).pending);
+}
+
+// The answer of a look is posted to the UI thread; when it runs there after
+// the lookup is gone, it changes nothing (the sanitizer build checks that
+// it touches no freed memory).
+TEST(HolderLookupTest, AnAnswerTakenAfterTheLookupIsGoneIsDropped) {
+  Fixture f;
+  f.env.Open();
+  {
+    HolderLookup lookup(f.env, f.ui);
+    int found = 0;
+    lookup.SetFound([&](const FileId&) { ++found; });
+    lookup.RowChanged(f.With(RowStatus::kBusy));
+    f.env.WaitForAsked(1);
+    // The lookup's destructor waits for the look under way, which posts.
+  }
+  f.ui.RunOne();
+  EXPECT_EQ(f.fake.holder_calls(), 1);
+}
+
+}  // namespace
+}  // namespace quilvarden
