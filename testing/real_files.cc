@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/read_loop.h"
+
 namespace quilvarden {
 
 namespace {
@@ -131,27 +133,10 @@ bool WriteTextFile(const std::string& path, const std::string& content,
 }
 
 std::optional<std::string> ReadTextFile(const std::string& path) {
-  const int fd =
-      open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  std::string content;
+  if (!ReadRegularFile(path, content.max_size(), &content, LastLink::kRefuse)) {
     return std::nullopt;
   }
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
   return content;
 }
 

@@ -1,18 +1,8 @@
 #include "platform/posix/locale_conf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/posix/sys_error.h"
-
 namespace quilvarden {
 
 namespace {
-
-constexpr size_t kMaxLocaleFile = 64 * 1024;
 
 std::string_view TrimBlanks(std::string_view text) {
   const size_t begin = text.find_first_not_of(" \t\r");
@@ -61,38 +51,6 @@ std::string UserLocaleName(
     if (it != environment.end() && !it->second.empty()) return it->second;
   }
   return std::string();
-}
-
-bool ReadSmallTextFile(const std::string& path, std::string* text) {
-  text->clear();
-  const int fd =
-      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_size) > kMaxLocaleFile) {
-    close(fd);
-    return false;
-  }
-  char buffer[4096];
-  bool ok = true;
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (LastSysError().code == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    text->append(buffer, static_cast<size_t>(got));
-    if (text->size() > kMaxLocaleFile) {
-      ok = false;
-      break;
-    }
-  }
-  close(fd);
-  if (!ok) text->clear();
-  return ok;
 }
 
 }  // namespace quilvarden

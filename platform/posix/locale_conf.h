@@ -3,6 +3,7 @@
 #ifndef QUILVARDEN_PLATFORM_POSIX_LOCALE_CONF_H_
 #define QUILVARDEN_PLATFORM_POSIX_LOCALE_CONF_H_
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,9 +24,8 @@ std::optional<std::string> LangOfLocaleConf(std::string_view text);
 std::string UserLocaleName(
     const std::map<std::string, std::string>& environment);
 
-// Reads the regular file at `path` if it holds at most 64 KiB. False when it
-// is missing, unreadable, not a regular file or larger.
-bool ReadSmallTextFile(const std::string& path, std::string* text);
+// The largest locale file that is read; a larger one says nothing.
+constexpr size_t kMaxLocaleFileSize = 64 * 1024;
 
 }  // namespace quilvarden
 

@@ -20,6 +20,7 @@
 #include "core/shell/language.h"
 #include "platform/posix/locale_conf.h"
 #include "platform/posix/posix_paths.h"
+#include "platform/posix/read_loop.h"
 #include "platform/posix/sys_error.h"
 #include "platform/posix/write_loop.h"
 
@@ -175,33 +176,11 @@ bool PosixEnv::ReadStored(const char* name, size_t capacity,
                           std::vector<uint8_t>* value) {
   value->clear();
   if (options_.config_folder.empty()) return false;
-  const std::string path = options_.config_folder + "/" + name;
-  const int fd =
-      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  std::string bytes;
+  if (!ReadRegularFile(options_.config_folder + "/" + name, capacity, &bytes)) {
     return false;
   }
-  // One byte more than the capacity tells a value that is too long.
-  std::vector<uint8_t> bytes(capacity + 1);
-  size_t filled = 0;
-  bool ok = true;
-  while (filled < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (LastSysError().code == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    filled += static_cast<size_t>(got);
-  }
-  close(fd);
-  if (!ok || filled > capacity) return false;
-  bytes.resize(filled);
-  *value = std::move(bytes);
+  value->assign(bytes.begin(), bytes.end());
   return true;
 }
 
@@ -324,7 +303,7 @@ uint32_t PosixEnv::TickCount() {
 uint16_t PosixEnv::SystemDefaultLangId() {
   for (const std::string& file : options_.system_locale_files) {
     std::string text;
-    if (!ReadSmallTextFile(file, &text)) continue;
+    if (!ReadRegularFile(file, kMaxLocaleFileSize, &text)) continue;
     const std::optional<std::string> lang = LangOfLocaleConf(text);
     if (lang) return LangIdFromLocaleName(*lang);
   }
