@@ -29,7 +29,9 @@ namespace {
 using testing_ui::BoxAnswerer;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
+using testing_ui::ListModel;
 using testing_ui::Qs;
+using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
@@ -41,7 +43,7 @@ std::set<std::string> ListedPaths(const FileList& files) {
 }
 
 QString Cell(MainWindow& w, int row, int column) {
-  return w.Model()->index(row, column).data().toString();
+  return ListModel(w)->index(row, column).data().toString();
 }
 
 // Exposes the delegate's style option for one cell.
@@ -119,7 +121,7 @@ void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
   MainWindow& w = *f.window;
   BoxAnswerer boxes;
   QVERIFY(DropPaths(&w, {plain, invalid, spaced, cyrillic, dir + "/sub"}));
-  QTRY_COMPARE(w.Model()->rowCount(), 6);
+  QTRY_COMPARE(ListModel(w)->rowCount(), 6);
 
   // Dropped files in drop order, then the folder's files.
   QCOMPARE(f.files.row(0).path, plain);
@@ -143,13 +145,12 @@ void DropTest::DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes() {
   QCOMPARE(Cell(w, 9 - inner_row, 0), QString::fromStdString(dir + "/sub/two") +
                                           QChar(kNewlineSymbol) +
                                           QStringLiteral("lines"));
-  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 6"));
-  QCOMPARE(w.StatusBarParts()->PartText(1),
-           QStringLiteral("Size, bytes: 5 015"));
+  QCOMPARE(StatusParts(w)->PartText(0), QStringLiteral("Files: 6"));
+  QCOMPARE(StatusParts(w)->PartText(1), QStringLiteral("Size, bytes: 5 015"));
   // The columns' alignments.
-  QCOMPARE(w.Model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+  QCOMPARE(ListModel(w)->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
            int(Qt::AlignRight | Qt::AlignVCenter));
-  QCOMPARE(w.Model()->index(0, 2).data(Qt::TextAlignmentRole).toInt(),
+  QCOMPARE(ListModel(w)->index(0, 2).data(Qt::TextAlignmentRole).toInt(),
            int(Qt::AlignHCenter | Qt::AlignVCenter));
   // Nothing was left out, so nothing was said.
   QTest::qWait(20);
@@ -181,7 +182,7 @@ void DropTest::TheSameItemsDroppedAgainAddNothing() {
   QVERIFY(DropPaths(f.window.get(), {dir}));
   QTest::qWait(20);
   QCOMPARE(f.files.size(), size_t{2});
-  QCOMPARE(f.window->StatusBarParts()->PartText(1),
+  QCOMPARE(StatusParts(*f.window)->PartText(1),
            QStringLiteral("Size, bytes: 3"));
   QVERIFY(boxes.seen().empty());
 }
@@ -195,10 +196,10 @@ void DropTest::ADropReachesTheViewAsOneInsertion() {
     for (int i = 0; i < 200; ++i) WriteFile(sub + "/f" + std::to_string(i), "");
   }
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
-  QSignalSpy inserted(f.window->Model(), &QAbstractItemModel::rowsInserted);
-  QSignalSpy reset(f.window->Model(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(ListModel(*f.window), &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(ListModel(*f.window), &QAbstractItemModel::modelReset);
   QVERIFY(DropPaths(f.window.get(), {dir}));
-  QTRY_COMPARE(f.window->Model()->rowCount(), 1000);
+  QTRY_COMPARE(ListModel(*f.window)->rowCount(), 1000);
   QCOMPARE(inserted.count(), 1);
   QCOMPARE(inserted[0][1].toInt(), 0);
   QCOMPARE(inserted[0][2].toInt(), 999);
@@ -239,7 +240,7 @@ void DropTest::ItemsLeftOutAreToldInOneMessage() {
   BoxAnswerer boxes({QMessageBox::Ok});
   QString totals_while_open;
   boxes.SetOnBox(
-      [&] { totals_while_open = f.window->StatusBarParts()->PartText(0); });
+      [&] { totals_while_open = StatusParts(*f.window)->PartText(0); });
   QVERIFY(DropPaths(f.window.get(), {dir + "/kept", dir + "/link",
                                      dir + "/fifo", dir + "/missing", tree}));
   QTRY_COMPARE(boxes.seen().size(), size_t{1});
@@ -283,9 +284,8 @@ void DropTest::AFullTableIsToldOnceWithTheTotalsShown() {
   QCOMPARE(box.icon, QMessageBox::Critical);
   QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QVERIFY(box.owned);
-  QTRY_COMPARE(f.window->StatusBarParts()->PartText(0),
-               QStringLiteral("Files: 2"));
-  QCOMPARE(f.window->Model()->rowCount(), 2);
+  QTRY_COMPARE(StatusParts(*f.window)->PartText(0), QStringLiteral("Files: 2"));
+  QCOMPARE(ListModel(*f.window)->rowCount(), 2);
   QTest::qWait(20);
   QCOMPARE(boxes.seen().size(), size_t{1});
 }
@@ -326,12 +326,12 @@ void DropTest::ReadOnlyAndHiddenRowsShowTheirColours() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   QVERIFY(DropPaths(&w, paths));
-  QTRY_COMPARE(w.Model()->rowCount(), 4);
+  QTRY_COMPARE(ListModel(w)->rowCount(), 4);
   DelegateProbe probe;
   for (int row = 0; row < 4; ++row) {
     const Case& c = cases[row];
     for (int column = 0; column < 3; ++column) {
-      const QModelIndex index = w.Model()->index(row, column);
+      const QModelIndex index = ListModel(w)->index(row, column);
       const QVariant text = index.data(Qt::ForegroundRole);
       const QVariant background = index.data(Qt::BackgroundRole);
       QCOMPARE(text.isValid(), c.text.has_value());
@@ -365,7 +365,7 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   QVERIFY(DropPaths(&w, {dir + "/a", dir + "/b", dir + "/c"}));
-  QTRY_COMPARE(w.Model()->rowCount(), 3);
+  QTRY_COMPARE(ListModel(w)->rowCount(), 3);
 
   // No row selected: the key does nothing.
   w.List()->setFocus();
@@ -375,19 +375,19 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   w.List()->selectRow(2);
   QTest::keyClick(w.List(), Qt::Key_Delete);
   QCOMPARE(f.files.size(), size_t{2});
-  QCOMPARE(w.Model()->rowCount(), 2);
-  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 2"));
-  QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 3"));
+  QCOMPARE(ListModel(w)->rowCount(), 2);
+  QCOMPARE(StatusParts(w)->PartText(0), QStringLiteral("Files: 2"));
+  QCOMPARE(StatusParts(w)->PartText(1), QStringLiteral("Size, bytes: 3"));
   // A removed path can be listed again.
   QVERIFY(DropPaths(&w, {dir + "/c"}));
-  QTRY_COMPARE(w.Model()->rowCount(), 3);
+  QTRY_COMPARE(ListModel(w)->rowCount(), 3);
 
   QTest::mouseClick(static_cast<QPushButton*>(w.Control(kIdClearList)),
                     Qt::LeftButton);
   QCOMPARE(f.files.size(), size_t{0});
-  QCOMPARE(w.Model()->rowCount(), 0);
-  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 0"));
-  QCOMPARE(w.StatusBarParts()->PartText(1), QStringLiteral("Size, bytes: 0"));
+  QCOMPARE(ListModel(w)->rowCount(), 0);
+  QCOMPARE(StatusParts(w)->PartText(0), QStringLiteral("Files: 0"));
+  QCOMPARE(StatusParts(w)->PartText(1), QStringLiteral("Size, bytes: 0"));
   QCOMPARE(static_cast<QProgressBar*>(w.Control(kIdTotalProgress))->value(), 0);
 }
 
@@ -419,7 +419,7 @@ void DropTest::ALongStatusIsCutAtItsEnd() {
   f.files.SetStatus(0, RowStatus::kBusy, language);
   // The record's default widths stay; the busy text does not fit its column.
   QCOMPARE(w.List()->columnWidth(2), 103);
-  const QModelIndex status = w.Model()->index(0, 2);
+  const QModelIndex status = ListModel(w)->index(0, 2);
   const QString text = Qs(SlotText(language, StatusSlot(RowStatus::kBusy)));
   QCOMPARE(status.data().toString(), text);
   QVERIFY(QFontMetrics(w.List()->font()).horizontalAdvance(text) > 103);
@@ -427,7 +427,7 @@ void DropTest::ALongStatusIsCutAtItsEnd() {
   // The status keeps its beginning, the path its both ends; the tooltip
   // holds the whole status.
   QCOMPARE(probe.OptionFor(status, false).textElideMode, Qt::ElideRight);
-  QCOMPARE(probe.OptionFor(w.Model()->index(0, 0), false).textElideMode,
+  QCOMPARE(probe.OptionFor(ListModel(w)->index(0, 0), false).textElideMode,
            Qt::ElideMiddle);
   QCOMPARE(status.data(Qt::ToolTipRole).toString(), text);
 }
@@ -459,7 +459,7 @@ void DropTest::ARemovalLeavesNoRowSelected() {
     f.files.AddFileRow("/x/" + std::to_string(i), 0, 10, Language::kEnglish);
   }
   f.files.FlushInserted();
-  QCOMPARE(w.Model()->rowCount(), 5);
+  QCOMPARE(ListModel(w)->rowCount(), 5);
   w.List()->setFocus();
   w.List()->selectRow(selected);
   if (by_key) {
@@ -468,7 +468,7 @@ void DropTest::ARemovalLeavesNoRowSelected() {
     f.files.RemoveRow(static_cast<size_t>(removed));
   }
   // A run's removals reach the view in a batch, soon after.
-  QTRY_COMPARE(w.Model()->rowCount(), 4);
+  QTRY_COMPARE(ListModel(w)->rowCount(), 4);
   const QModelIndexList rows = w.List()->selectionModel()->selectedRows();
   if (still_selected.isEmpty()) {
     QVERIFY(rows.isEmpty());

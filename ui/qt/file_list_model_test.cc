@@ -21,6 +21,7 @@ namespace {
 using testing_ui::BoxAnswerer;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
+using testing_ui::ListModel;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
@@ -251,21 +252,21 @@ void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   QVERIFY(DropPaths(&w, paths));
-  QTRY_COMPARE(w.Model()->rowCount(), 4);
+  QTRY_COMPARE(ListModel(w)->rowCount(), 4);
   w.List()->setFocus();
 
   // Rows 0 and 1 removed as the run removes deleted files; the view has not
   // heard of it yet.
   f.files.RemoveRow(0);
   f.files.RemoveRow(0);
-  QCOMPARE(w.Model()->rowCount(), 4);
+  QCOMPARE(ListModel(w)->rowCount(), 4);
 
   // The user picks the row showing "c" (view row 2): that file's row goes.
   w.List()->selectRow(2);
   QTest::keyClick(w.List(), Qt::Key_Delete);
   QCOMPARE(f.files.size(), size_t{1});
   QCOMPARE(f.files.row(0).path, paths[3]);
-  QCOMPARE(w.Model()->rowCount(), 1);
+  QCOMPARE(ListModel(w)->rowCount(), 1);
 
   // A selected row whose file is already gone removes nothing.
   f.files.RemoveRow(0);

@@ -33,6 +33,7 @@ namespace quilvarden {
 namespace {
 
 using testing_ui::FirstStartRecord;
+using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WriteFile;
 
@@ -294,7 +295,7 @@ void InstanceChannelTest::ASecondStartHandsItsFilesToTheRunningInstance() {
   QVERIFY(!SendFromAnotherThread([&] { return second.Start({file}); }));
   QTRY_COMPARE(first.files()->size(), size_t{1});
   QCOMPARE(first.files()->row(0).path, file);
-  QCOMPARE(first.window()->StatusBarParts()->PartText(0),
+  QCOMPARE(StatusParts(*first.window())->PartText(0),
            QStringLiteral("Files: 1"));
 }
 

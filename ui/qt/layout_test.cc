@@ -14,6 +14,7 @@ namespace quilvarden {
 namespace {
 
 using testing_ui::FirstStartRecord;
+using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 
@@ -44,7 +45,7 @@ void LayoutTest::ControlsSitAtTheTemplatePlaces() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   const int status_height = w.Layout().Get(kIdStatusBar).height;
-  QVERIFY(status_height >= w.StatusBarParts()->fontMetrics().height());
+  QVERIFY(status_height >= StatusParts(w)->fontMetrics().height());
   const struct {
     int id;
     QRect rect;
@@ -116,8 +117,8 @@ void LayoutTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   w.resize(800, 450);
-  QTRY_COMPARE(w.Control(kIdKill)->x(), w.ClientArea()->width() / 2 - 52);
-  QCOMPARE(w.Control(kIdFileList)->width(), w.ClientArea()->width() - 15);
+  QTRY_COMPARE(w.Control(kIdKill)->x(), w.centralWidget()->width() / 2 - 52);
+  QCOMPARE(w.Control(kIdFileList)->width(), w.centralWidget()->width() - 15);
 }
 
 void LayoutTest::WindowCannotBeMadeSmallerThanTheMinimum() {
@@ -135,7 +136,7 @@ void LayoutTest::WindowCannotBeMadeSmallerThanTheMinimum() {
 void LayoutTest::StatusBarPartsEndAtTheirEdges() {
   TempHome home;
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
-  PartsStatusBar* bar = f.window->StatusBarParts();
+  PartsStatusBar* bar = StatusParts(*f.window);
   f.window->ApplyLayout(662, 322);
   QCOMPARE(bar->PartRect(0).left(), 0);
   QCOMPARE(bar->PartRect(0).right() + 1, 125);

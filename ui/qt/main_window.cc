@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGuiApplication>
@@ -86,11 +89,11 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
       settings_(settings),
       texts_(texts),
       files_(files),
-      worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
-      kill_run_(env, settings, files, fill, *this, worker_.get()),
+      run_panel_(*this, texts, files),
+      worker_(std::make_unique<ThreadKillWorker>(env, fill, run_panel_)),
+      kill_run_(env, settings, files, fill, run_panel_, worker_.get()),
       extra_options_(extra),
-      holders_(std::make_unique<HolderLookup>(env, *this)),
-      bench_log_(qEnvironmentVariable("QUILVARDEN_BENCH_LOG")) {
+      holders_(std::make_unique<HolderLookup>(env, run_panel_)) {
   // The controls' places are fixed in pixels for the dialog font.
   setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(kApplicationName));
@@ -102,22 +105,18 @@ MainWindow::MainWindow(Env& env, SettingsRecord& settings, Texts& texts,
   }
   setWindowIcon(icon);
 
-  run_tick_.setSingleShot(true);
-  run_tick_.setTimerType(Qt::PreciseTimer);
-  connect(&run_tick_, &QTimer::timeout, this,
-          [this] { kill_run_.KillTimerTick(); });
-  progress_timer_.setInterval(50);
-  connect(&progress_timer_, &QTimer::timeout, this,
-          [this] { kill_run_.PollProgress(); });
   // A run of many small files shows no more than a person can follow.
   kill_run_.SetUpdateInterval(kScreenUpdateIntervalMs);
 
   UpdateQtTexts();
   BuildControls();
+  run_panel_.Attach({status_, file_bar_, total_bar_, stop_, clear_, kill_,
+                     process_read_only_, delete_files_, model_},
+                    kill_run_);
   // Status parts, texts and check boxes, in the order the window is set up.
   status_->SetPartText(2, QString());
   SetControlTexts();
-  ShowListTotals();
+  run_panel_.ShowListTotals();
   stop_->hide();
   process_read_only_->setChecked(settings_.processReadOnly == 1);
   delete_files_->setChecked(settings_.deleteFiles == 1);
@@ -134,8 +133,7 @@ MainWindow::~MainWindow() {
   // the lookup any more.
   model_->SetHolderLookup(nullptr);
   holders_.reset();
-  run_tick_.stop();
-  progress_timer_.stop();
+  // The run's timers stop with the panel, before the window's children go.
   if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
 }
@@ -422,7 +420,7 @@ void MainWindow::SwitchLanguage(Language language) {
   UpdateQtTexts();
   setWindowTitle(QString::fromUtf8(kApplicationName));
   SetControlTexts();
-  ShowListTotals();
+  run_panel_.ShowListTotals();
   model_->HeadersChanged();
   BuildMenu();
 }
@@ -518,7 +516,7 @@ void MainWindow::AdjustToFrame() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (closed_) return;
+  if (run_panel_.window_closed()) return;
   if (kill_run_.in_flight()) {
     if (!kill_run_.closing()) {
       // The file stops; the run closes the window once it is let go.
@@ -543,11 +541,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   s.deleteFiles = delete_files_->isChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) s.columnWidths[i] = list_->columnWidth(i);
   // A run in progress ends with the window, between two files.
-  run_tick_.stop();
-  progress_timer_.stop();
+  run_panel_.WindowClosed();
   if (about_) about_->close();
-  closed_ = true;
   emit Closed();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (RunPanel::TakesDrop(*event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (RunPanel::TakesDrop(*event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!RunPanel::TakesDrop(*event->mimeData())) return;
+  run_panel_.Drop(*event->mimeData());
+  event->acceptProposedAction();
+}
+
+void MainWindow::AcceptPaths(const std::vector<std::string>& paths) {
+  run_panel_.ListPaths(paths, false);
+}
+
+void MainWindow::AcceptHandedOff(const std::vector<std::string>& paths) {
+  run_panel_.ListPaths(paths, true);
 }
 
 }  // namespace quilvarden

@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QPointer>
-#include <QTimer>
 #include <QTranslator>
 #include <cstdint>
 #include <map>
@@ -19,9 +18,7 @@
 #include "core/engine/holder_lookup.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/kill_worker.h"
-#include "core/engine/run_view.h"
 #include "core/env.h"
-#include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/extra_options.h"
 #include "core/shell/language.h"
@@ -29,6 +26,7 @@
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
 #include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/run_panel.h"
 
 class QAction;
 class QCheckBox;
@@ -56,9 +54,9 @@ enum MenuCommand : int {
 
 // The main window. It holds references to the program-wide state that the
 // application owns (settings record, texts, file list, fill pool) and owns
-// the run control, for which it is the view. Closing it (close box, "Exit",
-// the window manager) copies its placement, check boxes and column widths
-// into the settings record and emits Closed(); it stores nothing itself
+// the run control, whose view is the window's RunPanel. Closing it (close box,
+// "Exit", the window manager) copies its placement, check boxes and column
+// widths into the settings record and emits Closed(); it stores nothing itself
 // except where a command stores at once (language switch, single-instance
 // option).
 //
@@ -66,7 +64,7 @@ enum MenuCommand : int {
 // thread never waits for the disk. Closing the window while a file is in
 // flight stops the file and closes once the worker has let go of it; a
 // second close does not wait (see WorkerAbandoned).
-class MainWindow : public QMainWindow, public RunView, public UiPost {
+class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   // `extra` holds the options stored beside the record, as loaded at start;
@@ -100,41 +98,16 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
 
   // What tests and the application look at.
   QWidget* Control(int id) const;
-  QWidget* ClientArea() const { return client_; }
   QTableView* List() const { return list_; }
-  HolderLookup* Holders() const { return holders_.get(); }
-  FileListModel* Model() const { return model_; }
-  PartsStatusBar* StatusBarParts() const { return status_; }
   QAction* MenuAction(int command) const;
   const LayoutTable& Layout() const { return layout_; }
   KillRun& Run() { return kill_run_; }
-  const QTimer& RunTick() const { return run_tick_; }
   AboutWindow* About() const { return about_; }
-  bool IsClosed() const { return closed_; }
+  bool IsClosed() const { return run_panel_.window_closed(); }
   // The window was closed a second time while the worker still held a file
   // (a file system that does not answer): the process must end without
   // waiting for the worker, whose file is left as it is.
   bool WorkerAbandoned() const { return worker_abandoned_; }
-
-  // RunView.
-  bool ConfirmStart() override;
-  bool AskAllowReadOnly() override;
-  bool AskExit() override;
-  bool ProcessReadOnlyChecked() override;
-  void CheckProcessReadOnly() override;
-  bool DeleteFilesChecked() override;
-  void ShowActivity(Activity activity) override;
-  void ShowRunning(bool running) override;
-  void ShowListTotals() override;
-  void SetFileProgress(uint64_t done, uint64_t total) override;
-  void SetTotalProgress(uint64_t done, uint64_t total) override;
-  void ArmRunTick(int interval_ms) override;
-  void CancelRunTick() override;
-  void SetProgressPolling(bool on) override;
-  void CloseMainWindow() override;
-
-  // UiPost: a queued call on the window's thread.
-  void Post(std::function<void()> task) override;
 
  signals:
   // The window has closed and its state is in the settings record.
@@ -163,17 +136,14 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   void UpdateQtTexts();
   QMargins FrameMargins() const;
   QString Slot(int slot) const;
-  // A message box with `parent` as its owner (none when null); `buttons`
-  // are QMessageBox::StandardButtons. Returns the button pressed.
-  int ShowMessage(QWidget* parent, int icon, const QString& caption,
-                  const QString& text, int buttons);
-  void ShowNotListed(const DropReport& report);
-  void AcceptPathsAs(const std::vector<std::string>& paths, bool handed_off);
 
   Env& env_;
   SettingsRecord& settings_;
   Texts& texts_;
   FileList& files_;
+  // The run's view and the target of what the worker and the lookup post;
+  // it goes after both.
+  RunPanel run_panel_;
   // Stopped and joined first in the destructor, while the window is whole.
   std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
@@ -202,8 +172,6 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   std::map<int, QAction*> actions_;
 
   LayoutTable layout_;
-  QTimer run_tick_;
-  QTimer progress_timer_;
   QTranslator qt_texts_;
   bool qt_texts_installed_ = false;
   QPointer<AboutWindow> about_;
@@ -211,14 +179,7 @@ class MainWindow : public QMainWindow, public RunView, public UiPost {
   // manager's frame is known.
   QSize wanted_outer_size_;
   bool frame_adjusted_ = false;
-  bool closed_ = false;
   bool worker_abandoned_ = false;
-  // Benchmark hook, for bench/window_kill.sh only: the file named by the
-  // environment variable QUILVARDEN_BENCH_LOG when the window was made, or
-  // empty. When set, every activity the status bar shows is appended to it
-  // as one line "<steady clock, ns> <activity>" once the window has
-  // handled what led to it. Empty (unset), it does nothing at all.
-  QString bench_log_;
 };
 
 }  // namespace quilvarden

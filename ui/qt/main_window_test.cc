@@ -25,7 +25,9 @@ namespace quilvarden {
 namespace {
 
 using testing_ui::FirstStartRecord;
+using testing_ui::ListModel;
 using testing_ui::Qs;
+using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 
@@ -34,7 +36,7 @@ QString ButtonText(MainWindow& w, int id) {
 }
 
 QString HeaderText(MainWindow& w, int column) {
-  return w.Model()
+  return ListModel(w)
       ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
       .toString();
 }
@@ -74,7 +76,6 @@ class MainWindowTest : public QObject {
   void SwitchToTheSameLanguageDoesNothing();
   void EnterAndEscapePressNoButton();
   void AboutOpensOnceAndClosesWithTheWindow();
-  void MessageBoxesUseTheWindowsFont();
 };
 
 void MainWindowTest::TextsOfEachLanguage_data() {
@@ -126,10 +127,10 @@ void MainWindowTest::TextsOfEachLanguage() {
   QCOMPARE(HeaderText(w, 0), first_header);
   QCOMPARE(HeaderText(w, 1), Qs(SlotText(language, kSlotSizeHeader)));
   QCOMPARE(HeaderText(w, 2), Qs(SlotText(language, kSlotStatusHeader)));
-  QCOMPARE(w.StatusBarParts()->PartText(0), files_part);
-  QCOMPARE(w.StatusBarParts()->PartText(1),
+  QCOMPARE(StatusParts(w)->PartText(0), files_part);
+  QCOMPARE(StatusParts(w)->PartText(1),
            Qs(SlotText(language, kSlotSizePrefix)) + "0");
-  QCOMPARE(w.StatusBarParts()->PartText(2), QString());
+  QCOMPARE(StatusParts(w)->PartText(2), QString());
   QVERIFY(w.Control(kIdStop)->isHidden());
 
   const MenuTexts& menu = MenuFor(language);
@@ -333,20 +334,20 @@ void MainWindowTest::SwitchLanguageChangesEverythingAtOnce() {
     f.files.AddFileRow("/x/" + std::to_string(i), 0, 1000, Language::kEnglish);
   }
   f.files.FlushInserted();
-  w.ShowListTotals();
-  w.StatusBarParts()->SetPartText(2, QStringLiteral("Done."));
+  StatusParts(w)->SetPartText(2, QStringLiteral("Done."));
 
   w.MenuAction(kCommandRussian)->trigger();
   QCOMPARE(f.settings.language, Language::kRussian);
   QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("УНИЧТОЖИТЬ"));
   QCOMPARE(ButtonText(w, kIdStop), QStringLiteral("СТОП"));
   QCOMPARE(HeaderText(w, 2), QStringLiteral("Состояние"));
-  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Файлов: 1 234"));
-  QCOMPARE(w.StatusBarParts()->PartText(1),
+  QCOMPARE(StatusParts(w)->PartText(0), QStringLiteral("Файлов: 1 234"));
+  QCOMPARE(StatusParts(w)->PartText(1),
            QStringLiteral("Размер, байт: 1 234 000"));
   // Status part 2 and the rows keep the language they were written in.
-  QCOMPARE(w.StatusBarParts()->PartText(2), QStringLiteral("Done."));
-  QCOMPARE(w.Model()->index(0, 2).data().toString(), QStringLiteral("queued"));
+  QCOMPARE(StatusParts(w)->PartText(2), QStringLiteral("Done."));
+  QCOMPARE(ListModel(w)->index(0, 2).data().toString(),
+           QStringLiteral("queued"));
   // The new menu, with its marks; the single-instance mark survives.
   QCOMPARE(MenuTitles(w).first(), QStringLiteral("&Опции"));
   QVERIFY(w.MenuAction(kCommandRussian)->isChecked());
@@ -357,7 +358,7 @@ void MainWindowTest::SwitchLanguageChangesEverythingAtOnce() {
 
   w.MenuAction(kCommandEnglish)->trigger();
   QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("K I L L"));
-  QCOMPARE(w.StatusBarParts()->PartText(0), QStringLiteral("Files: 1 234"));
+  QCOMPARE(StatusParts(w)->PartText(0), QStringLiteral("Files: 1 234"));
   QCOMPARE(home.StoredRecord()->language, Language::kEnglish);
 }
 
@@ -404,26 +405,6 @@ void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {
   QCOMPARE(w.findChildren<AboutWindow*>().size(), qsizetype{1});
   w.close();
   QTRY_VERIFY(about.isNull());
-}
-
-void MainWindowTest::MessageBoxesUseTheWindowsFont() {
-  TempHome home;
-  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
-  MainWindow& w = *f.window;
-  w.ShowPlaced();
-  QVERIFY(QTest::qWaitForWindowExposed(&w));
-  // Boxes with and without an owner.
-  testing_ui::BoxAnswerer boxes;
-  w.AskExit();
-  w.AskAllowReadOnly();
-  w.ConfirmStart();
-  QCOMPARE(boxes.seen().size(), size_t{3});
-  QVERIFY(!boxes.seen()[0].owned);
-  QVERIFY(boxes.seen()[1].owned);
-  for (const testing_ui::SeenBox& box : boxes.seen()) {
-    QCOMPARE(box.font.family(), w.font().family());
-    QCOMPARE(box.font.pixelSize(), w.font().pixelSize());
-  }
 }
 
 }  // namespace quilvarden

@@ -32,7 +32,9 @@ namespace {
 using testing_ui::BoxAnswerer;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
+using testing_ui::ListModel;
 using testing_ui::ReadFile;
+using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
@@ -47,7 +49,7 @@ int BarValue(MainWindow& w, int id) {
   return static_cast<QProgressBar*>(w.Control(id))->value();
 }
 QString Status(MainWindow& w, int row) {
-  return w.Model()->index(row, 2).data().toString();
+  return ListModel(w)->index(row, 2).data().toString();
 }
 
 // A sparse file of `size` bytes whose last bytes are `tail`.
@@ -186,7 +188,7 @@ void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
   // No later file was started.
   QCOMPARE(Status(w, 1), QStringLiteral("queued"));
   QCOMPARE(ReadFile(next), std::optional<std::string>("next file"));
-  QCOMPARE(w.StatusBarParts()->PartText(2),
+  QCOMPARE(StatusParts(w)->PartText(2),
            QStringLiteral("Files killing interrupted by user !"));
   QVERIFY(!Button(w, kIdStop)->isVisible());
 }
@@ -239,7 +241,7 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   w.AcceptHandedOff({handed});
   w.AcceptPaths({dropped});
   QCOMPARE(f.files.size(), size_t{3});
-  QTRY_COMPARE(w.StatusBarParts()->PartText(2), QStringLiteral("Done."));
+  QTRY_COMPARE(StatusParts(w)->PartText(2), QStringLiteral("Done."));
   QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
   QCOMPARE(Status(w, 1), QStringLiteral("queued"));
   QCOMPARE(Status(w, 2), QStringLiteral("Filled"));
@@ -271,7 +273,7 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
                             QStringLiteral("Waiting for the file system"),
                             3 * KillRun::kStallMs);
   QTest::mouseClick(Button(w, kIdStop), Qt::LeftButton);
-  QCOMPARE(w.StatusBarParts()->PartText(2),
+  QCOMPARE(StatusParts(w)->PartText(2),
            QStringLiteral("Files killing interrupted by user !"));
   QVERIFY(w.Run().in_flight());
   // The first close waits for the worker; the second does not.
@@ -341,7 +343,7 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   // The file system answers: the first file is finished although it has no
   // row, and each row left is destroyed once, in order.
   gate.Open();
-  QTRY_COMPARE_WITH_TIMEOUT(w.StatusBarParts()->PartText(2),
+  QTRY_COMPARE_WITH_TIMEOUT(StatusParts(w)->PartText(2),
                             QStringLiteral("Работа завершена."), 20000);
   QVERIFY(!ReadFile(first).has_value());
   QVERIFY(ReadFile(home.files() + "/00000001").has_value());
@@ -380,7 +382,7 @@ void RunFlightTest::BothBarsMoveDuringAFile() {
   sampler.start();
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(w.StatusBarParts()->PartText(2),
+  QTRY_COMPARE_WITH_TIMEOUT(StatusParts(w)->PartText(2),
                             QStringLiteral("Done."), 30000);
   sampler.stop();
   // Seen from the window's thread while the big file was written: each bar

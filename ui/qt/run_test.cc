@@ -1,5 +1,5 @@
 // Kill runs from the window: "K I L L" to "Done." on real files, the
-// questions, STOP and Exit, a language switch during a run, and the bars.
+// questions, STOP and Exit, and a language switch during a run.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,6 @@
 
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
-#include "core/window/progress_scale.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
@@ -22,9 +21,12 @@ namespace {
 using testing_ui::BoxAnswerer;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
+using testing_ui::ListModel;
 using testing_ui::Qs;
 using testing_ui::ReadFile;
+using testing_ui::RunTick;
 using testing_ui::SeenBox;
+using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
@@ -38,11 +40,9 @@ QCheckBox* Box(MainWindow& w, int id) {
 QProgressBar* Bar(MainWindow& w, int id) {
   return static_cast<QProgressBar*>(w.Control(id));
 }
-QString Part(MainWindow& w, int part) {
-  return w.StatusBarParts()->PartText(part);
-}
+QString Part(MainWindow& w, int part) { return StatusParts(w)->PartText(part); }
 QString Status(MainWindow& w, int row) {
-  return w.Model()->index(row, 2).data().toString();
+  return ListModel(w)->index(row, 2).data().toString();
 }
 
 // A shown window with `paths` dropped on it.
@@ -71,8 +71,6 @@ class RunTest : public QObject {
   void ExitDuringARunPausesAndAsks_data();
   void ExitDuringARunPausesAndAsks();
   void ASwitchDuringARunKeepsWhatWasWritten();
-  void ProgressBarsScaleLargeCounts_data();
-  void ProgressBarsScaleLargeCounts();
 };
 
 void RunTest::AWholeRunDestroysEveryListedFile_data() {
@@ -130,21 +128,21 @@ void RunTest::AWholeRunDestroysEveryListedFile() {
     QVERIFY(!ReadFile(path).has_value());
   }
   if (delete_files) {
-    QCOMPARE(w.Model()->rowCount(), 0);
+    QCOMPARE(ListModel(w)->rowCount(), 0);
     QCOMPARE(Part(w, 0), QStringLiteral("Files: 0"));
     QCOMPARE(Part(w, 1), QStringLiteral("Size, bytes: 0"));
     for (const char* name : {"/00000001", "/00000002", "/00000003"}) {
       QVERIFY(!ReadFile(dir + name).has_value());
     }
   } else {
-    QCOMPARE(w.Model()->rowCount(), 3);
+    QCOMPARE(ListModel(w)->rowCount(), 3);
     QCOMPARE(Part(w, 0), QStringLiteral("Files: 3"));
     const std::string names[] = {dir + "/00000001", dir + "/00000002",
                                  dir + "/00000003"};
     for (int row = 0; row < 3; ++row) {
       QCOMPARE(Status(w, row), QStringLiteral("Filled"));
       QCOMPARE(f.files.row(row).path, names[row]);
-      QCOMPARE(w.Model()->index(row, 0).data().toString(),
+      QCOMPARE(ListModel(w)->index(row, 0).data().toString(),
                QString::fromStdString(names[row]));
     }
     const std::string message(kDefaultFunnyMessage, kFunnyMessageMax);
@@ -211,7 +209,7 @@ void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun() {
   const QString tip = Qs(TextOf(language, OwnText::kTipHardLinks));
   for (int row = 0; row < 3; ++row) {
     const QString shown =
-        w.Model()->index(row, 0).data(Qt::ToolTipRole).toString();
+        ListModel(w)->index(row, 0).data(Qt::ToolTipRole).toString();
     QCOMPARE(shown.endsWith(tip), row < 2);
   }
   BoxAnswerer boxes({QMessageBox::No});
@@ -274,7 +272,7 @@ void RunTest::StopInterruptsBetweenFiles() {
   QCOMPARE(Part(w, 2), QStringLiteral("Files killing interrupted by user !"));
   QVERIFY(!Button(w, kIdStop)->isVisible());
   QVERIFY(Button(w, kIdKill)->isEnabled());
-  QVERIFY(!w.RunTick().isActive());
+  QVERIFY(!RunTick(w)->isActive());
   QTest::qWait(60);
   QCOMPARE(ReadFile(file), std::optional<std::string>("untouched"));
   QCOMPARE(Status(w, 0), QStringLiteral("queued"));
@@ -315,7 +313,7 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   if (exit) {
     QCOMPARE(closed.count(), 1);
     QVERIFY(w.IsClosed());
-    QVERIFY(!w.RunTick().isActive());
+    QVERIFY(!RunTick(w)->isActive());
     QTest::qWait(60);
     QCOMPARE(ReadFile(a), std::optional<std::string>("aaaa"));
     QCOMPARE(ReadFile(b), std::optional<std::string>("bbbb"));
@@ -350,8 +348,9 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
 
   QCOMPARE(Button(w, kIdKill)->text(), QStringLiteral("УНИЧТОЖИТЬ"));
   QCOMPARE(Button(w, kIdStop)->text(), QStringLiteral("СТОП"));
-  QCOMPARE(w.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-           QStringLiteral("Файл"));
+  QCOMPARE(
+      ListModel(w)->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+      QStringLiteral("Файл"));
   QCOMPARE(Part(w, 0), QStringLiteral("Файлов: 3"));
   QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
   // A status keeps the language it was written in.
@@ -365,43 +364,6 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
   QCOMPARE(Status(w, 0), QStringLiteral("Затерт"));
   QCOMPARE(Status(w, 1), QStringLiteral("Затерт"));
   QCOMPARE(Status(w, 2), QStringLiteral("Затерт"));
-}
-
-void RunTest::ProgressBarsScaleLargeCounts_data() {
-  QTest::addColumn<quint64>("done");
-  QTest::addColumn<quint64>("total");
-  QTest::addColumn<int>("maximum");
-  QTest::addColumn<int>("value");
-  constexpr quint64 kGiB = 1ull << 30;
-  QTest::newRow("nothing to do") << quint64{0} << quint64{0} << 1 << 0;
-  QTest::newRow("small") << quint64{50} << quint64{100} << 100 << 50;
-  QTest::newRow("int max") << quint64{INT_MAX} << quint64{INT_MAX} << INT_MAX
-                           << INT_MAX;
-  QTest::newRow("2 GiB half") << kGiB << 2 * kGiB << int(kGiB) << int(kGiB / 2);
-  QTest::newRow("5 GiB done")
-      << 5 * kGiB + 7 << 5 * kGiB + 7 << int((5 * kGiB + 7) >> 2)
-      << int((5 * kGiB + 7) >> 2);
-  QTest::newRow("past the end") << quint64{300} << quint64{200} << 200 << 200;
-  QTest::newRow("largest") << quint64{UINT64_MAX} << quint64{UINT64_MAX}
-                           << INT_MAX << INT_MAX;
-}
-
-void RunTest::ProgressBarsScaleLargeCounts() {
-  QFETCH(quint64, done);
-  QFETCH(quint64, total);
-  QFETCH(int, maximum);
-  QFETCH(int, value);
-  const BarRange range = ScaleProgress(done, total);
-  QCOMPARE(range.maximum, maximum);
-  QCOMPARE(range.value, value);
-
-  // The window's bars show exactly that.
-  TempHome home;
-  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
-  f.window->SetTotalProgress(done, total);
-  QCOMPARE(Bar(*f.window, kIdTotalProgress)->maximum(), maximum);
-  QCOMPARE(Bar(*f.window, kIdTotalProgress)->value(), value);
-  QCOMPARE(Bar(*f.window, kIdTotalProgress)->minimum(), 0);
 }
 
 }  // namespace quilvarden

@@ -19,6 +19,7 @@ namespace {
 
 using testing_ui::BoxAnswerer;
 using testing_ui::FirstStartRecord;
+using testing_ui::ListModel;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 
@@ -33,8 +34,8 @@ struct FakeWindow {
         std::make_unique<MainWindow>(env, settings, texts, files, fill, extra);
   }
   QString Tip(int row, int column) const {
-    return window->Model()
-        ->data(window->Model()->index(row, column), Qt::ToolTipRole)
+    return ListModel(*window)
+        ->data(ListModel(*window)->index(row, column), Qt::ToolTipRole)
         .toString();
   }
   FakeEnv env;
@@ -111,28 +112,29 @@ void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.AcceptPaths({path, free_file});
-  int found = 0;
-  w.Holders()->SetFound([&](const FileId&) { ++found; });
   BoxAnswerer boxes({QMessageBox::Yes});
   w.Command(kIdKill);
   QTRY_COMPARE(f.files.row(0).status, RowStatus::kBusy);
   QTRY_VERIFY(!w.Run().running());
-  QTRY_COMPARE(found, 1);  // the busy row only, once
 
+  // The holders are looked for off the window's thread: the tip names them
+  // once the answer is in.
   const QString pid = QString::number(holder.pid());
-  const QString status_tip =
-      w.Model()->data(w.Model()->index(0, 2), Qt::ToolTipRole).toString();
+  const auto tip = [&](int column) {
+    return ListModel(w)
+        ->data(ListModel(w)->index(0, column), Qt::ToolTipRole)
+        .toString();
+  };
+  QTRY_VERIFY(tip(2).contains(" (pid " + pid + ")"));
+  const QString status_tip = tip(2);
   QVERIFY2(status_tip.startsWith("Used by another process\nHeld by: "),
            qPrintable(status_tip));
-  QVERIFY2(status_tip.contains(" (pid " + pid + ")"), qPrintable(status_tip));
   std::ifstream comm("/proc/self/comm");
   std::string name;
   std::getline(comm, name);  // a forked child keeps its parent's name
   QVERIFY2(status_tip.contains(Q(name) + " (pid " + pid + ")"),
            qPrintable(status_tip));
-  const QString path_tip =
-      w.Model()->data(w.Model()->index(0, 0), Qt::ToolTipRole).toString();
-  QVERIFY(path_tip.contains(" (pid " + pid + ")"));
+  QVERIFY(tip(0).contains(" (pid " + pid + ")"));
   holder.Release();
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the window tests: a fresh home for each test, the
-// program-wide state a window needs, message boxes answered as a user would,
-// and drops with raw text/uri-list bytes.
+// program-wide state a window needs, the window's parts as Qt reaches them,
+// message boxes answered as a user would, and drops with raw text/uri-list
+// bytes.
 
 #ifndef QUILVARDEN_UI_QT_UI_TEST_SUPPORT_H_
 #define QUILVARDEN_UI_QT_UI_TEST_SUPPORT_H_
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -35,6 +37,8 @@
 #include "platform/posix/posix_env.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/run_panel.h"
+#include "ui/qt/status_bar.h"
 
 namespace quilvarden {
 namespace testing_ui {
@@ -129,6 +133,21 @@ struct WindowFixture {
   ExtraOptions extra;
   std::unique_ptr<MainWindow> window;
 };
+
+// The model of the window's file list, as its view has it.
+inline QAbstractItemModel* ListModel(const MainWindow& window) {
+  return window.List()->model();
+}
+
+// The window's status bar, the one with parts.
+inline PartsStatusBar* StatusParts(const MainWindow& window) {
+  return window.findChild<PartsStatusBar*>();
+}
+
+// The timer of the run's ticks, found by its object name.
+inline const QTimer* RunTick(const MainWindow& window) {
+  return window.findChild<QTimer*>(QString::fromLatin1(kRunTickName));
+}
 
 // A message box as the user saw it.
 struct SeenBox {
