@@ -86,9 +86,10 @@ MainWindow::MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
       texts_(texts),
       files_(files),
       extra_options_(extra),
-      worker_(std::make_unique<ThreadKillWorker>(env, fill, *this)),
-      kill_run_(env, settings, files, fill, *this, worker_.get()),
-      holders_(std::make_unique<HolderLookup>(env, *this)) {
+      run_panel_(texts, files),
+      worker_(std::make_unique<ThreadKillWorker>(env, fill, run_panel_)),
+      kill_run_(env, settings, files, fill, run_panel_, worker_.get()),
+      holders_(std::make_unique<HolderLookup>(env, run_panel_)) {
   read_only_brush_ = CreateSolidBrush(ToColorRef(kReadOnlyColour));
   hidden_brush_ = CreateSolidBrush(ToColorRef(kHiddenColour));
   files_.SetObserver(this);
@@ -128,17 +129,15 @@ INT_PTR CALLBACK MainWindow::DialogProc(HWND hwnd, UINT message, WPARAM wparam,
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<MainWindow*>(lparam);
     SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-    {
-      std::lock_guard<std::mutex> lock(self->posted_mu_);
-      self->hwnd_ = hwnd;
-    }
+    self->hwnd_ = hwnd;
+    self->run_panel_.SetWindow(hwnd);
   } else {
     self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   }
   if (self == nullptr) return FALSE;
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, DWLP_USER, 0);
-    std::lock_guard<std::mutex> lock(self->posted_mu_);
+    self->run_panel_.SetWindow(nullptr);
     self->hwnd_ = nullptr;
     return FALSE;
   }
@@ -164,7 +163,7 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return FALSE;
     case WM_DROPFILES:
-      Drop(reinterpret_cast<HDROP>(wparam));
+      run_panel_.Drop(reinterpret_cast<HDROP>(wparam));
       return FALSE;
     case WM_SIZE:
       ApplyLayout(LOWORD(lparam), HIWORD(lparam));
@@ -195,7 +194,7 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (quit_on_destroy_) PostQuitMessage(0);
       return FALSE;
     case kMessageRunPosted:
-      RunPostedTasks();
+      run_panel_.RunPosted();
       return TRUE;
     default:
       return FALSE;
@@ -209,6 +208,7 @@ void MainWindow::Initialise() {
   controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
   InitCommonControlsEx(&controls);
   BuildControls();
+  run_panel_.Attach({status_, file_bar_, total_bar_}, kill_run_);
   SendMessageW(status_, SB_SIMPLE, FALSE, 0);
   SendMessageW(status_, SB_SETPARTS, 3,
                reinterpret_cast<LPARAM>(kStatusPartEdges));
@@ -220,8 +220,8 @@ void MainWindow::Initialise() {
     SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, kRowTipWidth);
   }
   SetControlTexts();
-  SetStatusPart(2, std::wstring());
-  ShowListTotals();
+  SendMessageW(status_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L""));
+  run_panel_.ShowListTotals();
   ShowWindow(Control(kIdStop), SW_HIDE);
   CheckDlgButton(hwnd_, kIdProcessReadOnly,
                  settings_.processReadOnly == 1 ? BST_CHECKED : BST_UNCHECKED);
@@ -453,7 +453,7 @@ void MainWindow::SwitchTo(Language language) {
   if (!SwitchLanguage(env_, settings_, texts_, language)) return;
   SetWindowTextW(hwnd_, Wide(kApplicationName).c_str());
   SetControlTexts();
-  ShowListTotals();
+  run_panel_.ShowListTotals();
   for (int i = 0; i < 3; ++i) {
     const std::wstring header = Wide(texts_.slot(kColumnHeaderSlots[i]));
     LVCOLUMNW column{};
@@ -569,7 +569,7 @@ void MainWindow::FillDisplayInfo(NMLVDISPINFOW* info) {
 }
 
 void MainWindow::Close() {
-  if (closed_ || hwnd_ == nullptr) return;
+  if (run_panel_.window_closed() || hwnd_ == nullptr) return;
   if (kill_run_.in_flight()) {
     if (!kill_run_.closing()) {
       // The file stops; the run closes the window once it is let go.
@@ -598,32 +598,20 @@ void MainWindow::Close() {
                        FrameSize{}, placement.showCmd == SW_SHOWMAXIMIZED,
                        placement.showCmd == SW_SHOWMINIMIZED, &settings_);
   }
-  settings_.processReadOnly = ProcessReadOnlyChecked() ? 1 : 0;
-  settings_.deleteFiles = DeleteFilesChecked() ? 1 : 0;
+  settings_.processReadOnly = run_panel_.ProcessReadOnlyChecked() ? 1 : 0;
+  settings_.deleteFiles = run_panel_.DeleteFilesChecked() ? 1 : 0;
   for (int i = 0; i < 3; ++i) {
     settings_.columnWidths[i] =
         static_cast<int32_t>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, i, 0));
   }
   // A run in progress ends with the window, between two files.
-  ::KillTimer(hwnd_, kTimerKill);
-  ::KillTimer(hwnd_, kTimerProgress);
-  closed_ = true;
+  run_panel_.WindowClosed();
   DestroyWindow(hwnd_);
 }
 
-void MainWindow::Post(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(posted_mu_);
-  posted_.push_back(std::move(task));
-  if (hwnd_ != nullptr) PostMessageW(hwnd_, kMessageRunPosted, 0, 0);
-}
-
-void MainWindow::RunPostedTasks() {
-  std::deque<std::function<void()>> tasks;
-  {
-    std::lock_guard<std::mutex> lock(posted_mu_);
-    tasks.swap(posted_);
-  }
-  for (auto& task : tasks) task();
+void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
+                             bool handed_off) {
+  run_panel_.ListPaths(paths, handed_off);
 }
 
 void MainWindow::RowsInserted(size_t, size_t) {

@@ -6,20 +6,16 @@
 #define QUILVARDEN_UI_WIN32_MAIN_WINDOW_H_
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/holder_lookup.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/kill_worker.h"
-#include "core/engine/run_view.h"
 #include "core/env.h"
-#include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/shell/extra_options.h"
 #include "core/shell/language.h"
@@ -27,6 +23,7 @@
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
 #include "ui/win32/about_window.h"
+#include "ui/win32/run_panel.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {
@@ -42,26 +39,14 @@ enum MenuCommand : int {
   kCommandVerify = 50007,  // "Verify after writing", stored at once
 };
 
-// Timers of the main window.
-constexpr UINT_PTR kTimerKill = 1;      // timer 1 of the run
-constexpr UINT_PTR kTimerProgress = 3;  // polls the file in flight
-
-// Shows a message box and returns the button chosen (IDYES, IDOK, ...), as
-// MessageBoxW does. Tests put their own in its place to see what is asked.
-using MessageBoxFunction =
-    std::function<int(HWND owner, const std::wstring& text,
-                      const std::wstring& caption, UINT flags)>;
-
 // The main window. It holds references to the program-wide state that the
-// application owns and owns the run control, for which it is the view. Each
-// file of a run is written on the worker's thread; its completion comes
-// back to the window's thread as a posted message. Closing the window
-// (close box, "Exit", Alt+F4) copies its placement, check boxes and column
-// widths into the settings record and destroys it; the destruction posts
-// the quit message that ends the message loop.
-class MainWindow final : public RunView,
-                         public UiPost,
-                         public FileListObserver {
+// application owns and owns the run control, whose view is the window's
+// RunPanel. Each file of a run is written on the worker's thread; its
+// completion comes back to the window's thread as a posted message. Closing
+// the window (close box, "Exit", Alt+F4) copies its placement, check boxes
+// and column widths into the settings record and destroys it; the
+// destruction posts the quit message that ends the message loop.
+class MainWindow final : public FileListObserver {
  public:
   // `extra` holds the options stored beside the record, as loaded at start;
   // the window's menu changes and stores them.
@@ -93,36 +78,16 @@ class MainWindow final : public RunView,
   KillRun& Run() { return kill_run_; }
   const LayoutTable& Layout() const { return layout_; }
   AboutWindow& About() { return about_; }
-  bool IsClosed() const { return closed_; }
+  bool IsClosed() const { return run_panel_.window_closed(); }
   // The window was closed a second time while the worker still held a file
   // (a file system that does not answer): the process must end without
   // waiting for the worker.
   bool WorkerAbandoned() const { return worker_abandoned_; }
   void SetMessageBox(MessageBoxFunction function) {
-    message_box_ = std::move(function);
+    run_panel_.SetMessageBox(std::move(function));
   }
   // Whether destroying the window posts the quit message (on by default).
   void SetQuitOnDestroy(bool quit) { quit_on_destroy_ = quit; }
-
-  // RunView.
-  bool ConfirmStart() override;
-  bool AskAllowReadOnly() override;
-  bool AskExit() override;
-  bool ProcessReadOnlyChecked() override;
-  void CheckProcessReadOnly() override;
-  bool DeleteFilesChecked() override;
-  void ShowActivity(Activity activity) override;
-  void ShowRunning(bool running) override;
-  void ShowListTotals() override;
-  void SetFileProgress(uint64_t done, uint64_t total) override;
-  void SetTotalProgress(uint64_t done, uint64_t total) override;
-  void ArmRunTick(int interval_ms) override;
-  void CancelRunTick() override;
-  void SetProgressPolling(bool on) override;
-  void CloseMainWindow() override;
-
-  // UiPost: any thread; the task runs on the window's thread.
-  void Post(std::function<void()> task) override;
 
   // FileListObserver: the virtual list follows the rows.
   void RowsInserted(size_t first, size_t count) override;
@@ -149,13 +114,7 @@ class MainWindow final : public RunView,
   // The row's tooltip: for the status column the status text, else the
   // whole path and what the core adds about the file.
   void FillInfoTip(NMLVGETINFOTIPW* tip) const;
-  void Drop(HDROP drop);
   void Close();
-  void RunPostedTasks();
-  void ShowNotListed(const DropReport& report);
-  int Ask(HWND owner, const std::string& text, const std::string& caption,
-          UINT flags);
-  void SetStatusPart(int part, const std::wstring& text);
 
   HINSTANCE instance_;
   Env& env_;
@@ -163,6 +122,9 @@ class MainWindow final : public RunView,
   Texts& texts_;
   FileList& files_;
   ExtraOptions& extra_options_;
+  // The run's view and the target of what the worker and the lookup post;
+  // it goes after both.
+  RunPanel run_panel_;
   std::unique_ptr<ThreadKillWorker> worker_;
   KillRun kill_run_;
 
@@ -179,23 +141,15 @@ class MainWindow final : public RunView,
   HICON small_icon_ = nullptr;
   LayoutTable layout_;
   AboutWindow about_;
-  MessageBoxFunction message_box_;
   // The text handed to the list for the cell it asked for last.
   std::wstring cell_text_;
-
-  std::mutex posted_mu_;
-  std::deque<std::function<void()>> posted_;
-  // Who holds the files of busy rows; it posts its answers, so it comes
-  // after what Post uses, and goes before the window does.
+  // Who holds the files of busy rows; it posts its answers to the panel,
+  // and goes before the window does.
   std::unique_ptr<HolderLookup> holders_;
 
-  bool closed_ = false;
   bool worker_abandoned_ = false;
   bool quit_on_destroy_ = true;
 };
-
-// The message the window posts to itself when a task was handed to Post.
-constexpr UINT kMessageRunPosted = WM_APP + 1;
 
 }  // namespace quilvarden
 

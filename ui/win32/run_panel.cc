@@ -1,16 +1,20 @@
-// The main window as the run's view, its message boxes, and its drops.
+#include "ui/win32/run_panel.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/shell/group_digits.h"
+#include "core/window/layout.h"
 #include "core/window/progress_scale.h"
-#include "ui/win32/main_window.h"
 #include "ui/win32/wide.h"
 
 namespace quilvarden {
 
 namespace {
+
+// How often the file in flight is polled for its progress.
+constexpr UINT kProgressPollMs = 50;
 
 void ShowOnBar(HWND bar, uint64_t done, uint64_t total) {
   const BarRange range = ScaleProgress(done, total);
@@ -22,59 +26,80 @@ void ShowOnBar(HWND bar, uint64_t done, uint64_t total) {
 
 }  // namespace
 
-int MainWindow::Ask(HWND owner, const std::string& text,
-                    const std::string& caption, UINT flags) {
+RunPanel::RunPanel(Texts& texts, FileList& files)
+    : texts_(texts), files_(files) {}
+
+void RunPanel::SetWindow(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(posted_mu_);
+  hwnd_ = hwnd;
+}
+
+void RunPanel::Attach(const Controls& controls, KillRun& run) {
+  controls_ = controls;
+  run_ = &run;
+}
+
+void RunPanel::WindowClosed() {
+  window_closed_ = true;
+  if (hwnd_ == nullptr) return;
+  ::KillTimer(hwnd_, kTimerKill);
+  ::KillTimer(hwnd_, kTimerProgress);
+}
+
+int RunPanel::Ask(HWND owner, const std::string& text,
+                  const std::string& caption, UINT flags) {
   const std::wstring wide_text = Wide(text);
   const std::wstring wide_caption = Wide(caption);
   if (message_box_) return message_box_(owner, wide_text, wide_caption, flags);
   return MessageBoxW(owner, wide_text.c_str(), wide_caption.c_str(), flags);
 }
 
-bool MainWindow::ConfirmStart() {
+bool RunPanel::ConfirmStart() {
   return Ask(nullptr, StartConfirmation(texts_, files_.LinkedRowCount()),
              texts_.slot(kSlotQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool MainWindow::AskAllowReadOnly() {
+bool RunPanel::AskAllowReadOnly() {
   return Ask(hwnd_, texts_.slot(kSlotReadOnlyQuestion),
              texts_.slot(kSlotReadOnlyCaption),
              MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-bool MainWindow::AskExit() {
+bool RunPanel::AskExit() {
   return Ask(nullptr, texts_.slot(kSlotExitQuestion),
              texts_.slot(kSlotExitCaption), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-bool MainWindow::ProcessReadOnlyChecked() {
+bool RunPanel::ProcessReadOnlyChecked() {
   return IsDlgButtonChecked(hwnd_, kIdProcessReadOnly) == BST_CHECKED;
 }
 
-void MainWindow::CheckProcessReadOnly() {
+void RunPanel::CheckProcessReadOnly() {
   CheckDlgButton(hwnd_, kIdProcessReadOnly, BST_CHECKED);
 }
 
-bool MainWindow::DeleteFilesChecked() {
+bool RunPanel::DeleteFilesChecked() {
   return IsDlgButtonChecked(hwnd_, kIdDeleteFiles) == BST_CHECKED;
 }
 
-void MainWindow::SetStatusPart(int part, const std::wstring& text) {
-  if (status_ == nullptr) return;
-  SendMessageW(status_, SB_SETTEXTW, part,
+void RunPanel::SetStatusPart(int part, const std::wstring& text) {
+  if (controls_.status == nullptr) return;
+  SendMessageW(controls_.status, SB_SETTEXTW, part,
                reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void MainWindow::ShowActivity(Activity activity) {
+void RunPanel::ShowActivity(Activity activity) {
   SetStatusPart(2, Wide(texts_.slot(ActivitySlot(activity))));
 }
 
-void MainWindow::ShowRunning(bool running) {
-  ShowWindow(Control(kIdStop), running ? SW_SHOW : SW_HIDE);
-  EnableWindow(Control(kIdKill), running ? FALSE : TRUE);
-  EnableWindow(Control(kIdClearList), running ? FALSE : TRUE);
+void RunPanel::ShowRunning(bool running) {
+  if (hwnd_ == nullptr) return;
+  ShowWindow(GetDlgItem(hwnd_, kIdStop), running ? SW_SHOW : SW_HIDE);
+  EnableWindow(GetDlgItem(hwnd_, kIdKill), running ? FALSE : TRUE);
+  EnableWindow(GetDlgItem(hwnd_, kIdClearList), running ? FALSE : TRUE);
 }
 
-void MainWindow::ShowListTotals() {
+void RunPanel::ShowListTotals() {
   const ListTotals& totals = files_.totals();
   SetStatusPart(
       0, Wide(texts_.slot(kSlotFilesPrefix) + FormatCount(totals.row_count)));
@@ -82,40 +107,55 @@ void MainWindow::ShowListTotals() {
       1, Wide(texts_.slot(kSlotSizePrefix) + FormatCount(totals.total_size)));
 }
 
-void MainWindow::SetFileProgress(uint64_t done, uint64_t total) {
-  ShowOnBar(file_bar_, done, total);
+void RunPanel::SetFileProgress(uint64_t done, uint64_t total) {
+  ShowOnBar(controls_.file_bar, done, total);
 }
 
-void MainWindow::SetTotalProgress(uint64_t done, uint64_t total) {
-  ShowOnBar(total_bar_, done, total);
+void RunPanel::SetTotalProgress(uint64_t done, uint64_t total) {
+  ShowOnBar(controls_.total_bar, done, total);
 }
 
-void MainWindow::ArmRunTick(int interval_ms) {
-  if (closed_ || hwnd_ == nullptr) return;
+void RunPanel::ArmRunTick(int interval_ms) {
+  if (window_closed_ || hwnd_ == nullptr) return;
   // SetTimer raises an interval below USER_TIMER_MINIMUM to it: the tick
   // then comes once the messages waiting are handled.
   SetTimer(hwnd_, kTimerKill, static_cast<UINT>(std::max(0, interval_ms)),
            nullptr);
 }
 
-void MainWindow::CancelRunTick() {
+void RunPanel::CancelRunTick() {
   if (hwnd_ != nullptr) ::KillTimer(hwnd_, kTimerKill);
 }
 
-void MainWindow::SetProgressPolling(bool on) {
+void RunPanel::SetProgressPolling(bool on) {
   if (hwnd_ == nullptr) return;
-  if (on && !closed_) {
-    SetTimer(hwnd_, kTimerProgress, 50, nullptr);
+  if (on && !window_closed_) {
+    SetTimer(hwnd_, kTimerProgress, kProgressPollMs, nullptr);
   } else {
     ::KillTimer(hwnd_, kTimerProgress);
   }
 }
 
-void MainWindow::CloseMainWindow() {
+void RunPanel::CloseMainWindow() {
   if (hwnd_ != nullptr) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
-void MainWindow::Drop(HDROP drop) {
+void RunPanel::Post(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(posted_mu_);
+  posted_.push_back(std::move(task));
+  if (hwnd_ != nullptr) PostMessageW(hwnd_, kMessageRunPosted, 0, 0);
+}
+
+void RunPanel::RunPosted() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(posted_mu_);
+    tasks.swap(posted_);
+  }
+  for (auto& task : tasks) task();
+}
+
+void RunPanel::Drop(HDROP drop) {
   std::vector<std::string> paths;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   paths.reserve(count);
@@ -129,13 +169,13 @@ void MainWindow::Drop(HDROP drop) {
   }
   // The drop is finished for its source before the walk and any message.
   DragFinish(drop);
-  AcceptPaths(paths);
+  ListPaths(paths, false);
 }
 
-void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
-                             bool handed_off) {
-  if (closed_) return;
-  const DropReport report = kill_run_.ListPaths(paths, handed_off);
+void RunPanel::ListPaths(const std::vector<std::string>& paths,
+                         bool handed_off) {
+  if (window_closed_) return;
+  const DropReport report = run_->ListPaths(paths, handed_off);
   // The totals already show what was listed while a message is read.
   ShowListTotals();
   if (report.table_full) {
@@ -145,8 +185,8 @@ void MainWindow::AcceptPaths(const std::vector<std::string>& paths,
   if (report.AnyLeftOut()) ShowNotListed(report);
 }
 
-void MainWindow::ShowNotListed(const DropReport& report) {
-  const Language language = settings_.language;
+void RunPanel::ShowNotListed(const DropReport& report) {
+  const Language language = texts_.language();
   Ask(hwnd_, NotListedText(report, language),
       std::string(TextOf(language, OwnText::kNotListedCaption)),
       MB_OK | MB_ICONWARNING);
