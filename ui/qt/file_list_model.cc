@@ -122,11 +122,11 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation,
   if (role != Qt::DisplayRole) return QVariant();
   switch (section) {
     case kColumnPath:
-      return QString::fromStdString(texts_.slot(kSlotFilenameHeader));
+      return SlotText(texts_, kSlotFilenameHeader);
     case kColumnSize:
-      return QString::fromStdString(texts_.slot(kSlotSizeHeader));
+      return SlotText(texts_, kSlotSizeHeader);
     case kColumnStatus:
-      return QString::fromStdString(texts_.slot(kSlotStatusHeader));
+      return SlotText(texts_, kSlotStatusHeader);
   }
   return QVariant();
 }

@@ -287,19 +287,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-QString MainWindow::Slot(int slot) const {
-  return QString::fromStdString(texts_.slot(slot));
-}
-
 void MainWindow::SetControlTexts() {
-  kill_->setText(Slot(kSlotKill));
-  clear_->setText(Slot(kSlotClearList));
-  exit_->setText(Slot(kSlotExit));
-  stop_->setText(Slot(kSlotStop));
-  process_read_only_->setText(Slot(kSlotProcessReadOnly));
-  read_only_label_->setText(Slot(kSlotReadOnlyLegend));
-  hidden_label_->setText(Slot(kSlotHidden));
-  delete_files_->setText(Slot(kSlotDeleteFiles));
+  kill_->setText(SlotText(texts_, kSlotKill));
+  clear_->setText(SlotText(texts_, kSlotClearList));
+  exit_->setText(SlotText(texts_, kSlotExit));
+  stop_->setText(SlotText(texts_, kSlotStop));
+  process_read_only_->setText(SlotText(texts_, kSlotProcessReadOnly));
+  read_only_label_->setText(SlotText(texts_, kSlotReadOnlyLegend));
+  hidden_label_->setText(SlotText(texts_, kSlotHidden));
+  delete_files_->setText(SlotText(texts_, kSlotDeleteFiles));
 }
 
 void MainWindow::BuildMenu() {

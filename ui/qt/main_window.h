@@ -135,7 +135,6 @@ class MainWindow : public QMainWindow {
   // where Qt's translations are installed.
   void UpdateQtTexts();
   QMargins FrameMargins() const;
-  QString Slot(int slot) const;
 
   Env& env_;
   SettingsRecord& settings_;

@@ -93,10 +93,6 @@ void RunPanel::WindowClosed() {
   progress_timer_->stop();
 }
 
-QString RunPanel::Slot(int slot) const {
-  return QString::fromStdString(texts_.slot(slot));
-}
-
 int RunPanel::ShowMessage(bool owned, int icon, const QString& caption,
                           const QString& text, int buttons) {
   QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text,
@@ -115,20 +111,23 @@ bool RunPanel::ConfirmStart() {
   const std::string text =
       StartConfirmation(texts_, files_.LinkedRowCount()) +
       StorageConfirmLines(texts_.language(), files_.StorageRowCounts());
-  return ShowMessage(false, QMessageBox::Question, Slot(kSlotQuestion),
+  return ShowMessage(false, QMessageBox::Question,
+                     SlotText(texts_, kSlotQuestion),
                      QString::fromStdString(text),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool RunPanel::AskAllowReadOnly() {
-  return ShowMessage(true, QMessageBox::Warning, Slot(kSlotReadOnlyCaption),
-                     Slot(kSlotReadOnlyQuestion),
+  return ShowMessage(true, QMessageBox::Warning,
+                     SlotText(texts_, kSlotReadOnlyCaption),
+                     SlotText(texts_, kSlotReadOnlyQuestion),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool RunPanel::AskExit() {
-  return ShowMessage(false, QMessageBox::Warning, Slot(kSlotExitCaption),
-                     Slot(kSlotExitQuestion),
+  return ShowMessage(false, QMessageBox::Warning,
+                     SlotText(texts_, kSlotExitCaption),
+                     SlotText(texts_, kSlotExitQuestion),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -145,7 +144,7 @@ bool RunPanel::DeleteFilesChecked() {
 }
 
 void RunPanel::ShowActivity(Activity activity) {
-  controls_.status->SetPartText(2, Slot(ActivitySlot(activity)));
+  controls_.status->SetPartText(2, SlotText(texts_, ActivitySlot(activity)));
   if (!bench_log_.isEmpty()) {
     // The benchmark hook: noted once the window has done the rest of what
     // the run asked in this turn (the last rows and the totals shown).
@@ -172,10 +171,10 @@ void RunPanel::ShowListTotals() {
   if (controls_.model != nullptr) controls_.model->FlushRemoved();
   const ListTotals& totals = files_.totals();
   controls_.status->SetPartText(
-      0, Slot(kSlotFilesPrefix) +
+      0, SlotText(texts_, kSlotFilesPrefix) +
              QString::fromStdString(FormatCount(totals.row_count)));
   controls_.status->SetPartText(
-      1, Slot(kSlotSizePrefix) +
+      1, SlotText(texts_, kSlotSizePrefix) +
              QString::fromStdString(FormatCount(totals.total_size)));
 }
 
@@ -231,8 +230,9 @@ void RunPanel::ListPaths(const std::vector<std::string>& paths,
   // The totals already show what was listed while a message is read.
   ShowListTotals();
   if (report.table_full) {
-    ShowMessage(true, QMessageBox::Critical, Slot(kSlotErrorCaption),
-                Slot(kSlotNoMemory), QMessageBox::Ok);
+    ShowMessage(true, QMessageBox::Critical,
+                SlotText(texts_, kSlotErrorCaption),
+                SlotText(texts_, kSlotNoMemory), QMessageBox::Ok);
   }
   if (report.AnyLeftOut()) ShowNotListed(report);
 }

@@ -103,7 +103,6 @@ class RunPanel final : public RunView, public UiPost {
   void Post(std::function<void()> task) override;
 
  private:
-  QString Slot(int slot) const;
   // A message box owned by the window when `owned`; `icon` is a
   // QMessageBox::Icon and `buttons` are QMessageBox::StandardButtons.
   // Returns the button pressed.
