@@ -48,7 +48,8 @@ class RunPanel final : public RunView, public UiPost {
     QPushButton* kill = nullptr;
     QCheckBox* process_read_only = nullptr;
     QCheckBox* delete_files = nullptr;
-    // May stay null: the rows are then not told before the totals show.
+    // May stay null. When set, the rows it still shows as removed are taken
+    // out before the totals are shown, so the list shows the rows counted.
     FileListModel* model = nullptr;
   };
 
