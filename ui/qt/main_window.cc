@@ -133,7 +133,7 @@ MainWindow::~MainWindow() {
   // the lookup any more.
   model_->SetHolderLookup(nullptr);
   holders_.reset();
-  // The run's timers stop with the panel, before the window's children go.
+  // The run's timers go with the panel, before the window's children.
   if (qt_texts_installed_) QCoreApplication::removeTranslator(&qt_texts_);
   // The About window is a child; it goes with the window.
 }

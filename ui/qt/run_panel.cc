@@ -70,12 +70,9 @@ RunPanel::RunPanel(QWidget& window, Texts& texts, FileList& files)
 }
 
 RunPanel::~RunPanel() {
-  // The timers are the window's children and outlive the panel; they must
-  // not call it any more.
-  run_tick_->stop();
-  progress_timer_->stop();
-  QObject::disconnect(run_tick_, nullptr, nullptr, nullptr);
-  QObject::disconnect(progress_timer_, nullptr, nullptr, nullptr);
+  // The timers call the panel: they go with it, not with the window.
+  delete run_tick_;
+  delete progress_timer_;
 }
 
 void RunPanel::Attach(const Controls& controls, KillRun& run) {

@@ -53,9 +53,9 @@ class RunPanel final : public RunView, public UiPost {
     FileListModel* model = nullptr;
   };
 
-  // `window` owns the panel's timers, is the owner of the message boxes the
-  // run asks with one, gives them its font, and runs the calls posted while
-  // it lives. `texts` and `files` must outlive the panel.
+  // `window` is the parent of the panel's timers, the owner of the message
+  // boxes the run asks with one and the source of their font, and runs the
+  // calls posted while it lives. `texts` and `files` must outlive the panel.
   RunPanel(QWidget& window, Texts& texts, FileList& files);
   ~RunPanel() override;
   RunPanel(const RunPanel&) = delete;
@@ -116,7 +116,8 @@ class RunPanel final : public RunView, public UiPost {
   FileList& files_;
   Controls controls_;
   KillRun* run_ = nullptr;
-  // Children of the window, stopped when the panel goes.
+  // Children of the window, so they are found by their object names; the
+  // panel deletes them when it goes.
   QTimer* run_tick_ = nullptr;
   QTimer* progress_timer_ = nullptr;
   bool window_closed_ = false;
