@@ -89,12 +89,4 @@ void FillPool::RefreshPassBuffer() {
   }
 }
 
-uint32_t FillPool::PoolWord(size_t index) const {
-  return LoadLe32(pool_.get() + 4 * index);
-}
-
-uint32_t FillPool::PassWord(size_t index) const {
-  return LoadLe32(pass_.get() + 4 * index);
-}
-
 }  // namespace quilvarden

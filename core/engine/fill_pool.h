@@ -51,13 +51,6 @@ class FillPool {
   // The 65536 bytes of the master block.
   const uint8_t* pool() const { return pool_.get(); }
 
-  // Word `index` (0 to 16383) of each block.
-  uint32_t PoolWord(size_t index) const;
-  uint32_t PassWord(size_t index) const;
-
-  uint32_t rand_state() const { return rand_state_; }
-  uint32_t odd_word_mask() const { return odd_word_mask_; }
-
  private:
   // A mask from four draws, the first giving the most significant byte.
   uint32_t DrawMask(uint32_t b1, uint32_t b2, uint32_t b3, uint32_t b4);

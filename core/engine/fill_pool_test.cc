@@ -10,6 +10,28 @@
 namespace quilvarden {
 namespace {
 
+// Word `index` of a block as files receive it: little-endian.
+uint32_t WordAt(const uint8_t* block, size_t index) {
+  const uint8_t* p = block + 4 * index;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The generator's state after BuildFillPool: the last run's mask, which
+// word 16383 (table entry 64 XOR that mask) shows.
+uint32_t StateAfterBuild(const FillPool& fill) {
+  return WordAt(fill.pool(), FillPool::kBlockWords - 1) ^ kCrc32Table[64];
+}
+
+// The masks of the last refresh: even words carry the state, odd words
+// the accumulated odd-word mask, each XORed over the master block.
+uint32_t EvenMask(const FillPool& fill) {
+  return WordAt(fill.pass_buffer(), 0) ^ WordAt(fill.pool(), 0);
+}
+uint32_t OddMask(const FillPool& fill) {
+  return WordAt(fill.pass_buffer(), 1) ^ WordAt(fill.pool(), 1);
+}
+
 TEST(FillPoolTest, WorkedExampleFromTickCountZero) {
   FakeEnv env;
   // Start-up's odd-word mask, the pool's seed, then the refresh's two
@@ -19,17 +41,17 @@ TEST(FillPoolTest, WorkedExampleFromTickCountZero) {
   FillPool fill(env);
   fill.SetOddWordMaskFromTickCount();
   fill.BuildFillPool();
-  EXPECT_EQ(fill.PoolWord(0), 0x949E55F3u);
-  EXPECT_EQ(fill.PoolWord(16383), 0x4F4D617Cu);
-  EXPECT_EQ(fill.rand_state(), 0x399120ECu);
+  EXPECT_EQ(WordAt(fill.pool(), 0), 0x949E55F3u);
+  EXPECT_EQ(WordAt(fill.pool(), 16383), 0x4F4D617Cu);
+  EXPECT_EQ(StateAfterBuild(fill), 0x399120ECu);
 
   fill.RefreshPassBuffer();
-  EXPECT_EQ(fill.odd_word_mask(), 0x455B0FC4u);
-  EXPECT_EQ(fill.rand_state(), 0xCE1C950Du);
-  EXPECT_EQ(fill.PassWord(0), 0x5A82C0FEu);
-  EXPECT_EQ(fill.PassWord(1), 0x48CC0B8Du);
-  EXPECT_EQ(fill.PassWord(2), 0xB48CA1D2u);
-  EXPECT_EQ(fill.PassWord(3), 0xA1AFAEB8u);
+  EXPECT_EQ(OddMask(fill), 0x455B0FC4u);
+  EXPECT_EQ(EvenMask(fill), 0xCE1C950Du);
+  EXPECT_EQ(WordAt(fill.pass_buffer(), 0), 0x5A82C0FEu);
+  EXPECT_EQ(WordAt(fill.pass_buffer(), 1), 0x48CC0B8Du);
+  EXPECT_EQ(WordAt(fill.pass_buffer(), 2), 0xB48CA1D2u);
+  EXPECT_EQ(WordAt(fill.pass_buffer(), 3), 0xA1AFAEB8u);
   EXPECT_EQ(env.tick_reads(), 4);
   // Words are little-endian in the bytes written to files.
   const uint8_t first[4] = {0xFE, 0xC0, 0x82, 0x5A};
@@ -46,9 +68,9 @@ TEST(FillPoolTest, PoolRunsAreMaskedTableEntries) {
   for (size_t run = 0; run < 65; ++run) {
     const size_t first = run * 255;
     const size_t count = run < 64 ? 255 : 64;
-    const uint32_t mask = fill.PoolWord(first) ^ kCrc32Table[1];
+    const uint32_t mask = WordAt(fill.pool(), first) ^ kCrc32Table[1];
     for (size_t i = 0; i < count; ++i) {
-      ASSERT_EQ(fill.PoolWord(first + i) ^ kCrc32Table[i + 1], mask)
+      ASSERT_EQ(WordAt(fill.pool(), first + i) ^ kCrc32Table[i + 1], mask)
           << "run " << run << " word " << i;
     }
   }
@@ -63,9 +85,9 @@ TEST(FillPoolTest, PassBlockMasksEvenAndOddWords) {
   for (int refresh = 0; refresh < 2; ++refresh) {
     fill.RefreshPassBuffer();
     for (size_t w = 0; w < FillPool::kBlockWords; ++w) {
-      const uint32_t mask =
-          w % 2 == 0 ? fill.rand_state() : fill.odd_word_mask();
-      ASSERT_EQ(fill.PassWord(w), fill.PoolWord(w) ^ mask) << w;
+      const uint32_t mask = w % 2 == 0 ? EvenMask(fill) : OddMask(fill);
+      ASSERT_EQ(WordAt(fill.pass_buffer(), w), WordAt(fill.pool(), w) ^ mask)
+          << w;
     }
   }
 }
@@ -77,11 +99,11 @@ TEST(FillPoolTest, RefreshesInTheSameMillisecondDiffer) {
   fill.SetOddWordMaskFromTickCount();
   fill.BuildFillPool();
   fill.RefreshPassBuffer();
-  const uint32_t odd1 = fill.odd_word_mask();
+  const uint32_t odd1 = OddMask(fill);
   std::vector<uint8_t> first(fill.pass_buffer(),
                              fill.pass_buffer() + FillPool::kBlockBytes);
   fill.RefreshPassBuffer();
-  EXPECT_NE(fill.odd_word_mask(), odd1);
+  EXPECT_NE(OddMask(fill), odd1);
   EXPECT_FALSE(std::equal(first.begin(), first.end(), fill.pass_buffer()));
 }
 

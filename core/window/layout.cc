@@ -169,26 +169,4 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
   return placements;
 }
 
-void SizeLimit::SetLastSize(int32_t width, int32_t height) {
-  last_width_ = width;
-  last_height_ = height;
-}
-
-bool SizeLimit::LimitSizing(WindowRect* rect) {
-  int32_t w = WrapAdd(rect->right, -static_cast<int64_t>(rect->left));
-  int32_t h = WrapAdd(rect->bottom, -static_cast<int64_t>(rect->top));
-  if (w == last_width_ && h == last_height_) return false;
-  if (static_cast<uint32_t>(w) <= static_cast<uint32_t>(kMinWindowWidth)) {
-    w = kMinWindowWidth;
-    rect->right = WrapAdd(rect->left, kMinWindowWidth);
-  }
-  if (static_cast<uint32_t>(h) <= static_cast<uint32_t>(kMinWindowHeight)) {
-    h = kMinWindowHeight;
-    rect->bottom = WrapAdd(rect->top, kMinWindowHeight);
-  }
-  last_width_ = w;
-  last_height_ = h;
-  return true;
-}
-
 }  // namespace quilvarden

@@ -38,6 +38,7 @@ constexpr int kStatusPartRightEdges[2] = {125, 305};
 
 constexpr int kReferenceClientWidth = 662;
 constexpr int kReferenceClientHeight = 322;
+// The smallest window either front end lets the user size it to.
 constexpr int kMinWindowWidth = 570;
 constexpr int kMinWindowHeight = 150;
 
@@ -87,22 +88,6 @@ class LayoutTable {
  private:
   std::array<LayoutRecord, 15> records_{};
   std::array<bool, 15> recorded_{};
-};
-
-// LimitSizing: keeps a proposed window rectangle at 570 x 150 or more.
-struct WindowRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-};
-class SizeLimit {
- public:
-  void SetLastSize(int32_t width, int32_t height);
-  // Returns false, leaving `rect` alone, when its size equals the last
-  // accepted size; otherwise raises it to the minimum (right and bottom edges
-  // move), records it and returns true.
-  bool LimitSizing(WindowRect* rect);
-
- private:
-  int32_t last_width_ = 0, last_height_ = 0;
 };
 
 }  // namespace quilvarden

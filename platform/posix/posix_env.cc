@@ -19,7 +19,10 @@
 
 #include "core/shell/language.h"
 #include "platform/posix/locale_conf.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/posix_holders.h"
 #include "platform/posix/posix_paths.h"
+#include "platform/posix/posix_storage.h"
 #include "platform/posix/read_loop.h"
 #include "platform/posix/sys_error.h"
 #include "platform/posix/write_loop.h"
@@ -312,6 +315,44 @@ uint16_t PosixEnv::SystemDefaultLangId() {
 
 uint16_t PosixEnv::UserDefaultLangId() {
   return LangIdFromLocaleName(UserLocaleName(options_.environment));
+}
+
+FsStatus PosixEnv::GetInfo(const std::string& path, FileInfo* info) {
+  return PosixGetInfo(path, info);
+}
+
+FsStatus PosixEnv::ListFolder(const std::string& folder,
+                              std::vector<FolderEntry>* entries) {
+  return PosixListFolder(folder, entries);
+}
+
+FsStatus PosixEnv::OpenTree(const std::string& folder,
+                            std::unique_ptr<FolderTree>* tree) {
+  return PosixOpenTree(folder, tree);
+}
+
+FsStatus PosixEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
+  return PosixGetInfoAt(where, info);
+}
+
+FsStatus PosixEnv::ClearReadOnly(const FileLocation& where) {
+  return PosixClearReadOnly(where);
+}
+
+FsStatus PosixEnv::OpenForOverwrite(const FileLocation& where,
+                                    std::unique_ptr<OverwriteFile>* file) {
+  return PosixOpenForOverwrite(where, file);
+}
+
+uint8_t PosixEnv::StorageAt(const FileLocation& where) {
+  return StorageOfListed(where);
+}
+
+bool PosixEnv::FindHolders(const FileLocation& where, HolderReport* report) {
+  // Every process is asked about the identity itself, whatever name the
+  // file has now.
+  FindFileHolders(where.id, report);
+  return true;
 }
 
 }  // namespace quilvarden

@@ -81,6 +81,7 @@ class PosixEnv final : public Env {
   uint16_t SystemDefaultLangId() override;
   uint16_t UserDefaultLangId() override;
 
+  // The file system as posix_file_system.h describes it.
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,
                       std::vector<FolderEntry>* entries) override;

@@ -1,6 +1,4 @@
-// The file-system calls of PosixEnv. No call follows a symlink in the last
-// component of a path, none follows one below a folder the user named, and
-// none opens a FIFO, socket or device.
+#include "platform/posix/posix_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +14,6 @@
 #include <utility>
 
 #include "platform/posix/posix_beneath.h"
-#include "platform/posix/posix_env.h"
 #include "platform/posix/posix_holders.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_storage.h"
@@ -331,7 +328,7 @@ FsStatus StatListed(int folder, const std::string& name, const FileId& id,
 
 }  // namespace
 
-FsStatus PosixEnv::GetInfo(const std::string& path, FileInfo* info) {
+FsStatus PosixGetInfo(const std::string& path, FileInfo* info) {
   const std::string stripped = StripTrailingSlashes(path);
   struct stat st;
   if (lstat(stripped.c_str(), &st) != 0) return LastSysError().status;
@@ -339,8 +336,8 @@ FsStatus PosixEnv::GetInfo(const std::string& path, FileInfo* info) {
   return FsStatus::kOk;
 }
 
-FsStatus PosixEnv::ListFolder(const std::string& folder,
-                              std::vector<FolderEntry>* entries) {
+FsStatus PosixListFolder(const std::string& folder,
+                         std::vector<FolderEntry>* entries) {
   entries->clear();
   const std::string stripped = StripTrailingSlashes(folder);
   const int fd =
@@ -349,8 +346,8 @@ FsStatus PosixEnv::ListFolder(const std::string& folder,
   return ReadFolder(UniqueFd(fd), entries);
 }
 
-FsStatus PosixEnv::OpenTree(const std::string& folder,
-                            std::unique_ptr<FolderTree>* tree) {
+FsStatus PosixOpenTree(const std::string& folder,
+                       std::unique_ptr<FolderTree>* tree) {
   tree->reset();
   UniqueFd root;
   const FsStatus status = OpenRoot(folder, &root);
@@ -361,7 +358,7 @@ FsStatus PosixEnv::OpenTree(const std::string& folder,
   return FsStatus::kOk;
 }
 
-FsStatus PosixEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
+FsStatus PosixGetInfoAt(const FileLocation& where, FileInfo* info) {
   UniqueFd folder;
   std::string name;
   FsStatus status = OpenListedFolder(where, &folder, &name);
@@ -373,7 +370,7 @@ FsStatus PosixEnv::GetInfoAt(const FileLocation& where, FileInfo* info) {
   return FsStatus::kOk;
 }
 
-FsStatus PosixEnv::ClearReadOnly(const FileLocation& where) {
+FsStatus PosixClearReadOnly(const FileLocation& where) {
   UniqueFd folder;
   std::string name;
   FsStatus status = OpenListedFolder(where, &folder, &name);
@@ -411,8 +408,8 @@ FsStatus PosixEnv::ClearReadOnly(const FileLocation& where) {
   return FsStatus::kOk;
 }
 
-FsStatus PosixEnv::OpenForOverwrite(const FileLocation& where,
-                                    std::unique_ptr<OverwriteFile>* file) {
+FsStatus PosixOpenForOverwrite(const FileLocation& where,
+                               std::unique_ptr<OverwriteFile>* file) {
   file->reset();
   UniqueFd folder;
   std::string name;

@@ -13,7 +13,6 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/posix/posix_env.h"
 #include "platform/posix/sys_error.h"
 
 namespace quilvarden {
@@ -158,13 +157,6 @@ bool OthersHoldFile(const FileId& id, const std::string& proc_root) {
   }
   closedir(proc);
   return held;
-}
-
-bool PosixEnv::FindHolders(const FileLocation& where, HolderReport* report) {
-  // Every process is asked about the identity itself, whatever name the
-  // file has now.
-  FindFileHolders(where.id, report);
-  return true;
 }
 
 }  // namespace quilvarden

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/posix_env.h"
 #include "platform/posix/sys_error.h"
 
 namespace quilvarden {
@@ -310,7 +309,7 @@ FsStatus ReadBackFile::ReadAt(uint64_t offset, uint8_t* data, size_t count) {
   return FsStatus::kOk;
 }
 
-uint8_t PosixEnv::StorageAt(const FileLocation& where) {
+uint8_t StorageOfListed(const FileLocation& where) {
   std::string folder_part, name;
   if (!SplitBelow(where.below, &folder_part, &name)) return 0;
   UniqueFd root, folder;

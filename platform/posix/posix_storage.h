@@ -45,6 +45,11 @@ bool IsNonRotational(dev_t device, const std::string& sys_root = "/sys");
 uint8_t StorageOfDescriptor(int fd, const std::string& proc_root = "/proc",
                             const std::string& sys_root = "/sys");
 
+// The StorageKind bits of the listed file at `where`, reached as
+// Env::GetInfoAt reaches it (StorageOfDescriptor of that very file); 0 when
+// it is not found so.
+uint8_t StorageOfListed(const FileLocation& where);
+
 // Reads a file that was written through another descriptor back from its
 // device: the cached pages are dropped first, and reads bypass the cache
 // (O_DIRECT) where the file system allows; elsewhere they go through the

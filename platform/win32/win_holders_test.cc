@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win_env.h"
 #include "platform/win32/win_file_system.h"
+#include "testing/real_folder.h"
 
 namespace quilvarden {
 namespace {
@@ -60,27 +60,21 @@ TEST(ReportOfProcessesTest, OthersOnceEachInOrderOfProcessId) {
 // whose Restart Manager finds nobody, there is no answer. A file no longer
 // there as listed gives no answer either.
 TEST(WinEnvHoldersTest, ThisProcessIsNoHolderAndAFileGoneIsNoAnswer) {
-  wchar_t temp[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-  const std::string folder = WideToUtf8(std::wstring(temp, length));
-  const std::string name =
-      "qv-holders-" + std::to_string(GetCurrentProcessId());
-  std::wstring path;
-  ASSERT_TRUE(Utf8ToWide(folder + name, &path));
-  const HANDLE held =
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-
-  WinEnv env;
+  RealFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.At("held");
+  ASSERT_TRUE(folder.WriteFile(path, "content"));
+  Env& env = folder.env();
   FileInfo info;
-  ASSERT_EQ(env.GetInfo(folder + name, &info), FsStatus::kOk);
-  const FileLocation where{folder, name, info.id};
+  ASSERT_EQ(env.GetInfo(path, &info), FsStatus::kOk);
+  const FileLocation where{folder.path() + "\\", "held", info.id};
   HolderReport report;
-  EXPECT_EQ(env.FindHolders(where, &report), !RunsUnderWine());
-  EXPECT_TRUE(report.holders.empty());
-  CloseHandle(held);
-  DeleteFileW(path.c_str());
+  {
+    const OtherHolder holder(path, OtherHolder::Kind::kOpen);
+    EXPECT_EQ(env.FindHolders(where, &report), !RunsUnderWine());
+    EXPECT_TRUE(report.holders.empty());
+  }
+  ASSERT_TRUE(folder.RemoveFile(path));
   report.some_hidden = true;
   EXPECT_FALSE(env.FindHolders(where, &report));
   EXPECT_TRUE(report.holders.empty());
