@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/shell/string_table.h"
+#include "ui/win32/colour_ref.h"
 #include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"
 
@@ -12,10 +13,6 @@ namespace quilvarden {
 const wchar_t kAboutWindowClass[] = L"Quilvarden_about";
 
 namespace {
-
-COLORREF ToColorRef(const Rgb& rgb) {
-  return RGB(rgb.red, rgb.green, rgb.blue);
-}
 
 void FillBox(HDC dc, int left, int top, int right, int bottom,
              const Rgb& colour) {

@@ -10,6 +10,7 @@
 #include "core/window/layout.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
+#include "ui/win32/colour_ref.h"
 #include "ui/win32/option_dialogs.h"
 #include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"
@@ -36,10 +37,6 @@ constexpr LPARAM kRowTipWidth = 600;
 // Status-bar parts: the core's right edges, the last at the end.
 constexpr int kStatusPartEdges[3] = {kStatusPartRightEdges[0],
                                      kStatusPartRightEdges[1], -1};
-
-COLORREF ToColorRef(const Rgb& rgb) {
-  return RGB(rgb.red, rgb.green, rgb.blue);
-}
 
 BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto* list = reinterpret_cast<std::vector<ScreenArea>*>(data);
@@ -267,6 +264,9 @@ void MainWindow::BuildControls() {
   file_bar_ = make_placed(0, PROGRESS_CLASSW, WS_VISIBLE, kIdFileProgress);
   total_bar_ = make_placed(0, PROGRESS_CLASSW, WS_VISIBLE, kIdTotalProgress);
   for (HWND bar : {file_bar_, total_bar_}) {
+    // A visual style draws a bar in its own colour and ignores the bar
+    // colour: the bars alone are drawn without one (" " names no style).
+    SetWindowTheme(bar, L" ", L" ");
     SendMessageW(bar, PBM_SETBARCOLOR, 0, ToColorRef(kBarColour));
     SendMessageW(bar, PBM_SETRANGE32, 0, 1);
   }

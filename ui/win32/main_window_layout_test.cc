@@ -8,6 +8,7 @@
 #include "core/env.h"
 #include "core/window/row_colours.h"
 #include "gtest/gtest.h"
+#include "ui/win32/colour_ref.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"
 
@@ -259,6 +260,36 @@ TEST(ColourTest, RowsAndSwatchesGetTheirColours) {
   EXPECT_NE(label.lbColor, kRed);
   EXPECT_NE(label.lbColor, kBlue);
   DeleteDC(dc);
+}
+
+// Both bars are drawn in the bar colour, whatever the visual style would
+// give them: a full bar painted into a bitmap is that colour in its middle.
+TEST(ColourTest, TheBarsAreDrawnInTheBarColour) {
+  Fixture f(FirstStartRecord(Language::kEnglish));
+  ASSERT_TRUE(f.window->Create());
+  for (int id : {kIdFileProgress, kIdTotalProgress}) {
+    SCOPED_TRACE(id);
+    const HWND bar = f.Control(id);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageW(bar, PBM_SETPOS, 100, 0);
+    RECT client{};
+    GetClientRect(bar, &client);
+    ASSERT_GT(client.right, 20);
+    ASSERT_GT(client.bottom, 4);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap =
+        CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_EQ(GetPixel(dc, client.right / 2, client.bottom / 2),
+              ToColorRef(kBarColour));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
 }
 
 }  // namespace
