@@ -58,6 +58,10 @@ case "$action" in
       mkdir -p "$prefix/drive_c/windows/Fonts"
       cp -n "$fonts"/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
     fi
+    # A server an earlier session left running for this prefix (a run
+    # that was killed) would refuse the new one: it is ended first.
+    quiet wineserver -k || true
+    quiet wineserver -w || true
     quiet wineserver -p
     quiet wine wineboot
     ;;
