@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "core/program/program.h"
+#include "core/program/window_commands.h"
 #include "core/shell/storage_texts.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
@@ -343,19 +344,8 @@ QWidget* MainWindow::Control(int id) const {
 }
 
 void MainWindow::Command(int id) {
+  if (RunButtonCommand(kill_run_, id)) return;
   switch (id) {
-    case kIdClearList:
-      kill_run_.ClearList();
-      break;
-    case kIdKill:
-      if (!kill_run_.running()) kill_run_.StartKillRun();
-      break;
-    case kIdExit:
-      kill_run_.ConfirmExit();
-      break;
-    case kIdStop:
-      kill_run_.StopKillRun();
-      break;
     case kCommandAbout:
       if (about_) {
         about_->raise();
@@ -387,24 +377,19 @@ void MainWindow::Command(int id) {
       break;
     }
     case kCommandVerify: {
-      const bool on = ToggleVerifyAfterWriting(env_, extra_options_);
-      // Files started from now on; the one in flight keeps its job.
-      kill_run_.SetVerifyAfterWriting(on);
+      const bool on = ToggleVerify(env_, extra_options_, kill_run_);
       if (QAction* action = MenuAction(kCommandVerify)) {
         action->setChecked(on);
       }
       break;
     }
     case kCommandFunnyMessage:
-      // The next file of a run is made with what the dialog leaves.
-      kill_run_.SettingsChanging();
-      RunMessageDialog(this, &settings_);
-      kill_run_.SettingsChanged();
+      WithRunSettingsHeld(kill_run_,
+                          [this] { RunMessageDialog(this, &settings_); });
       break;
     case kCommandPasses:
-      kill_run_.SettingsChanging();
-      RunPassesDialog(this, &settings_);
-      kill_run_.SettingsChanged();
+      WithRunSettingsHeld(kill_run_,
+                          [this] { RunPassesDialog(this, &settings_); });
       break;
     default:
       break;

@@ -25,6 +25,7 @@
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/menu_commands.h"
 #include "ui/qt/dialogs/about_window.h"
 #include "ui/qt/run_panel.h"
 
@@ -40,17 +41,6 @@ namespace quilvarden {
 
 class FileListModel;
 class PartsStatusBar;
-
-// Menu commands.
-enum MenuCommand : int {
-  kCommandAbout = 50001,
-  kCommandRussian = 50002,
-  kCommandEnglish = 50003,
-  kCommandOneInstance = 50004,
-  kCommandFunnyMessage = 50005,
-  kCommandPasses = 50006,
-  kCommandVerify = 50007,  // "Verify after writing", stored at once
-};
 
 // The main window. It holds references to the program-wide state that the
 // application owns (settings record, texts, file list, fill pool) and owns

@@ -5,6 +5,7 @@
 
 #include "core/filelist/row_tip.h"
 #include "core/program/program.h"
+#include "core/program/window_commands.h"
 #include "core/shell/group_digits.h"
 #include "core/shell/storage_texts.h"
 #include "core/window/layout.h"
@@ -393,19 +394,8 @@ bool MainWindow::PreTranslate(MSG* message) {
 }
 
 void MainWindow::Command(int id) {
+  if (RunButtonCommand(kill_run_, id)) return;
   switch (id) {
-    case kIdClearList:
-      kill_run_.ClearList();
-      break;
-    case kIdKill:
-      if (!kill_run_.running()) kill_run_.StartKillRun();
-      break;
-    case kIdExit:
-      kill_run_.ConfirmExit();
-      break;
-    case kIdStop:
-      kill_run_.StopKillRun();
-      break;
     case kCommandAbout:
       if (about_.open()) {
         SetForegroundWindow(about_.hwnd());
@@ -426,23 +416,19 @@ void MainWindow::Command(int id) {
       break;
     }
     case kCommandVerify: {
-      const bool on = ToggleVerifyAfterWriting(env_, extra_options_);
-      // Files started from now on; the one in flight keeps its job.
-      kill_run_.SetVerifyAfterWriting(on);
+      const bool on = ToggleVerify(env_, extra_options_, kill_run_);
       CheckMenuItem(GetMenu(hwnd_), kCommandVerify,
                     MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
       break;
     }
     case kCommandFunnyMessage:
-      // No job is made from the settings while the dialog may change them.
-      kill_run_.SettingsChanging();
-      RunMessageDialog(instance_, hwnd_, &settings_);
-      kill_run_.SettingsChanged();
+      WithRunSettingsHeld(kill_run_, [this] {
+        RunMessageDialog(instance_, hwnd_, &settings_);
+      });
       break;
     case kCommandPasses:
-      kill_run_.SettingsChanging();
-      RunPassesDialog(instance_, hwnd_, &settings_);
-      kill_run_.SettingsChanged();
+      WithRunSettingsHeld(
+          kill_run_, [this] { RunPassesDialog(instance_, hwnd_, &settings_); });
       break;
     default:
       break;

@@ -22,22 +22,12 @@
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/menu_commands.h"
 #include "ui/win32/about_window.h"
 #include "ui/win32/run_panel.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {
-
-// Menu commands of menus 1 and 2.
-enum MenuCommand : int {
-  kCommandAbout = 50001,
-  kCommandRussian = 50002,
-  kCommandEnglish = 50003,
-  kCommandOneInstance = 50004,
-  kCommandFunnyMessage = 50005,
-  kCommandPasses = 50006,
-  kCommandVerify = 50007,  // "Verify after writing", stored at once
-};
 
 // The main window. It holds references to the program-wide state that the
 // application owns and owns the run control, whose view is the window's

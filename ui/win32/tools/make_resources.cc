@@ -12,6 +12,7 @@
 
 #include "core/shell/settings_record.h"
 #include "core/shell/string_table.h"
+#include "core/window/menu_commands.h"
 #include "core/window/option_templates.h"
 
 namespace quilvarden {
@@ -69,23 +70,24 @@ void WriteStringTable(FILE* out) {
 
 void WriteMenu(FILE* out, int resource, Language language) {
   const MenuTexts& m = MenuFor(language);
+  const auto item = [out](const char* indent, std::string_view text,
+                          MenuCommand command) {
+    std::fprintf(out, "%sMENUITEM %s, %d\n", indent, WideLiteral(text).c_str(),
+                 static_cast<int>(command));
+  };
   std::fprintf(out, "%d MENU\nBEGIN\n", resource);
   std::fprintf(out, "  POPUP %s\n  BEGIN\n", WideLiteral(m.options).c_str());
   std::fprintf(out, "    POPUP %s\n    BEGIN\n",
                WideLiteral(m.language).c_str());
-  std::fprintf(out, "      MENUITEM %s, 50002\n",
-               WideLiteral(m.russian).c_str());
-  std::fprintf(out, "      MENUITEM %s, 50003\n",
-               WideLiteral(m.english).c_str());
+  item("      ", m.russian, kCommandRussian);
+  item("      ", m.english, kCommandEnglish);
   std::fputs("    END\n", out);
-  std::fprintf(out, "    MENUITEM %s, 50005\n",
-               WideLiteral(m.funny_message).c_str());
-  std::fprintf(out, "    MENUITEM %s, 50006\n", WideLiteral(m.passes).c_str());
-  std::fprintf(out, "    MENUITEM %s, 50004\n",
-               WideLiteral(m.one_instance).c_str());
+  item("    ", m.funny_message, kCommandFunnyMessage);
+  item("    ", m.passes, kCommandPasses);
+  item("    ", m.one_instance, kCommandOneInstance);
   std::fputs("  END\n", out);
   std::fprintf(out, "  POPUP %s\n  BEGIN\n", WideLiteral(m.help).c_str());
-  std::fprintf(out, "    MENUITEM %s, 50001\n", WideLiteral(m.about).c_str());
+  item("    ", m.about, kCommandAbout);
   std::fputs("  END\nEND\n\n", out);
 }
 
