@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_test.h"
 #include "testing/fake_run_view.h"
 #include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
@@ -16,46 +17,10 @@
 namespace quilvarden {
 namespace {
 
-class KillRunTest : public ::testing::Test {
+class KillRunTest : public FakeRunTest {
  protected:
-  KillRunTest() {
-    settings_.language = Language::kEnglish;
-    settings_.passes = 1;
-    fill_.BuildFillPool();
-  }
-
-  void List(const std::string& path, const std::string& content,
-            bool read_only = false) {
-    env_.AddFile(path, content);
-    if (read_only) env_.SetReadOnly(path, true);
-    ASSERT_EQ(
-        files_.AddFileRow(path, read_only ? kAttrReadOnly : 0, content.size(),
-                          settings_.language, OriginOf(env_, path)),
-        AddResult::kAdded);
-  }
-
-  // Fires timer 1 until the run arms it no more.
-  void RunToEnd() {
-    for (int guard = 0; view_.armed && guard < 10000; ++guard) {
-      run_.KillTimerTick();
-    }
-  }
-
   // The paths opened for overwriting, in order.
-  std::vector<std::string> Opened() const {
-    std::vector<std::string> paths;
-    for (const FakeEvent& e : env_.events()) {
-      if (e.op == FakeOp::kOpen) paths.push_back(e.path);
-    }
-    return paths;
-  }
-
-  FakeEnv env_;
-  SettingsRecord settings_;
-  FileList files_;
-  FillPool fill_{env_};
-  FakeRunView view_;
-  KillRun run_{env_, settings_, files_, fill_, view_};
+  std::vector<std::string> Opened() const { return EventPaths(FakeOp::kOpen); }
 };
 
 enum class Ev {

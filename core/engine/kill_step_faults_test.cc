@@ -12,6 +12,7 @@
 #include "core/filelist/file_list.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_test.h"
 #include "testing/fake_run_view.h"
 #include "testing/fake_run_world.h"
 #include "testing/listed_location.h"
@@ -19,44 +20,22 @@
 namespace quilvarden {
 namespace {
 
-class KillStepFaultsTest : public ::testing::Test {
+class KillStepFaultsTest : public FakeRunTest {
  protected:
   KillStepFaultsTest() {
-    settings_.language = Language::kEnglish;
     settings_.passes = 2;
     view_.delete_box = true;
-    fill_.BuildFillPool();
   }
 
-  void List(const std::string& path, const std::string& content) {
-    env_.AddFile(path, content);
-    ASSERT_EQ(files_.AddFileRow(path, 0, content.size(), settings_.language,
-                                OriginOf(env_, path)),
-              AddResult::kAdded);
-  }
-
+  // The run to its end, which is "Done.".
   void Run() {
-    ASSERT_TRUE(run_.StartKillRun());
-    for (int guard = 0; view_.armed && guard < 1000; ++guard) {
-      run_.KillTimerTick();
-    }
+    FakeRunTest::Run();
     ASSERT_EQ(view_.activity, Activity::kDone);
   }
 
   std::vector<std::string> RenameTargets() const {
-    std::vector<std::string> targets;
-    for (const FakeEvent& e : env_.events()) {
-      if (e.op == FakeOp::kRename) targets.push_back(e.to);
-    }
-    return targets;
+    return EventPaths(FakeOp::kRename);
   }
-
-  FakeEnv env_;
-  SettingsRecord settings_;
-  FileList files_;
-  FillPool fill_{env_};
-  FakeRunView view_;
-  KillRun run_{env_, settings_, files_, fill_, view_};
 };
 
 TEST_F(KillStepFaultsTest, AFailedWriteSyncOrCloseIsAWriteError) {

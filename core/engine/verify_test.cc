@@ -8,42 +8,20 @@
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
+#include "testing/fake_run_test.h"
 #include "testing/fake_run_view.h"
 #include "testing/listed_location.h"
 
 namespace quilvarden {
 namespace {
 
-class VerifyTest : public ::testing::Test {
+class VerifyTest : public FakeRunTest {
  protected:
   VerifyTest() {
-    settings_.language = Language::kEnglish;
     settings_.passes = 2;
     view_.delete_box = true;
-    fill_.BuildFillPool();
     run_.SetVerifyAfterWriting(true);
   }
-
-  void List(const std::string& path, const std::string& content) {
-    env_.AddFile(path, content);
-    ASSERT_EQ(files_.AddFileRow(path, 0, content.size(), settings_.language,
-                                OriginOf(env_, path)),
-              AddResult::kAdded);
-  }
-
-  void Run() {
-    ASSERT_TRUE(run_.StartKillRun());
-    for (int guard = 0; view_.armed && guard < 1000; ++guard) {
-      run_.KillTimerTick();
-    }
-  }
-
-  FakeEnv env_;
-  SettingsRecord settings_;
-  FileList files_;
-  FillPool fill_{env_};
-  FakeRunView view_;
-  KillRun run_{env_, settings_, files_, fill_, view_};
 };
 
 // Sizes around the read-back's chunk and the pass block, so a comparison
