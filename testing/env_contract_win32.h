@@ -22,29 +22,21 @@
 #include "platform/win32/win_env.h"
 #include "platform/win32/win_file_system.h"
 #include "platform/win32/windows_api.h"
+#include "testing/real_folder.h"
 
 namespace quilvarden {
 namespace {
 
 class WinBackend final : public Backend {
  public:
-  WinBackend() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    static int counter = 0;
-    base_ = WideToUtf8(std::wstring(temp, length)) + "qv-contract-" +
-            std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++counter);
-    EXPECT_TRUE(CreateDirectoryW(W(base_).c_str(), nullptr)) << base_;
-  }
-  ~WinBackend() override { RemoveTree(W(base_)); }
+  WinBackend() { EXPECT_FALSE(folder_.path().empty()); }
 
   // None of the features: see the top of this file; an exclusive open
   // refuses every other reader, Windows swaps no two entries in one step,
   // and Win32 names hold text only.
   bool Can(Feature) const override { return false; }
   Env& env() override { return env_; }
-  std::string Base() const override { return base_; }
+  std::string Base() const override { return folder_.path(); }
 
   void File(const std::string& path, const std::string& content) override {
     Handle h(CreateFileW(W(path).c_str(), GENERIC_WRITE, 0, nullptr,
@@ -155,31 +147,8 @@ class WinBackend final : public Backend {
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), now | attribute)) << path;
   }
 
-  // Removes `path` and everything below it, read-only entries included.
-  static void RemoveTree(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesW(
-        path.c_str(),
-        FILE_ATTRIBUTE_NORMAL | (attributes & FILE_ATTRIBUTE_DIRECTORY));
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
-      return;
-    }
-    WIN32_FIND_DATAW data;
-    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-  }
-
-  std::string base_;
+  // Made under the temporary folder, removed with everything in it.
+  RealFolder folder_;
   WinEnv env_;
 };
 
