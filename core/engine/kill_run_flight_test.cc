@@ -10,7 +10,7 @@
 #include "testing/fake_env.h"
 #include "testing/fake_kill_worker.h"
 #include "testing/fake_run_view.h"
-#include "testing/status_letters.h"
+#include "testing/row_summary.h"
 
 namespace quilvarden {
 namespace {

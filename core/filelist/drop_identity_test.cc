@@ -13,17 +13,12 @@
 #include "core/filelist/file_list.h"
 #include "testing/env_printers.h"
 #include "testing/fake_env.h"
+#include "testing/row_summary.h"
 
 namespace quilvarden {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string> Paths(const FileList& list) {
-  std::vector<std::string> paths;
-  for (size_t i = 0; i < list.size(); ++i) paths.push_back(list.row(i).path);
-  return paths;
-}
 
 TEST(TidyDroppedPathTest, DotsAndRepeatedSlashesGoDotDotOnlyWhenTheSame) {
   FakeEnv env;
@@ -62,7 +57,8 @@ TEST(TidyDroppedPathTest, OneFileDroppedUnderTwoSpellingsIsOneRow) {
   const DropReport report =
       AcceptDrop(env, list, {"/tmp/x/./-style", "/tmp/x/dir/../dir/in.txt"},
                  Language::kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre("/tmp/x/-style", "/tmp/x/dir/in.txt"));
+  EXPECT_THAT(RowPaths(list),
+              ElementsAre("/tmp/x/-style", "/tmp/x/dir/in.txt"));
   EXPECT_EQ(report.added, 1u);
   EXPECT_EQ(list.totals().total_size, 5u);
 }
@@ -74,7 +70,7 @@ TEST(DropIdentityTest, RowsRecordTheirFileAndTheirRoot) {
   env.AddHardLink("/loose/g2", "/loose/g");
   FileList list;
   AcceptDrop(env, list, {"/t", "/loose/g"}, Language::kEnglish);
-  ASSERT_THAT(Paths(list), ElementsAre("/t/sub/f", "/loose/g"));
+  ASSERT_THAT(RowPaths(list), ElementsAre("/t/sub/f", "/loose/g"));
   const FileLocation walked = LocationOf(list.row(0));
   EXPECT_EQ(walked.root, "/t/");
   EXPECT_EQ(walked.below, "sub/f");
@@ -95,14 +91,14 @@ TEST(DropIdentityTest, MountPointsInsideATreeAreCountedAndLeftOut) {
   FileList list;
   const DropReport report =
       AcceptDrop(env, list, {"/chroot"}, Language::kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre("/chroot/etc/passwd"));
+  EXPECT_THAT(RowPaths(list), ElementsAre("/chroot/etc/passwd"));
   EXPECT_EQ(report.mounts, 1u);
   EXPECT_TRUE(report.AnyLeftOut());
   // Dropped directly, a mount is the user's choice.
   const DropReport direct =
       AcceptDrop(env, list, {"/chroot/sys"}, Language::kEnglish);
   EXPECT_EQ(direct.mounts, 0u);
-  EXPECT_THAT(Paths(list),
+  EXPECT_THAT(RowPaths(list),
               ElementsAre("/chroot/etc/passwd", "/chroot/sys/kernel/attr"));
 }
 
@@ -120,7 +116,7 @@ TEST(DropIdentityTest, AFolderFlippedDuringTheWalkListsNothingOfTheOther) {
   });
   FileList list;
   const DropReport report = AcceptDrop(env, list, {"/t"}, Language::kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre("/t/top"));
+  EXPECT_THAT(RowPaths(list), ElementsAre("/t/top"));
   EXPECT_EQ(report.unreadable, 1u);
 }
 

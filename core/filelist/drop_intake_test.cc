@@ -16,6 +16,7 @@
 #include "gtest/gtest.h"
 #include "testing/fake_env.h"
 #include "testing/real_folder.h"
+#include "testing/row_summary.h"
 #ifndef _WIN32
 #include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
@@ -398,12 +399,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkRealTreeTest,
 
 // --- The in-memory Env: order rules, queue growth, full table. ---
 
-std::vector<std::string> Paths(const FileList& list) {
-  std::vector<std::string> paths;
-  for (size_t i = 0; i < list.size(); ++i) paths.push_back(list.row(i).path);
-  return paths;
-}
-
 class CountingObserver : public FileListObserver {
  public:
   void RowsInserted(size_t first, size_t count) override {
@@ -438,7 +433,7 @@ TEST(WalkOrderTest, NewFolderTakesLowestFreeSlotWalkTakesLowestOccupied) {
   const DropReport report =
       AcceptDrop(env, list, {"/X", "/loose"}, Language::kEnglish);
 
-  EXPECT_THAT(Paths(list),
+  EXPECT_THAT(RowPaths(list),
               ElementsAre("/X/x1", "/X/x2", "/X/P/p", "/X/P/P1/p1", "/X/Q/q",
                           "/X/R/r", "/X/P/P2/p2", "/loose"));
   EXPECT_EQ(report.added, 8u);
@@ -479,7 +474,7 @@ TEST(WalkOrderTest, QueueGrowsPastAnyNumberOfWaitingFolders) {
 
   const DropReport report = AcceptDrop(env, list, {"/W"}, Language::kEnglish);
 
-  EXPECT_THAT(Paths(list), ElementsAreArray(expected));
+  EXPECT_THAT(RowPaths(list), ElementsAreArray(expected));
   EXPECT_EQ(report.added, expected.size());
 }
 
@@ -489,11 +484,11 @@ TEST(WalkOrderTest, FolderPathsEndWithOneSlash) {
   env.AddFile("/d/b", "22");
   FileList list;
   AcceptDrop(env, list, {"/"}, Language::kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre("/a", "/d/b"));
+  EXPECT_THAT(RowPaths(list), ElementsAre("/a", "/d/b"));
 
   FileList again;
   AcceptDrop(env, again, {"/d//"}, Language::kEnglish);
-  EXPECT_THAT(Paths(again), ElementsAre("/d/b"));
+  EXPECT_THAT(RowPaths(again), ElementsAre("/d/b"));
 }
 
 TEST(WalkOrderTest, FullTableStopsTheDropAtOnceAndKeepsEarlierRows) {
@@ -514,7 +509,7 @@ TEST(WalkOrderTest, FullTableStopsTheDropAtOnceAndKeepsEarlierRows) {
 
   EXPECT_TRUE(report.table_full);
   EXPECT_EQ(report.added, 2u);
-  EXPECT_THAT(Paths(list), ElementsAre("/F/a", "/F/b"));
+  EXPECT_THAT(RowPaths(list), ElementsAre("/F/a", "/F/b"));
   EXPECT_EQ(list.totals().total_size, 3u);
   EXPECT_THAT(observer.batches,
               ElementsAre(std::make_pair(size_t{0}, size_t{2})));
@@ -524,7 +519,7 @@ TEST(WalkOrderTest, FullTableStopsTheDropAtOnceAndKeepsEarlierRows) {
   list.RemoveRow(0);
   report = AcceptDrop(env, list, {"/G", "/h"}, Language::kEnglish);
   EXPECT_FALSE(report.table_full);
-  EXPECT_THAT(Paths(list), ElementsAre("/G/e", "/h"));
+  EXPECT_THAT(RowPaths(list), ElementsAre("/G/e", "/h"));
 }
 
 TEST(WalkOrderTest, UnreadableFolderInTheQueueIsSkippedAndCounted) {
@@ -535,7 +530,7 @@ TEST(WalkOrderTest, UnreadableFolderInTheQueueIsSkippedAndCounted) {
   env.FailOp(FakeOp::kListFolder, "/U/b", FsStatus::kAccessDenied);
   FileList list;
   const DropReport report = AcceptDrop(env, list, {"/U"}, Language::kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre("/U/a/f", "/U/c/h"));
+  EXPECT_THAT(RowPaths(list), ElementsAre("/U/a/f", "/U/c/h"));
   EXPECT_EQ(report.unreadable, 1u);
 }
 

@@ -16,17 +16,12 @@
 #include "core/filelist/file_list.h"
 #include "platform/posix/posix_env.h"
 #include "testing/real_files.h"
+#include "testing/row_summary.h"
 
 namespace quilvarden {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string> Paths(const FileList& list) {
-  std::vector<std::string> paths;
-  for (size_t i = 0; i < list.size(); ++i) paths.push_back(list.row(i).path);
-  return paths;
-}
 
 // Real files: a bind mount inside a dropped tree (same device: only the
 // kernel's mount mark tells it), made where this process may mount.
@@ -48,7 +43,7 @@ TEST(DropIdentityFilesTest, ABindMountInsideATreeIsLeftOut) {
   FileList list;
   const DropReport report = AcceptDrop(env, list, {tree}, Language::kEnglish);
   umount2((tree + "/mnt").c_str(), MNT_DETACH);
-  EXPECT_THAT(Paths(list), ElementsAre(tree + "/kept"));
+  EXPECT_THAT(RowPaths(list), ElementsAre(tree + "/kept"));
   EXPECT_EQ(report.mounts, 1u);
 }
 
@@ -67,7 +62,7 @@ TEST(DropIdentityFilesTest, ASymlinkBelowTheDropIsNeverWalked) {
   FileList list;
   const DropReport report =
       AcceptDrop(env, list, {tree, temp.Sub("alias/")}, Language::kEnglish);
-  EXPECT_THAT(Paths(list), ElementsAre(tree + "/f"));
+  EXPECT_THAT(RowPaths(list), ElementsAre(tree + "/f"));
   EXPECT_EQ(report.links, 2u);
 }
 

@@ -1,10 +1,11 @@
-// The rows' statuses of a file list as one letter each, for tests that
-// compare a whole list at a glance.
+// A file list's rows at a glance, for tests that compare a whole list: their
+// statuses as one letter each, and their paths.
 
-#ifndef QUILVARDEN_TESTING_STATUS_LETTERS_H_
-#define QUILVARDEN_TESTING_STATUS_LETTERS_H_
+#ifndef QUILVARDEN_TESTING_ROW_SUMMARY_H_
+#define QUILVARDEN_TESTING_ROW_SUMMARY_H_
 
 #include <string>
+#include <vector>
 
 #include "core/filelist/file_list.h"
 
@@ -38,6 +39,13 @@ inline std::string StatusLetters(const FileList& files) {
   return s;
 }
 
+// The rows' paths, in list order.
+inline std::vector<std::string> RowPaths(const FileList& files) {
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < files.size(); ++i) paths.push_back(files.row(i).path);
+  return paths;
+}
+
 }  // namespace quilvarden
 
-#endif  // QUILVARDEN_TESTING_STATUS_LETTERS_H_
+#endif  // QUILVARDEN_TESTING_ROW_SUMMARY_H_
