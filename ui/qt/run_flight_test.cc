@@ -29,28 +29,19 @@
 namespace quilvarden {
 namespace {
 
+using testing_ui::BarOf;
 using testing_ui::BoxAnswerer;
+using testing_ui::ButtonOf;
+using testing_ui::CheckBoxOf;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
 using testing_ui::ListModel;
 using testing_ui::ReadFile;
+using testing_ui::StatusCell;
 using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
-
-QPushButton* Button(MainWindow& w, int id) {
-  return static_cast<QPushButton*>(w.Control(id));
-}
-QCheckBox* Box(MainWindow& w, int id) {
-  return static_cast<QCheckBox*>(w.Control(id));
-}
-int BarValue(MainWindow& w, int id) {
-  return static_cast<QProgressBar*>(w.Control(id))->value();
-}
-QString Status(MainWindow& w, int row) {
-  return ListModel(w)->index(row, 2).data().toString();
-}
 
 // A sparse file of `size` bytes whose last bytes are `tail`.
 bool MakeSparse(const std::string& path, off_t size, const std::string& tail) {
@@ -168,13 +159,13 @@ void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
     if (ticks_in_flight == 10 && !stop_posted) {
       // A click on STOP, queued as input is.
       stop_posted = true;
-      QMetaObject::invokeMethod(Button(w, kIdStop), "click",
+      QMetaObject::invokeMethod(ButtonOf(w, kIdStop), "click",
                                 Qt::QueuedConnection);
     }
   });
   ticker.start();
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(!w.Run().running(), 60000);
   ticker.stop();
 
@@ -182,15 +173,15 @@ void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
   QVERIFY(ticks_in_flight >= 10);
   // STOP was handled before the file ended: it stopped part way, kept its
   // name, and its tail was not reached.
-  QCOMPARE(Status(w, 0), QStringLiteral("Stopped part way"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("Stopped part way"));
   QCOMPARE(f.files.row(0).path, big);
   QCOMPARE(TailOf(big, kBig, sizeof kTail - 1), std::string(kTail));
   // No later file was started.
-  QCOMPARE(Status(w, 1), QStringLiteral("queued"));
+  QCOMPARE(StatusCell(w, 1), QStringLiteral("queued"));
   QCOMPARE(ReadFile(next), std::optional<std::string>("next file"));
   QCOMPARE(StatusParts(w)->PartText(2),
            QStringLiteral("Files killing interrupted by user !"));
-  QVERIFY(!Button(w, kIdStop)->isVisible());
+  QVERIFY(!ButtonOf(w, kIdStop)->isVisible());
 }
 
 void RunFlightTest::CloseDuringAFileClosesOnceTheFileIsLetGo() {
@@ -206,7 +197,7 @@ void RunFlightTest::CloseDuringAFileClosesOnceTheFileIsLetGo() {
   ShowWithRows(f, {big, next});
   QSignalSpy closed(&w, &MainWindow::Closed);
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QTRY_VERIFY(w.Run().in_flight());
 
   w.close();
@@ -233,7 +224,7 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   MainWindow& w = *f.window;
   ShowWithRows(f, {first});
   BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   // The first file is handed to the worker; its outcome comes back only
   // through the event loop, so it is in flight for what follows.
   w.Run().KillTimerTick();
@@ -242,14 +233,14 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   w.AcceptPaths({dropped});
   QCOMPARE(f.files.size(), size_t{3});
   QTRY_COMPARE(StatusParts(w)->PartText(2), QStringLiteral("Done."));
-  QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
-  QCOMPARE(Status(w, 1), QStringLiteral("queued"));
-  QCOMPARE(Status(w, 2), QStringLiteral("Filled"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("Filled"));
+  QCOMPARE(StatusCell(w, 1), QStringLiteral("queued"));
+  QCOMPARE(StatusCell(w, 2), QStringLiteral("Filled"));
   QCOMPARE(ReadFile(handed), std::optional<std::string>("handed over"));
 
   // The next run takes it.
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
-  QTRY_COMPARE(Status(w, 1), QStringLiteral("Filled"));
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
+  QTRY_COMPARE(StatusCell(w, 1), QStringLiteral("Filled"));
   QVERIFY(!ReadFile(handed).has_value());
 }
 
@@ -265,14 +256,14 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
   MainWindow& w = *f.window;
   ShowWithRows(f, {big});
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QTRY_VERIFY(w.Run().in_flight());
 
   // The row says what it waits for; STOP marks the run as stopping.
-  QTRY_COMPARE_WITH_TIMEOUT(Status(w, 0),
+  QTRY_COMPARE_WITH_TIMEOUT(StatusCell(w, 0),
                             QStringLiteral("Waiting for the file system"),
                             3 * KillRun::kStallMs);
-  QTest::mouseClick(Button(w, kIdStop), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdStop), Qt::LeftButton);
   QCOMPARE(StatusParts(w)->PartText(2),
            QStringLiteral("Files killing interrupted by user !"));
   QVERIFY(w.Run().in_flight());
@@ -310,9 +301,9 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   UseEnv(f, gate);
   MainWindow& w = *f.window;
   ShowWithRows(f, {first, second});
-  Box(w, kIdDeleteFiles)->setChecked(false);
+  CheckBoxOf(w, kIdDeleteFiles)->setChecked(false);
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QTRY_VERIFY(w.Run().in_flight());
 
   // Delete on the row being written: the row goes, the file does not.
@@ -323,7 +314,7 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   w.AcceptPaths({dropped});
   QCOMPARE(f.files.size(), size_t{2});
   w.MenuAction(kCommandRussian)->trigger();
-  QCOMPARE(Button(w, kIdStop)->text(), QStringLiteral("СТОП"));
+  QCOMPARE(ButtonOf(w, kIdStop)->text(), QStringLiteral("СТОП"));
   w.Command(kCommandAbout);
   QVERIFY(w.About() != nullptr);
   QVERIFY(w.About()->isVisible());
@@ -352,8 +343,8 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QCOMPARE(f.files.size(), size_t{2});
   QCOMPARE(f.files.row(0).path, home.files() + "/00000002");
   QCOMPARE(f.files.row(1).path, home.files() + "/00000003");
-  QCOMPARE(Status(w, 0), QStringLiteral("Затерт"));
-  QCOMPARE(Status(w, 1), QStringLiteral("Затерт"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("Затерт"));
+  QCOMPARE(StatusCell(w, 1), QStringLiteral("Затерт"));
   QVERIFY(!ReadFile(second).has_value());
   QVERIFY(!ReadFile(dropped).has_value());
   QVERIFY(w.About() != nullptr);
@@ -376,12 +367,12 @@ void RunFlightTest::BothBarsMoveDuringAFile() {
   sampler.setInterval(10);
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     if (!w.Run().in_flight() || f.files.row(0).path != big) return;
-    file_values.insert(BarValue(w, kIdFileProgress));
-    total_values.insert(BarValue(w, kIdTotalProgress));
+    file_values.insert(BarOf(w, kIdFileProgress)->value());
+    total_values.insert(BarOf(w, kIdTotalProgress)->value());
   });
   sampler.start();
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QTRY_COMPARE_WITH_TIMEOUT(StatusParts(w)->PartText(2),
                             QStringLiteral("Done."), 30000);
   sampler.stop();

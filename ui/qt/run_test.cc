@@ -18,7 +18,10 @@
 namespace quilvarden {
 namespace {
 
+using testing_ui::BarOf;
 using testing_ui::BoxAnswerer;
+using testing_ui::ButtonOf;
+using testing_ui::CheckBoxOf;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
 using testing_ui::ListModel;
@@ -26,24 +29,13 @@ using testing_ui::Qs;
 using testing_ui::ReadFile;
 using testing_ui::RunTick;
 using testing_ui::SeenBox;
+using testing_ui::StatusCell;
 using testing_ui::StatusParts;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
 
-QPushButton* Button(MainWindow& w, int id) {
-  return static_cast<QPushButton*>(w.Control(id));
-}
-QCheckBox* Box(MainWindow& w, int id) {
-  return static_cast<QCheckBox*>(w.Control(id));
-}
-QProgressBar* Bar(MainWindow& w, int id) {
-  return static_cast<QProgressBar*>(w.Control(id));
-}
 QString Part(MainWindow& w, int part) { return StatusParts(w)->PartText(part); }
-QString Status(MainWindow& w, int row) {
-  return ListModel(w)->index(row, 2).data().toString();
-}
 
 // A shown window with `paths` dropped on it.
 void ShowWithRows(WindowFixture& f, const std::vector<std::string>& paths) {
@@ -97,10 +89,10 @@ void RunTest::AWholeRunDestroysEveryListedFile() {
   WindowFixture f(home, record);
   MainWindow& w = *f.window;
   ShowWithRows(f, {small, large, empty});
-  Box(w, kIdDeleteFiles)->setChecked(delete_files);
+  CheckBoxOf(w, kIdDeleteFiles)->setChecked(delete_files);
 
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QCOMPARE(boxes.seen().size(), size_t{1});
   const SeenBox& confirm = boxes.seen()[0];
   QCOMPARE(confirm.caption, QStringLiteral("Question"));
@@ -112,18 +104,18 @@ void RunTest::AWholeRunDestroysEveryListedFile() {
   QCOMPARE(confirm.buttons, QMessageBox::Yes | QMessageBox::No);
   // Running: STOP shown, K I L L and Clear list disabled.
   QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
-  QVERIFY(Button(w, kIdStop)->isVisible());
-  QVERIFY(!Button(w, kIdKill)->isEnabled());
-  QVERIFY(!Button(w, kIdClearList)->isEnabled());
+  QVERIFY(ButtonOf(w, kIdStop)->isVisible());
+  QVERIFY(!ButtonOf(w, kIdKill)->isEnabled());
+  QVERIFY(!ButtonOf(w, kIdClearList)->isEnabled());
   QCOMPARE(f.settings.deleteFiles, static_cast<uint8_t>(delete_files ? 1 : 0));
 
   QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
-  QVERIFY(!Button(w, kIdStop)->isVisible());
-  QVERIFY(Button(w, kIdKill)->isEnabled());
-  QVERIFY(Button(w, kIdClearList)->isEnabled());
-  QCOMPARE(Bar(w, kIdFileProgress)->value(), 0);
-  QCOMPARE(Bar(w, kIdTotalProgress)->value(),
-           Bar(w, kIdTotalProgress)->maximum());
+  QVERIFY(!ButtonOf(w, kIdStop)->isVisible());
+  QVERIFY(ButtonOf(w, kIdKill)->isEnabled());
+  QVERIFY(ButtonOf(w, kIdClearList)->isEnabled());
+  QCOMPARE(BarOf(w, kIdFileProgress)->value(), 0);
+  QCOMPARE(BarOf(w, kIdTotalProgress)->value(),
+           BarOf(w, kIdTotalProgress)->maximum());
   for (const std::string& path : {small, large, empty}) {
     QVERIFY(!ReadFile(path).has_value());
   }
@@ -140,7 +132,7 @@ void RunTest::AWholeRunDestroysEveryListedFile() {
     const std::string names[] = {dir + "/00000001", dir + "/00000002",
                                  dir + "/00000003"};
     for (int row = 0; row < 3; ++row) {
-      QCOMPARE(Status(w, row), QStringLiteral("Filled"));
+      QCOMPARE(StatusCell(w, row), QStringLiteral("Filled"));
       QCOMPARE(f.files.row(row).path, names[row]);
       QCOMPARE(ListModel(w)->index(row, 0).data().toString(),
                QString::fromStdString(names[row]));
@@ -162,9 +154,9 @@ void RunTest::ARunNotConfirmedChangesNothing() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   ShowWithRows(f, {file});
-  Box(w, kIdDeleteFiles)->setChecked(true);
+  CheckBoxOf(w, kIdDeleteFiles)->setChecked(true);
   BoxAnswerer boxes({QMessageBox::No});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QCOMPARE(boxes.seen().size(), size_t{1});
   QVERIFY(!w.Run().running());
   QCOMPARE(Part(w, 2), QString());
@@ -172,7 +164,7 @@ void RunTest::ARunNotConfirmedChangesNothing() {
   QCOMPARE(f.settings.deleteFiles, uint8_t{0});
   QTest::qWait(60);
   QCOMPARE(ReadFile(file), std::optional<std::string>("content"));
-  QCOMPARE(Status(w, 0), QStringLiteral("queued"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("queued"));
 }
 
 void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun_data() {
@@ -213,7 +205,7 @@ void RunTest::FilesWithOtherNamesAreNamedBeforeTheRun() {
     QCOMPARE(shown.endsWith(tip), row < 2);
   }
   BoxAnswerer boxes({QMessageBox::No});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QCOMPARE(boxes.seen().size(), size_t{1});
   QCOMPARE(boxes.seen()[0].text, Qs(f.texts.confirm()) + ending);
   QCOMPARE(ReadFile(home.root() + "/l1"),
@@ -237,7 +229,7 @@ void RunTest::TheReadOnlyQuestionDecidesForReadOnlyFiles() {
   ShowWithRows(f, {file});
   BoxAnswerer boxes(
       {QMessageBox::Yes, allow ? QMessageBox::Yes : QMessageBox::No});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QCOMPARE(boxes.seen().size(), size_t{2});
   const SeenBox& question = boxes.seen()[1];
   QCOMPARE(question.caption, QStringLiteral("QUESTION"));
@@ -246,13 +238,13 @@ void RunTest::TheReadOnlyQuestionDecidesForReadOnlyFiles() {
                           "Allow these files to be killed?"));
   QCOMPARE(question.icon, QMessageBox::Warning);
   QVERIFY(question.owned);
-  QCOMPARE(Box(w, kIdProcessReadOnly)->isChecked(), allow);
+  QCOMPARE(CheckBoxOf(w, kIdProcessReadOnly)->isChecked(), allow);
   QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
   if (allow) {
-    QCOMPARE(Status(w, 0), QStringLiteral("Filled"));
+    QCOMPARE(StatusCell(w, 0), QStringLiteral("Filled"));
     QVERIFY(!ReadFile(file).has_value());
   } else {
-    QCOMPARE(Status(w, 0), QStringLiteral("read-only"));
+    QCOMPARE(StatusCell(w, 0), QStringLiteral("read-only"));
     QCOMPARE(ReadFile(file), std::optional<std::string>("read only content"));
   }
 }
@@ -265,17 +257,17 @@ void RunTest::StopInterruptsBetweenFiles() {
   MainWindow& w = *f.window;
   ShowWithRows(f, {file});
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QVERIFY(w.Run().running());
   // The first file waits for the first tick; STOP comes before it.
-  QTest::mouseClick(Button(w, kIdStop), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdStop), Qt::LeftButton);
   QCOMPARE(Part(w, 2), QStringLiteral("Files killing interrupted by user !"));
-  QVERIFY(!Button(w, kIdStop)->isVisible());
-  QVERIFY(Button(w, kIdKill)->isEnabled());
+  QVERIFY(!ButtonOf(w, kIdStop)->isVisible());
+  QVERIFY(ButtonOf(w, kIdKill)->isEnabled());
   QVERIFY(!RunTick(w)->isActive());
   QTest::qWait(60);
   QCOMPARE(ReadFile(file), std::optional<std::string>("untouched"));
-  QCOMPARE(Status(w, 0), QStringLiteral("queued"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("queued"));
 }
 
 void RunTest::ExitDuringARunPausesAndAsks_data() {
@@ -299,8 +291,8 @@ void RunTest::ExitDuringARunPausesAndAsks() {
       {QMessageBox::Yes, exit ? QMessageBox::Yes : QMessageBox::No});
   QString part_while_asked;
   boxes.SetOnBox([&] { part_while_asked = Part(w, 2); });
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
-  QTest::mouseClick(Button(w, kIdExit), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdExit), Qt::LeftButton);
   QCOMPARE(boxes.seen().size(), size_t{2});
   const SeenBox& question = boxes.seen()[1];
   QCOMPARE(question.caption,
@@ -322,9 +314,9 @@ void RunTest::ExitDuringARunPausesAndAsks() {
     QCOMPARE(closed.count(), 0);
     QVERIFY(w.Run().in_flight());
     QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
-    QTRY_COMPARE(Status(w, 0), QStringLiteral("Filled"));
+    QTRY_COMPARE(StatusCell(w, 0), QStringLiteral("Filled"));
     QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
-    QCOMPARE(Status(w, 1), QStringLiteral("Filled"));
+    QCOMPARE(StatusCell(w, 1), QStringLiteral("Filled"));
   }
 }
 
@@ -339,31 +331,31 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
   MainWindow& w = *f.window;
   ShowWithRows(f, paths);
   BoxAnswerer boxes({QMessageBox::Yes});
-  QTest::mouseClick(Button(w, kIdKill), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   // The first file is started, and the switch comes while it is written.
   w.Run().KillTimerTick();
   QVERIFY(w.Run().in_flight());
-  QCOMPARE(Status(w, 0), QStringLiteral("Processing..."));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("Processing..."));
   w.MenuAction(kCommandRussian)->trigger();
 
-  QCOMPARE(Button(w, kIdKill)->text(), QStringLiteral("УНИЧТОЖИТЬ"));
-  QCOMPARE(Button(w, kIdStop)->text(), QStringLiteral("СТОП"));
+  QCOMPARE(ButtonOf(w, kIdKill)->text(), QStringLiteral("УНИЧТОЖИТЬ"));
+  QCOMPARE(ButtonOf(w, kIdStop)->text(), QStringLiteral("СТОП"));
   QCOMPARE(
       ListModel(w)->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
       QStringLiteral("Файл"));
   QCOMPARE(Part(w, 0), QStringLiteral("Файлов: 3"));
   QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
   // A status keeps the language it was written in.
-  QCOMPARE(Status(w, 0), QStringLiteral("Processing..."));
-  QCOMPARE(Status(w, 1), QStringLiteral("queued"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("Processing..."));
+  QCOMPARE(StatusCell(w, 1), QStringLiteral("queued"));
   QCOMPARE(home.StoredRecord()->language, Language::kRussian);
 
   // The file in flight is finished, and its outcome written in the
   // language of the moment.
   QTRY_COMPARE(Part(w, 2), QStringLiteral("Работа завершена."));
-  QCOMPARE(Status(w, 0), QStringLiteral("Затерт"));
-  QCOMPARE(Status(w, 1), QStringLiteral("Затерт"));
-  QCOMPARE(Status(w, 2), QStringLiteral("Затерт"));
+  QCOMPARE(StatusCell(w, 0), QStringLiteral("Затерт"));
+  QCOMPARE(StatusCell(w, 1), QStringLiteral("Затерт"));
+  QCOMPARE(StatusCell(w, 2), QStringLiteral("Затерт"));
 }
 
 }  // namespace quilvarden

@@ -12,11 +12,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,6 +150,22 @@ inline PartsStatusBar* StatusParts(const MainWindow& window) {
 // The timer of the run's ticks, found by its object name.
 inline const QTimer* RunTick(const MainWindow& window) {
   return window.findChild<QTimer*>(QString::fromLatin1(kRunTickName));
+}
+
+// The window's controls by id, as the kind of control each is.
+inline QPushButton* ButtonOf(const MainWindow& window, int id) {
+  return static_cast<QPushButton*>(window.Control(id));
+}
+inline QCheckBox* CheckBoxOf(const MainWindow& window, int id) {
+  return static_cast<QCheckBox*>(window.Control(id));
+}
+inline QProgressBar* BarOf(const MainWindow& window, int id) {
+  return static_cast<QProgressBar*>(window.Control(id));
+}
+
+// The status column of row `row` as the list shows it.
+inline QString StatusCell(const MainWindow& window, int row) {
+  return ListModel(window)->index(row, 2).data().toString();
 }
 
 // A message box as the user saw it.
