@@ -27,10 +27,11 @@ void HolderLookup::Request(const FileLocation& where) {
   if (!where.id.known() || Find(where.id) != nullptr || Pending(where.id)) {
     return;
   }
-  pending_.push_back(where.id);
+  const uint64_t ticket = ++next_ticket_;
+  pending_.emplace_back(where.id, ticket);
   {
     std::lock_guard<std::mutex> lock(mu_);
-    queue_.push_back(where);
+    queue_.push_back(Look{where, ticket});
   }
   if (!thread_.joinable()) {
     thread_ = std::thread(
@@ -40,8 +41,10 @@ void HolderLookup::Request(const FileLocation& where) {
 }
 
 void HolderLookup::Forget(const FileId& id) {
-  // A look still under way answers for the file as it was: it is dropped.
-  pending_.erase(std::remove(pending_.begin(), pending_.end(), id),
+  // A look still under way answers for the file as it was: it is dropped,
+  // even once the file is asked about again.
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                [&](const auto& p) { return p.first == id; }),
                  pending_.end());
   known_.erase(std::remove_if(known_.begin(), known_.end(),
                               [&](const Answer& a) { return a.id == id; }),
@@ -64,11 +67,17 @@ const HolderLookup::Answer* HolderLookup::Find(const FileId& id) const {
 }
 
 bool HolderLookup::Pending(const FileId& id) const {
-  return std::find(pending_.begin(), pending_.end(), id) != pending_.end();
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [&](const auto& p) { return p.first == id; });
 }
 
-void HolderLookup::Take(const FileId& id, bool looked, HolderReport report) {
-  if (!Pending(id)) return;  // forgotten meanwhile
+void HolderLookup::Take(const FileId& id, uint64_t ticket, bool looked,
+                        HolderReport report) {
+  // Forgotten meanwhile, or asked about anew since this look was asked for.
+  const bool asked = std::any_of(
+      pending_.begin(), pending_.end(),
+      [&](const auto& p) { return p.first == id && p.second == ticket; });
+  if (!asked) return;
   Forget(id);
   known_.push_back(Answer{id, looked, std::move(report)});
   if (found_) found_(id);
@@ -76,24 +85,24 @@ void HolderLookup::Take(const FileId& id, bool looked, HolderReport report) {
 
 void HolderLookup::Loop(const std::weak_ptr<HolderLookup*>& self) {
   for (;;) {
-    FileLocation where;
+    Look look;
     {
       std::unique_lock<std::mutex> lock(mu_);
       wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
       if (quit_) return;
-      where = std::move(queue_.front());
+      look = std::move(queue_.front());
       queue_.pop_front();
     }
     HolderReport report;
-    const bool looked = env_.FindHolders(where, &report);
+    const bool looked = env_.FindHolders(look.where, &report);
     if (!looked) report = HolderReport();
     // Taken on the UI thread, unless the object is gone by then.
-    post_.Post(
-        [self, id = where.id, looked, report = std::move(report)]() mutable {
-          if (const std::shared_ptr<HolderLookup*> alive = self.lock()) {
-            (*alive)->Take(id, looked, std::move(report));
-          }
-        });
+    post_.Post([self, id = look.where.id, ticket = look.ticket, looked,
+                report = std::move(report)]() mutable {
+      if (const std::shared_ptr<HolderLookup*> alive = self.lock()) {
+        (*alive)->Take(id, ticket, looked, std::move(report));
+      }
+    });
   }
 }
 

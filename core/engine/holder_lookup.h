@@ -5,6 +5,7 @@
 #define QUILVARDEN_CORE_ENGINE_HOLDER_LOOKUP_H_
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -55,6 +56,12 @@ class HolderLookup {
   HoldersKnown Known(const FileRow& row) const;
 
  private:
+  // A look asked for: the file, and the number of the request, so that the
+  // answer of an earlier request for the same file is told apart.
+  struct Look {
+    FileLocation where;
+    uint64_t ticket = 0;
+  };
   struct Answer {
     FileId id;
     bool looked = false;  // false: the Env could not look
@@ -63,20 +70,22 @@ class HolderLookup {
   const Answer* Find(const FileId& id) const;
   bool Pending(const FileId& id) const;
   void Loop(const std::weak_ptr<HolderLookup*>& self);
-  void Take(const FileId& id, bool looked, HolderReport report);
+  void Take(const FileId& id, uint64_t ticket, bool looked,
+            HolderReport report);
 
   Env& env_;
   UiPost& post_;
   Found found_;
   // Known answers and pending looks; the UI thread only.
   std::vector<Answer> known_;
-  std::vector<FileId> pending_;
+  std::vector<std::pair<FileId, uint64_t>> pending_;  // with its ticket
+  uint64_t next_ticket_ = 0;
   // Posted answers are taken only while this lives; the UI thread only.
   std::shared_ptr<HolderLookup*> self_;
   // Shared with the lookup's thread.
   std::mutex mu_;
   std::condition_variable wake_;
-  std::deque<FileLocation> queue_;
+  std::deque<Look> queue_;
   bool quit_ = false;
   std::thread thread_;
 };

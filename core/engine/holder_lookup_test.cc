@@ -140,6 +140,30 @@ TEST(HolderLookupTest, ARowStartedAgainIsLookedAtAnew) {
   EXPECT_EQ(f.fake.holder_calls(), 2);
 }
 
+// A row busy, started again and busy again before the first look answered:
+// only the second look's answer is taken.
+TEST(HolderLookupTest, TheAnswerOfAnEarlierBusySpellIsDropped) {
+  Fixture f;
+  HolderLookup lookup(f.env, f.ui);
+  int found = 0;
+  lookup.SetFound([&](const FileId&) { ++found; });
+
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  f.env.WaitForAsked(1);
+  lookup.RowChanged(f.With(RowStatus::kProcessing));
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  EXPECT_TRUE(lookup.Known(f.row).pending);
+  f.env.Open();
+  f.ui.RunOne();  // the first look's answer
+  EXPECT_EQ(found, 0);
+  EXPECT_TRUE(lookup.Known(f.row).pending);
+  f.ui.RunOne();
+  EXPECT_EQ(found, 1);
+  EXPECT_FALSE(lookup.Known(f.row).pending);
+  EXPECT_NE(lookup.Known(f.row).report, nullptr);
+  EXPECT_EQ(f.fake.holder_calls(), 2);
+}
+
 // Where the Env cannot look, the row's tips say nothing of holders (rather
 // than that none was found), and it is not asked again.
 TEST(HolderLookupTest, AnEnvThatCannotLookLeavesTheHoldersUntold) {
