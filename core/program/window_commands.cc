@@ -1,8 +1,14 @@
 #include "core/program/window_commands.h"
 
+#include "core/shell/storage_texts.h"
 #include "core/window/layout.h"
 
 namespace quilvarden {
+
+std::string StartQuestion(const Texts& texts, const FileList& files) {
+  return StartConfirmation(texts, files.LinkedRowCount()) +
+         StorageConfirmLines(texts.language(), files.StorageRowCounts());
+}
 
 bool RunButtonCommand(KillRun& run, int id) {
   switch (id) {

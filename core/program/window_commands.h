@@ -7,12 +7,21 @@
 #define QUILVARDEN_CORE_PROGRAM_WINDOW_COMMANDS_H_
 
 #include <functional>
+#include <string>
 
 #include "core/engine/kill_run.h"
 #include "core/env.h"
+#include "core/filelist/file_list.h"
 #include "core/shell/extra_options.h"
+#include "core/shell/string_table.h"
 
 namespace quilvarden {
+
+// The question "K I L L" asks before a run, in the texts' language: the
+// start confirmation, with how many listed files have other names, and one
+// line per kind of storage where overwriting cannot reach every copy, with
+// how many listed files are on it. The user decides; nothing is refused.
+std::string StartQuestion(const Texts& texts, const FileList& files);
 
 // "Clear list", "K I L L", "Exit" and "STOP" (their control ids): each acts
 // on `run` as its member says (ClearList, StartKillRun, ConfirmExit,

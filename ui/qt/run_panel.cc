@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/program/window_commands.h"
 #include "core/shell/group_digits.h"
 #include "core/shell/storage_texts.h"
 #include "core/window/progress_scale.h"
@@ -103,14 +104,9 @@ int RunPanel::ShowMessage(bool owned, int icon, const QString& caption,
 }
 
 bool RunPanel::ConfirmStart() {
-  // The user decides: storage that overwriting cannot fully reach is told,
-  // never refused.
-  const std::string text =
-      StartConfirmation(texts_, files_.LinkedRowCount()) +
-      StorageConfirmLines(texts_.language(), files_.StorageRowCounts());
   return ShowMessage(false, QMessageBox::Question,
                      SlotText(texts_, kSlotQuestion),
-                     QString::fromStdString(text),
+                     QString::fromStdString(StartQuestion(texts_, files_)),
                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

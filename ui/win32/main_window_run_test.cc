@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "core/shell/storage_texts.h"
 #include "gtest/gtest.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"
@@ -92,6 +93,28 @@ TEST_F(RunTest, DeleteKeyAndClearListRemoveRows) {
   EXPECT_EQ(ItemCount(list), 0);
   EXPECT_EQ(StatusText(f.Control(kIdStatusBar), 0), L"Files: 0");
   EXPECT_TRUE(f.env.Exists("/d/b"));
+}
+
+// The question before a run tells, as on every front end, how many listed
+// files have other names and which are on storage that overwriting cannot
+// fully reach; answered No, nothing starts.
+TEST_F(RunTest, TheStartQuestionTellsLinksAndStorage) {
+  f.env.AddMount("/m");
+  f.env.AddFile("/m/a", "a");
+  f.env.AddHardLink("/m/other", "/m/a");
+  f.env.AddFile("/d/b", "b");
+  f.env.SetStorage("/m/a", kStorageCopyOnWrite);
+  ListFiles({L"/m/a", L"/d/b"});
+  f.answers = {IDNO};
+  Click(f.Control(kIdKill));
+
+  ASSERT_EQ(f.asked.size(), 1u);
+  StorageCounts counts{};
+  counts[0] = 1;  // copy-on-write
+  const std::string storage = StorageConfirmLines(Language::kEnglish, counts);
+  ASSERT_FALSE(storage.empty());
+  EXPECT_EQ(f.asked[0].text, Wide(StartConfirmation(f.texts, 1) + storage));
+  EXPECT_EQ(f.files.row(0).status, RowStatus::kQueued);
 }
 
 TEST_F(RunTest, KillRunsToDoneOnTheWorkerAndRenamesTheFiles) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/program/window_commands.h"
 #include "core/shell/group_digits.h"
 #include "core/window/layout.h"
 #include "core/window/progress_scale.h"
@@ -55,8 +56,8 @@ int RunPanel::Ask(HWND owner, const std::string& text,
 }
 
 bool RunPanel::ConfirmStart() {
-  return Ask(nullptr, StartConfirmation(texts_, files_.LinkedRowCount()),
-             texts_.slot(kSlotQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return Ask(nullptr, StartQuestion(texts_, files_), texts_.slot(kSlotQuestion),
+             MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool RunPanel::AskAllowReadOnly() {
