@@ -30,6 +30,7 @@ using testing_ui::BoxAnswerer;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
 using testing_ui::ListModel;
+using testing_ui::ListView;
 using testing_ui::Qs;
 using testing_ui::StatusParts;
 using testing_ui::TempHome;
@@ -164,7 +165,7 @@ void DropTest::ADropOverTheListReachesTheWindow() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   f.window->ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-  QVERIFY(DropPaths(f.window->List()->viewport(), {file}));
+  QVERIFY(DropPaths(ListView(*f.window)->viewport(), {file}));
   QTRY_COMPARE(f.files.size(), size_t{1});
   QCOMPARE(f.files.row(0).path, file);
 }
@@ -368,12 +369,12 @@ void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {
   QTRY_COMPARE(ListModel(w)->rowCount(), 3);
 
   // No row selected: the key does nothing.
-  w.List()->setFocus();
-  QTest::keyClick(w.List(), Qt::Key_Delete);
+  ListView(w)->setFocus();
+  QTest::keyClick(ListView(w), Qt::Key_Delete);
   QCOMPARE(f.files.size(), size_t{3});
 
-  w.List()->selectRow(2);
-  QTest::keyClick(w.List(), Qt::Key_Delete);
+  ListView(w)->selectRow(2);
+  QTest::keyClick(ListView(w), Qt::Key_Delete);
   QCOMPARE(f.files.size(), size_t{2});
   QCOMPARE(ListModel(w)->rowCount(), 2);
   QCOMPARE(StatusParts(w)->PartText(0), QStringLiteral("Files: 2"));
@@ -398,7 +399,7 @@ void DropTest::ControlCharactersInNamesAreDrawn() {
   const QString shown = DisplayPath("/x/two\nlines");
   QCOMPARE(shown, QStringLiteral("/x/two") + QChar(kNewlineSymbol) +
                       QStringLiteral("lines"));
-  QCOMPARE(MissingGlyphs(w.List()->font(), shown), QString());
+  QCOMPARE(MissingGlyphs(ListView(w)->font(), shown), QString());
 }
 
 void DropTest::ALongStatusIsCutAtItsEnd_data() {
@@ -418,11 +419,11 @@ void DropTest::ALongStatusIsCutAtItsEnd() {
   f.files.FlushInserted();
   f.files.SetStatus(0, RowStatus::kBusy, language);
   // The record's default widths stay; the busy text does not fit its column.
-  QCOMPARE(w.List()->columnWidth(2), 103);
+  QCOMPARE(ListView(w)->columnWidth(2), 103);
   const QModelIndex status = ListModel(w)->index(0, 2);
   const QString text = Qs(SlotText(language, StatusSlot(RowStatus::kBusy)));
   QCOMPARE(status.data().toString(), text);
-  QVERIFY(QFontMetrics(w.List()->font()).horizontalAdvance(text) > 103);
+  QVERIFY(QFontMetrics(ListView(w)->font()).horizontalAdvance(text) > 103);
   DelegateProbe probe;
   // The status keeps its beginning, the path its both ends; the tooltip
   // holds the whole status.
@@ -460,20 +461,20 @@ void DropTest::ARemovalLeavesNoRowSelected() {
   }
   f.files.FlushInserted();
   QCOMPARE(ListModel(w)->rowCount(), 5);
-  w.List()->setFocus();
-  w.List()->selectRow(selected);
+  ListView(w)->setFocus();
+  ListView(w)->selectRow(selected);
   if (by_key) {
-    QTest::keyClick(w.List(), Qt::Key_Delete);
+    QTest::keyClick(ListView(w), Qt::Key_Delete);
   } else {
     f.files.RemoveRow(static_cast<size_t>(removed));
   }
   // A run's removals reach the view in a batch, soon after.
   QTRY_COMPARE(ListModel(w)->rowCount(), 4);
-  const QModelIndexList rows = w.List()->selectionModel()->selectedRows();
+  const QModelIndexList rows = ListView(w)->selectionModel()->selectedRows();
   if (still_selected.isEmpty()) {
     QVERIFY(rows.isEmpty());
     // So a second Delete removes nothing.
-    QTest::keyClick(w.List(), Qt::Key_Delete);
+    QTest::keyClick(ListView(w), Qt::Key_Delete);
     QCOMPARE(f.files.size(), size_t{4});
   } else {
     QCOMPARE(rows.size(), qsizetype{1});

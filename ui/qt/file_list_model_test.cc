@@ -22,6 +22,7 @@ using testing_ui::BoxAnswerer;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
 using testing_ui::ListModel;
+using testing_ui::ListView;
 using testing_ui::TempHome;
 using testing_ui::WindowFixture;
 using testing_ui::WriteFile;
@@ -253,7 +254,7 @@ void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   QVERIFY(DropPaths(&w, paths));
   QTRY_COMPARE(ListModel(w)->rowCount(), 4);
-  w.List()->setFocus();
+  ListView(w)->setFocus();
 
   // Rows 0 and 1 removed as the run removes deleted files; the view has not
   // heard of it yet.
@@ -262,8 +263,8 @@ void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
   QCOMPARE(ListModel(w)->rowCount(), 4);
 
   // The user picks the row showing "c" (view row 2): that file's row goes.
-  w.List()->selectRow(2);
-  QTest::keyClick(w.List(), Qt::Key_Delete);
+  ListView(w)->selectRow(2);
+  QTest::keyClick(ListView(w), Qt::Key_Delete);
   QCOMPARE(f.files.size(), size_t{1});
   QCOMPARE(f.files.row(0).path, paths[3]);
   QCOMPARE(ListModel(w)->rowCount(), 1);
@@ -272,8 +273,8 @@ void FileListModelTest::DeleteKeyRemovesTheSelectedFileWhileRunRemovalsWait() {
   f.files.RemoveRow(0);
   f.files.AddFileRow(dir + "/e", 0, 1, Language::kEnglish);
   f.files.FlushInserted();
-  w.List()->selectRow(0);
-  QTest::keyClick(w.List(), Qt::Key_Delete);
+  ListView(w)->selectRow(0);
+  QTest::keyClick(ListView(w), Qt::Key_Delete);
   QCOMPARE(f.files.size(), size_t{1});
   QCOMPARE(f.files.row(0).path, dir + "/e");
 }

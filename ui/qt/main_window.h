@@ -88,7 +88,6 @@ class MainWindow : public QMainWindow {
 
   // What tests and the application look at.
   QWidget* Control(int id) const;
-  QTableView* List() const { return list_; }
   QAction* MenuAction(int command) const;
   const LayoutTable& Layout() const { return layout_; }
   KillRun& Run() { return kill_run_; }

@@ -26,6 +26,7 @@ namespace {
 
 using testing_ui::FirstStartRecord;
 using testing_ui::ListModel;
+using testing_ui::ListView;
 using testing_ui::Qs;
 using testing_ui::StatusParts;
 using testing_ui::TempHome;
@@ -159,9 +160,9 @@ void MainWindowTest::FirstStartIsCentredWithTheTemplateSize() {
   // The placement used is what the record holds from then on.
   QCOMPARE(app.settings().windowLeft, expected.x());
   QCOMPARE(app.settings().windowWidth, 662);
-  QCOMPARE(w.List()->columnWidth(0), 407);
-  QCOMPARE(w.List()->columnWidth(1), 118);
-  QCOMPARE(w.List()->columnWidth(2), 103);
+  QCOMPARE(ListView(w)->columnWidth(0), 407);
+  QCOMPARE(ListView(w)->columnWidth(1), 118);
+  QCOMPARE(ListView(w)->columnWidth(2), 103);
   QVERIFY(!w.windowIcon().isNull());
   // English from LANG=en_US.UTF-8 on a first start.
   QCOMPARE(ButtonText(w, kIdKill), QStringLiteral("K I L L"));
@@ -257,8 +258,8 @@ void MainWindowTest::CloseStoresTheWindowStateOnceAfterTheLoop() {
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   static_cast<QCheckBox*>(w.Control(kIdProcessReadOnly))->setChecked(true);
   static_cast<QCheckBox*>(w.Control(kIdDeleteFiles))->setChecked(true);
-  w.List()->setColumnWidth(0, 300);
-  w.List()->setColumnWidth(2, 150);
+  ListView(w)->setColumnWidth(0, 300);
+  ListView(w)->setColumnWidth(2, 150);
   w.move(70, 80);
   ResizeOuter(w, QSize(700, 420));
   QTRY_COMPARE(Outer(w), QRect(70, 80, 700, 420));

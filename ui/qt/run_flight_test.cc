@@ -36,6 +36,7 @@ using testing_ui::CheckBoxOf;
 using testing_ui::DropPaths;
 using testing_ui::FirstStartRecord;
 using testing_ui::ListModel;
+using testing_ui::ListView;
 using testing_ui::ReadFile;
 using testing_ui::StatusCell;
 using testing_ui::StatusParts;
@@ -307,8 +308,8 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QTRY_VERIFY(w.Run().in_flight());
 
   // Delete on the row being written: the row goes, the file does not.
-  w.List()->selectRow(0);
-  QTest::keyClick(w.List(), Qt::Key_Delete);
+  ListView(w)->selectRow(0);
+  QTest::keyClick(ListView(w), Qt::Key_Delete);
   QTRY_COMPARE(f.files.size(), size_t{1});
   QCOMPARE(f.files.row(0).path, second);
   w.AcceptPaths({dropped});

@@ -137,9 +137,12 @@ struct WindowFixture {
   std::unique_ptr<MainWindow> window;
 };
 
-// The model of the window's file list, as its view has it.
+// The window's file list, and its model as the view has it.
+inline QTableView* ListView(const MainWindow& window) {
+  return static_cast<QTableView*>(window.Control(kIdFileList));
+}
 inline QAbstractItemModel* ListModel(const MainWindow& window) {
-  return window.List()->model();
+  return ListView(window)->model();
 }
 
 // The window's status bar, the one with parts.
