@@ -30,7 +30,7 @@
 #include "core/engine/run_view.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "platform/posix/posix_env.h"
 
 namespace quilvarden {

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "core/filelist/file_list.h"
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "ui/qt/file_list_model.h"
 
 namespace quilvarden {

@@ -42,8 +42,8 @@
 
 #include "core/engine/fill_pool.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
 #include "core/window/layout.h"
 #include "platform/posix/posix_env.h"
 #include "ui/qt/main_window.h"

@@ -2,7 +2,7 @@
 //
 // The core never includes an OS header: settings storage, the instance
 // marker, the clock, the language of the system and every file-system call go
-// through Env. platform/ holds the POSIX implementation; testing/ holds an
+// through Env. platform/ holds the POSIX implementation; test_support/ holds an
 // in-memory, fault-injecting one. A contract test runs the same cases against
 // both, so the fake cannot drift from the real thing.
 
@@ -284,7 +284,7 @@ class Env {
   virtual uint32_t TickCount() = 0;
 
   // Language identifiers of the system's and the user's default locale:
-  // 0x0419 for Russian as used in Russia (see core/shell/language.h).
+  // 0x0419 for Russian as used in Russia (see core/texts/language.h).
   virtual uint16_t SystemDefaultLangId() = 0;
   virtual uint16_t UserDefaultLangId() = 0;
 

@@ -5,7 +5,7 @@
 
 #include "core/base/crc32.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
+#include "test_support/fake_env.h"
 
 namespace quilvarden {
 namespace {

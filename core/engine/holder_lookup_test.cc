@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "testing/fake_env.h"
-#include "testing/forwarding_env.h"
+#include "test_support/fake_env.h"
+#include "test_support/forwarding_env.h"
 
 namespace quilvarden {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "core/filelist/drop_intake.h"
 #include "gtest/gtest.h"
-#include "testing/env_printers.h"
-#include "testing/fake_env.h"
-#include "testing/fake_run_view.h"
-#include "testing/fake_run_world.h"
-#include "testing/listed_location.h"
+#include "test_support/env_printers.h"
+#include "test_support/fake_env.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/fake_run_world.h"
+#include "test_support/listed_location.h"
 
 namespace quilvarden {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
-#include "testing/fake_run_world.h"
-#include "testing/listed_location.h"
+#include "test_support/fake_env.h"
+#include "test_support/fake_run_world.h"
+#include "test_support/listed_location.h"
 
 namespace quilvarden {
 namespace {

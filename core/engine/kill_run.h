@@ -18,7 +18,7 @@
 #include "core/env.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 
 namespace quilvarden {
 

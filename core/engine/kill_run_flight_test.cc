@@ -7,10 +7,10 @@
 
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
-#include "testing/fake_kill_worker.h"
-#include "testing/fake_run_view.h"
-#include "testing/row_summary.h"
+#include "test_support/fake_env.h"
+#include "test_support/fake_kill_worker.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/row_summary.h"
 
 namespace quilvarden {
 namespace {

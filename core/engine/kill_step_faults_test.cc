@@ -11,11 +11,11 @@
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
-#include "testing/fake_run_test.h"
-#include "testing/fake_run_view.h"
-#include "testing/fake_run_world.h"
-#include "testing/listed_location.h"
+#include "test_support/fake_env.h"
+#include "test_support/fake_run_test.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/fake_run_world.h"
+#include "test_support/listed_location.h"
 
 namespace quilvarden {
 namespace {

@@ -15,12 +15,12 @@
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "testing/fake_run_view.h"
-#include "testing/forwarding_env.h"
-#include "testing/listed_location.h"
-#include "testing/real_folder.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/forwarding_env.h"
+#include "test_support/listed_location.h"
+#include "test_support/real_folder.h"
 #ifndef _WIN32
-#include "testing/real_files.h"
+#include "test_support/real_files.h"
 #endif
 
 namespace quilvarden {

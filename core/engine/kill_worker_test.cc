@@ -14,10 +14,10 @@
 
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "testing/fake_run_view.h"
-#include "testing/listed_location.h"
-#include "testing/real_folder.h"
-#include "testing/slow_env.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/listed_location.h"
+#include "test_support/real_folder.h"
+#include "test_support/slow_env.h"
 
 namespace quilvarden {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/engine/run_view.h"
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 

@@ -1,7 +1,7 @@
 #include "core/engine/run_view.h"
 
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
 #include "gtest/gtest.h"
 
 namespace quilvarden {

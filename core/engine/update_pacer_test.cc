@@ -7,9 +7,9 @@
 
 #include "core/engine/kill_run.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
-#include "testing/fake_kill_worker.h"
-#include "testing/fake_run_view.h"
+#include "test_support/fake_env.h"
+#include "test_support/fake_kill_worker.h"
+#include "test_support/fake_run_view.h"
 
 namespace quilvarden {
 namespace {

@@ -7,10 +7,10 @@
 #include "core/engine/kill_run.h"
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
-#include "testing/fake_run_test.h"
-#include "testing/fake_run_view.h"
-#include "testing/listed_location.h"
+#include "test_support/fake_env.h"
+#include "test_support/fake_run_test.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/listed_location.h"
 
 namespace quilvarden {
 namespace {

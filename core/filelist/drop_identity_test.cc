@@ -11,9 +11,9 @@
 
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "testing/env_printers.h"
-#include "testing/fake_env.h"
-#include "testing/row_summary.h"
+#include "test_support/env_printers.h"
+#include "test_support/fake_env.h"
+#include "test_support/row_summary.h"
 
 namespace quilvarden {
 namespace {

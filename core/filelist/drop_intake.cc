@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/path_style.h"
-#include "core/shell/group_digits.h"
-#include "core/shell/string_table.h"
+#include "core/texts/group_digits.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 

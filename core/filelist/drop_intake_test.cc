@@ -14,12 +14,12 @@
 #include "core/filelist/file_list.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
-#include "testing/real_folder.h"
-#include "testing/row_summary.h"
+#include "test_support/fake_env.h"
+#include "test_support/real_folder.h"
+#include "test_support/row_summary.h"
 #ifndef _WIN32
 #include "platform/posix/posix_env.h"
-#include "testing/real_files.h"
+#include "test_support/real_files.h"
 #endif
 
 namespace quilvarden {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/env.h"
-#include "core/shell/storage_texts.h"
-#include "core/shell/string_table.h"
+#include "core/texts/storage_texts.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 

@@ -12,8 +12,8 @@
 #include "core/env.h"
 #include "core/filelist/gap_vector.h"
 #include "core/filelist/path_table.h"
-#include "core/shell/language.h"
-#include "core/shell/storage_texts.h"
+#include "core/texts/language.h"
+#include "core/texts/storage_texts.h"
 
 namespace quilvarden {
 

@@ -7,7 +7,7 @@
 #include "core/env.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "testing/crc_test_paths.h"
+#include "test_support/crc_test_paths.h"
 
 namespace quilvarden {
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "core/filelist/drop_intake.h"
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
 #include "gtest/gtest.h"
 
 namespace quilvarden {

@@ -11,7 +11,7 @@
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
+#include "test_support/fake_env.h"
 
 namespace quilvarden {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "testing/crc_test_paths.h"
+#include "test_support/crc_test_paths.h"
 
 namespace quilvarden {
 namespace {

@@ -1,7 +1,7 @@
 #include "core/filelist/row_tip.h"
 
-#include "core/shell/storage_texts.h"
-#include "core/shell/string_table.h"
+#include "core/texts/storage_texts.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 namespace {

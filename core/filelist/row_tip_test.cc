@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/shell/settings_record.h"
-#include "core/shell/storage_texts.h"
-#include "core/shell/string_table.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/storage_texts.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 namespace {

@@ -14,10 +14,10 @@
 #include "core/engine/fill_pool.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/extra_options.h"
-#include "core/shell/language.h"
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
+#include "core/settings/extra_options.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/language.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "testing/fake_env.h"
+#include "test_support/fake_env.h"
 
 namespace quilvarden {
 namespace {

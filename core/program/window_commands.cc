@@ -1,6 +1,6 @@
 #include "core/program/window_commands.h"
 
-#include "core/shell/storage_texts.h"
+#include "core/texts/storage_texts.h"
 #include "core/window/layout.h"
 
 namespace quilvarden {

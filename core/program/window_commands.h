@@ -12,8 +12,8 @@
 #include "core/engine/kill_run.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/extra_options.h"
-#include "core/shell/string_table.h"
+#include "core/settings/extra_options.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 

@@ -4,7 +4,7 @@
 #include "core/window/layout.h"
 #include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
-#include "testing/fake_run_world.h"
+#include "test_support/fake_run_world.h"
 
 namespace quilvarden {
 namespace {

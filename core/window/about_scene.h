@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/shell/language.h"
+#include "core/texts/language.h"
 #include "core/window/row_colours.h"
 
 namespace quilvarden {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 
 namespace quilvarden {
 

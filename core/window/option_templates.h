@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/shell/language.h"
+#include "core/texts/language.h"
 
 namespace quilvarden {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 
 namespace quilvarden {
 

@@ -15,8 +15,8 @@
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "platform/posix/posix_env.h"
-#include "testing/real_files.h"
-#include "testing/row_summary.h"
+#include "test_support/real_files.h"
+#include "test_support/row_summary.h"
 
 namespace quilvarden {
 namespace {

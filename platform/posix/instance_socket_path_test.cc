@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "testing/real_files.h"
+#include "test_support/real_files.h"
 
 namespace quilvarden {
 namespace {

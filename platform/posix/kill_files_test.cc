@@ -31,14 +31,14 @@
 #include "core/engine/kill_run.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "gtest/gtest.h"
 #include "platform/posix/posix_env.h"
-#include "testing/env_printers.h"
-#include "testing/fake_run_view.h"
-#include "testing/forwarding_env.h"
-#include "testing/real_files.h"
-#include "testing/slow_env.h"
+#include "test_support/env_printers.h"
+#include "test_support/fake_run_view.h"
+#include "test_support/forwarding_env.h"
+#include "test_support/real_files.h"
+#include "test_support/slow_env.h"
 
 namespace quilvarden {
 namespace {

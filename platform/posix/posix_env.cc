@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "core/shell/language.h"
+#include "core/texts/language.h"
 #include "platform/posix/locale_conf.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_holders.h"

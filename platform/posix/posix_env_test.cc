@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/posix/locale_conf.h"
-#include "testing/real_files.h"
+#include "test_support/real_files.h"
 
 namespace quilvarden {
 namespace {

@@ -1,7 +1,7 @@
 // PosixEnv's file-system calls where only a real system shows the behaviour:
 // other processes holding a file, running programs, FIFOs, sparse files,
 // rights that only the kernel enforces. The cases shared with FakeEnv are in
-// testing/env_contract_test.cc.
+// test_support/env_contract_test.cc.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@
 
 #include "platform/posix/posix_env.h"
 #include "platform/posix/posix_paths.h"
-#include "testing/env_printers.h"
-#include "testing/listed_location.h"
-#include "testing/real_files.h"
+#include "test_support/env_printers.h"
+#include "test_support/listed_location.h"
+#include "test_support/real_files.h"
 
 namespace quilvarden {
 namespace {

@@ -23,9 +23,9 @@
 #include "core/engine/kill_job.h"
 #include "platform/posix/posix_env.h"
 #include "platform/posix/posix_holders.h"
-#include "testing/env_printers.h"
-#include "testing/listed_location.h"
-#include "testing/real_files.h"
+#include "test_support/env_printers.h"
+#include "test_support/listed_location.h"
+#include "test_support/real_files.h"
 
 namespace quilvarden {
 namespace {

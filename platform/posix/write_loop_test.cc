@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/env_printers.h"
+#include "test_support/env_printers.h"
 
 namespace quilvarden {
 namespace {

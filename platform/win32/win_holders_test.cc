@@ -7,7 +7,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win_file_system.h"
-#include "testing/real_folder.h"
+#include "test_support/real_folder.h"
 
 namespace quilvarden {
 namespace {

@@ -16,7 +16,7 @@
 #include <QtTest>
 #include <set>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "core/window/layout.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/file_list_model.h"

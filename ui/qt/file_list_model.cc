@@ -6,7 +6,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "core/shell/group_digits.h"
+#include "core/texts/group_digits.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/row_tip.h"

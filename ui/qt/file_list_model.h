@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/filelist/file_list.h"
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/filelist/file_list.h"
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "ui/qt/ui_test_support.h"
 
 namespace quilvarden {

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 
-#include "core/shell/hand_off_message.h"
+#include "core/program/hand_off_message.h"
 
 namespace quilvarden {
 

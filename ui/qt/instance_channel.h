@@ -1,6 +1,6 @@
 // The local socket through which a start with files hands them to the
 // instance that already runs, carrying the message of
-// core/shell/hand_off_message.h. The socket's place is
+// core/program/hand_off_message.h. The socket's place is
 // platform/posix/instance_socket_path.h's.
 
 #ifndef QUILVARDEN_UI_QT_INSTANCE_CHANNEL_H_

@@ -25,7 +25,7 @@
 
 #include "core/program/program.h"
 #include "core/program/window_commands.h"
-#include "core/shell/storage_texts.h"
+#include "core/texts/storage_texts.h"
 #include "core/window/placement.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/dialogs/about_window.h"

@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <climits>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "core/window/layout.h"
 #include "ui/qt/application.h"
 #include "ui/qt/file_list_model.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <string_view>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "core/window/row_colours.h"
 
 namespace quilvarden {

@@ -9,7 +9,7 @@
 
 #include "core/engine/holder_lookup.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/language.h"
+#include "core/texts/language.h"
 
 namespace quilvarden {
 

@@ -18,10 +18,10 @@
 #include <set>
 #include <thread>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "core/window/layout.h"
-#include "testing/forwarding_env.h"
-#include "testing/slow_env.h"
+#include "test_support/forwarding_env.h"
+#include "test_support/slow_env.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "core/program/window_commands.h"
-#include "core/shell/group_digits.h"
-#include "core/shell/storage_texts.h"
+#include "core/texts/group_digits.h"
+#include "core/texts/storage_texts.h"
 #include "core/window/progress_scale.h"
 #include "platform/posix/uri_list.h"
 #include "ui/qt/file_list_model.h"

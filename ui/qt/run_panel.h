@@ -16,7 +16,7 @@
 #include "core/engine/run_view.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 
 class QCheckBox;
 class QMimeData;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "core/window/layout.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"

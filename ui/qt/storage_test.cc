@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/engine/holder_lookup.h"
-#include "core/shell/extra_options.h"
-#include "core/shell/storage_texts.h"
-#include "testing/fake_env.h"
-#include "testing/real_files.h"
+#include "core/settings/extra_options.h"
+#include "core/texts/storage_texts.h"
+#include "test_support/fake_env.h"
+#include "test_support/real_files.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/ui_test_support.h"
 

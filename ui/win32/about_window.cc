@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "ui/win32/colour_ref.h"
 #include "ui/win32/resource_ids.h"
 #include "ui/win32/wide.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/shell/language.h"
+#include "core/texts/language.h"
 #include "core/window/about_marquee.h"
 #include "core/window/about_scene.h"
 #include "ui/win32/win32_api.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "core/window/option_templates.h"
 #include "gtest/gtest.h"
 #include "ui/win32/resource_ids.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/shell/hand_off_message.h"
+#include "core/program/hand_off_message.h"
 
 namespace quilvarden {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/hand_off_message.h"
+#include "core/program/hand_off_message.h"
 #include "gtest/gtest.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"

@@ -11,7 +11,7 @@
 #include "core/window/option_rules.h"
 #include "gtest/gtest.h"
 #include "platform/win32/win_env.h"
-#include "testing/scratch_settings.h"
+#include "test_support/scratch_settings.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/shell/storage_texts.h"
+#include "core/texts/storage_texts.h"
 #include "gtest/gtest.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/shell/extra_options.h"
-#include "core/shell/storage_texts.h"
+#include "core/settings/extra_options.h"
+#include "core/texts/storage_texts.h"
 #include "gtest/gtest.h"
-#include "testing/scratch_settings.h"
+#include "test_support/scratch_settings.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {

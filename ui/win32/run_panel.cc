@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/program/window_commands.h"
-#include "core/shell/group_digits.h"
+#include "core/texts/group_digits.h"
 #include "core/window/layout.h"
 #include "core/window/progress_scale.h"
 #include "ui/win32/wide.h"

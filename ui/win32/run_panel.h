@@ -17,7 +17,7 @@
 #include "core/engine/run_view.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {

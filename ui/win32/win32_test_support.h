@@ -13,9 +13,9 @@
 
 #include "core/engine/fill_pool.h"
 #include "core/filelist/file_list.h"
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
-#include "testing/fake_env.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
+#include "test_support/fake_env.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/wide.h"
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/shell/string_table.h"
+#include "core/texts/string_table.h"
 #include "ui/qt/qt_convert.h"
 
 namespace quilvarden {

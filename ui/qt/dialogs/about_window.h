@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "core/shell/language.h"
+#include "core/texts/language.h"
 #include "core/window/about_marquee.h"
 #include "core/window/about_scene.h"
 

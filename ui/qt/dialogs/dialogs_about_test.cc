@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
 #include "core/window/about_scene.h"
 #include "ui/qt/dialogs/about_window.h"
 

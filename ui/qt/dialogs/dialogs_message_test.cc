@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "ui/qt/dialogs/dialogs_test_util.h"
 #include "ui/qt/dialogs/message_dialog.h"
 #include "ui/qt/dialogs/option_dialogs.h"

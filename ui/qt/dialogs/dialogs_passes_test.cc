@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "ui/qt/dialogs/dialogs_test_util.h"
 #include "ui/qt/dialogs/option_dialogs.h"
 #include "ui/qt/dialogs/passes_dialog.h"

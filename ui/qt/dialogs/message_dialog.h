@@ -6,7 +6,7 @@
 #include <QValidator>
 #include <string>
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "ui/qt/dialogs/option_dialog.h"
 
 class QCheckBox;

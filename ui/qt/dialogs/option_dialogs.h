@@ -3,7 +3,7 @@
 #ifndef QUILVARDEN_UI_QT_DIALOGS_OPTION_DIALOGS_H_
 #define QUILVARDEN_UI_QT_DIALOGS_OPTION_DIALOGS_H_
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 #ifndef QUILVARDEN_UI_QT_DIALOGS_PASSES_DIALOG_H_
 #define QUILVARDEN_UI_QT_DIALOGS_PASSES_DIALOG_H_
 
-#include "core/shell/settings_record.h"
+#include "core/settings/settings_record.h"
 #include "ui/qt/dialogs/option_dialog.h"
 
 class QLabel;

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/shell/settings_record.h"
-#include "core/shell/string_table.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
 #include "core/window/menu_commands.h"
 #include "core/window/option_templates.h"
 
