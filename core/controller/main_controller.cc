@@ -1,0 +1,390 @@
+#include "core/controller/main_controller.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/filelist/drop_intake.h"
+#include "core/program/program.h"
+#include "core/texts/group_digits.h"
+#include "core/texts/storage_texts.h"
+#include "core/window/layout.h"
+#include "core/window/menu_commands.h"
+#include "core/window/progress_scale.h"
+
+namespace quilvarden {
+
+namespace {
+
+// How often the file in flight is polled for its progress.
+constexpr int kProgressPollMs = 50;
+
+// The texts of the template's controls.
+struct ControlText {
+  int id;
+  int slot;
+};
+constexpr ControlText kControlTexts[] = {
+    {kIdKill, kSlotKill},
+    {kIdClearList, kSlotClearList},
+    {kIdExit, kSlotExit},
+    {kIdStop, kSlotStop},
+    {kIdProcessReadOnly, kSlotProcessReadOnly},
+    {kIdReadOnlyLabel, kSlotReadOnlyLegend},
+    {kIdHiddenLabel, kSlotHidden},
+    {kIdDeleteFiles, kSlotDeleteFiles},
+};
+
+constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
+                                       kSlotStatusHeader};
+
+MenuEntry Item(std::string_view label, int command, bool checkable = false,
+               bool checked = false) {
+  MenuEntry entry;
+  entry.command = command;
+  entry.label = std::string(label);
+  entry.checkable = checkable;
+  entry.checked = checked;
+  return entry;
+}
+
+MenuEntry Popup(std::string_view label, std::vector<MenuEntry> items) {
+  MenuEntry entry;
+  entry.label = std::string(label);
+  entry.items = std::move(items);
+  return entry;
+}
+
+}  // namespace
+
+MainController::MainController(Env& env, SettingsRecord& settings, Texts& texts,
+                               FileList& files, FillPool& fill,
+                               ExtraOptions& extra, KillWorker* worker)
+    : env_(env),
+      settings_(settings),
+      texts_(texts),
+      files_(files),
+      extra_options_(extra),
+      own_worker_(worker == nullptr
+                      ? std::make_unique<ThreadKillWorker>(
+                            env, fill, static_cast<UiPost&>(*this))
+                      : nullptr),
+      run_(std::make_unique<KillRun>(
+          env, settings, files, fill, static_cast<RunView&>(*this),
+          worker == nullptr ? own_worker_.get() : worker)),
+      holders_(
+          std::make_unique<HolderLookup>(env, static_cast<UiPost&>(*this))) {
+  // A run of many small files shows no more than a person can follow.
+  run_->SetUpdateInterval(kScreenUpdateIntervalMs);
+  run_->SetVerifyAfterWriting(extra_options_.verify_after_writing());
+}
+
+MainController::~MainController() { Detach(); }
+
+void MainController::Attach(MainView& view, FileListObserver* list) {
+  view_ = &view;
+  list_ = list;
+  files_.SetObserver(this);
+  view.ShowLanguage(settings_.language);
+  ShowTexts();
+  view.ShowActivity(std::string());
+  view.ShowControl(kIdStop, false);
+  view.SetChecked(kIdProcessReadOnly, settings_.processReadOnly == 1);
+  view.SetChecked(kIdDeleteFiles, settings_.deleteFiles == 1);
+}
+
+void MainController::Detach() {
+  if (detached_) return;
+  detached_ = true;
+  closed_ = true;
+  *alive_ = false;
+  // The file in flight stops, and the worker is waited for while the view
+  // still takes what it posts; then nothing more is posted.
+  own_worker_.reset();
+  holders_.reset();
+  if (view_ != nullptr) {
+    view_->StopTimer(ViewTimer::kRunTick);
+    view_->StopTimer(ViewTimer::kProgressPoll);
+  }
+  files_.SetObserver(nullptr);
+  list_ = nullptr;
+  view_ = nullptr;
+}
+
+WindowBox MainController::Placement(const std::vector<ScreenArea>& screens) {
+  return screens.empty()
+             ? PlaceWindow(ScreenArea{}, &settings_)
+             : PlaceWindow(screens[ScreenForPlacement(settings_, screens)],
+                           &settings_);
+}
+
+void MainController::ShowTexts() {
+  for (const ControlText& t : kControlTexts) {
+    view_->SetControlText(t.id, texts_.slot(t.slot));
+  }
+  for (int i = 0; i < 3; ++i) {
+    view_->SetColumnHeader(i, texts_.slot(kColumnHeaderSlots[i]));
+  }
+  ShowListTotals();
+  ShowMenu();
+}
+
+void MainController::ShowMenu() {
+  const Language language = settings_.language;
+  const MenuTexts& t = MenuFor(language);
+  const bool russian = language == Language::kRussian;
+  std::vector<MenuEntry> menu;
+  menu.push_back(Popup(
+      t.options,
+      {Popup(t.language, {Item(t.russian, kCommandRussian, true, russian),
+                          Item(t.english, kCommandEnglish, true, !russian)}),
+       Item(t.funny_message, kCommandFunnyMessage),
+       Item(t.passes, kCommandPasses),
+       Item(t.one_instance, kCommandOneInstance, true,
+            settings_.oneInstance == 1),
+       Item(VerifyMenuText(language), kCommandVerify, true,
+            run_->verify_after_writing())}));
+  menu.push_back(Popup(t.help, {Item(t.about, kCommandAbout)}));
+  view_->ShowMenu(language, menu);
+}
+
+void MainController::Command(int id) {
+  if (view_ == nullptr || closed_) return;
+  switch (id) {
+    case kIdClearList:
+      run_->ClearList();
+      break;
+    case kIdKill:
+      run_->StartKillRun();
+      break;
+    case kIdExit:
+      run_->ConfirmExit();
+      break;
+    case kIdStop:
+      run_->StopKillRun();
+      break;
+    case kCommandAbout:
+      view_->OpenAbout(settings_.language);
+      break;
+    case kCommandRussian:
+      SwitchTo(Language::kRussian);
+      break;
+    case kCommandEnglish:
+      SwitchTo(Language::kEnglish);
+      break;
+    case kCommandOneInstance:
+      view_->SetMenuChecked(kCommandOneInstance,
+                            ToggleOneInstance(env_, settings_));
+      break;
+    case kCommandVerify: {
+      const bool on = ToggleVerifyAfterWriting(env_, extra_options_);
+      run_->SetVerifyAfterWriting(on);
+      view_->SetMenuChecked(kCommandVerify, on);
+      break;
+    }
+    case kCommandFunnyMessage:
+      RunHeld(OptionDialog::kFunnyMessage);
+      break;
+    case kCommandPasses:
+      RunHeld(OptionDialog::kPasses);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainController::SwitchTo(Language language) {
+  if (SwitchLanguage(env_, settings_, texts_, language)) {
+    view_->ShowLanguage(language);
+    ShowTexts();
+  } else {
+    // A check mark the menu moved by itself mirrors the language again.
+    const bool russian = settings_.language == Language::kRussian;
+    view_->SetMenuChecked(kCommandRussian, russian);
+    view_->SetMenuChecked(kCommandEnglish, !russian);
+  }
+}
+
+void MainController::RunHeld(OptionDialog dialog) {
+  run_->SettingsChanging();
+  view_->RunOptionDialog(dialog, &settings_);
+  run_->SettingsChanged();
+}
+
+void MainController::TimerFired(ViewTimer timer) {
+  if (view_ == nullptr) return;
+  if (timer == ViewTimer::kRunTick) {
+    run_->KillTimerTick();
+  } else {
+    run_->PollProgress();
+  }
+}
+
+void MainController::RemoveRow(size_t index) {
+  if (view_ == nullptr || index >= files_.size()) return;
+  run_->RemoveRow(index);
+}
+
+void MainController::ListPaths(const std::vector<std::string>& paths,
+                               bool handed_off) {
+  if (view_ == nullptr || closed_) return;
+  const DropReport report = run_->ListPaths(paths, handed_off);
+  // The totals already show what was listed while a message is read.
+  ShowListTotals();
+  if (report.table_full) {
+    MessageRequest box;
+    box.owned = true;
+    box.icon = MessageIcon::kError;
+    box.caption = texts_.slot(kSlotErrorCaption);
+    box.text = texts_.slot(kSlotNoMemory);
+    view_->Ask(box);
+  }
+  if (view_ != nullptr && report.AnyLeftOut()) {
+    const Language language = texts_.language();
+    MessageRequest box;
+    box.owned = true;
+    box.icon = MessageIcon::kWarning;
+    box.caption = std::string(TextOf(language, OwnText::kNotListedCaption));
+    box.text = NotListedText(report, language);
+    view_->Ask(box);
+  }
+}
+
+CloseDecision MainController::CloseRequested() {
+  if (closed_ || view_ == nullptr) return CloseDecision::kAlreadyClosed;
+  if (run_->in_flight()) {
+    if (!run_->closing()) {
+      // The file stops; the run closes the window once it is let go.
+      run_->CloseRequested();
+      return CloseDecision::kStayOpen;
+    }
+    // Closed again while the worker still waits for the file system.
+    worker_abandoned_ = true;
+  }
+  run_->CloseRequested();
+  const ClosingState state = view_->ReadClosingState();
+  RecordClosedWindow(state.normal_inner, state.frame, state.maximized,
+                     state.minimized, &settings_);
+  settings_.processReadOnly = view_->IsChecked(kIdProcessReadOnly) ? 1 : 0;
+  settings_.deleteFiles = view_->IsChecked(kIdDeleteFiles) ? 1 : 0;
+  for (int i = 0; i < 3; ++i)
+    settings_.columnWidths[i] = state.column_widths[i];
+  // A run in progress ends with the window, between two files.
+  closed_ = true;
+  view_->StopTimer(ViewTimer::kRunTick);
+  view_->StopTimer(ViewTimer::kProgressPoll);
+  return CloseDecision::kClose;
+}
+
+bool MainController::ConfirmStart() {
+  MessageRequest box;
+  box.icon = MessageIcon::kQuestion;
+  box.buttons = MessageButtons::kYesNo;
+  box.caption = texts_.slot(kSlotQuestion);
+  box.text = StartQuestion(texts_, files_);
+  return view_->Ask(box);
+}
+
+bool MainController::AskAllowReadOnly() {
+  MessageRequest box;
+  box.owned = true;
+  box.icon = MessageIcon::kWarning;
+  box.buttons = MessageButtons::kYesNo;
+  box.caption = texts_.slot(kSlotReadOnlyCaption);
+  box.text = texts_.slot(kSlotReadOnlyQuestion);
+  return view_->Ask(box);
+}
+
+bool MainController::AskExit() {
+  MessageRequest box;
+  box.icon = MessageIcon::kWarning;
+  box.buttons = MessageButtons::kYesNo;
+  box.caption = texts_.slot(kSlotExitCaption);
+  box.text = texts_.slot(kSlotExitQuestion);
+  return view_->Ask(box);
+}
+
+bool MainController::ProcessReadOnlyChecked() {
+  return view_->IsChecked(kIdProcessReadOnly);
+}
+
+void MainController::CheckProcessReadOnly() {
+  view_->SetChecked(kIdProcessReadOnly, true);
+}
+
+bool MainController::DeleteFilesChecked() {
+  return view_->IsChecked(kIdDeleteFiles);
+}
+
+void MainController::ShowActivity(Activity activity) {
+  view_->ShowActivity(texts_.slot(ActivitySlot(activity)));
+  view_->ActivityShown(activity);
+}
+
+void MainController::ShowRunning(bool running) {
+  view_->ShowControl(kIdStop, running);
+  view_->EnableControl(kIdKill, !running);
+  view_->EnableControl(kIdClearList, !running);
+}
+
+void MainController::ShowListTotals() {
+  const ListTotals& totals = files_.totals();
+  view_->ShowTotals(
+      texts_.slot(kSlotFilesPrefix) + FormatCount(totals.row_count),
+      texts_.slot(kSlotSizePrefix) + FormatCount(totals.total_size));
+}
+
+void MainController::SetFileProgress(uint64_t done, uint64_t total) {
+  view_->ShowBar(kIdFileProgress, ScaleProgress(done, total));
+}
+
+void MainController::SetTotalProgress(uint64_t done, uint64_t total) {
+  view_->ShowBar(kIdTotalProgress, ScaleProgress(done, total));
+}
+
+void MainController::ArmRunTick(int interval_ms) {
+  if (closed_) return;
+  view_->StartTimer(ViewTimer::kRunTick, std::max(0, interval_ms));
+}
+
+void MainController::CancelRunTick() { view_->StopTimer(ViewTimer::kRunTick); }
+
+void MainController::SetProgressPolling(bool on) {
+  if (on && !closed_) {
+    view_->StartTimer(ViewTimer::kProgressPoll, kProgressPollMs);
+  } else {
+    view_->StopTimer(ViewTimer::kProgressPoll);
+  }
+}
+
+void MainController::CloseMainWindow() { view_->RequestClose(); }
+
+void MainController::Post(std::function<void()> task) {
+  // view_ is set before the worker or the lookup can post, and cleared only
+  // once both are waited for. A task that the view runs after Detach is
+  // dropped: what it would show has no window any more.
+  if (view_ == nullptr) return;
+  view_->Post([alive = alive_, task = std::move(task)] {
+    if (*alive) task();
+  });
+}
+
+void MainController::RowsInserted(size_t first, size_t count) {
+  if (list_ != nullptr) list_->RowsInserted(first, count);
+}
+
+void MainController::RowChanged(size_t index) {
+  if (holders_ != nullptr && index < files_.size()) {
+    holders_->RowChanged(files_.row(index));
+  }
+  if (list_ != nullptr) list_->RowChanged(index);
+}
+
+void MainController::RowRemoved(size_t index) {
+  if (list_ != nullptr) list_->RowRemoved(index);
+}
+
+void MainController::RowsCleared() {
+  if (list_ != nullptr) list_->RowsCleared();
+}
+
+}  // namespace quilvarden

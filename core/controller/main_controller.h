@@ -1,0 +1,161 @@
+// The main window's controller: the one place where the window's commands,
+// its close, the listing of dropped or handed-over paths and what the run
+// shows are decided, for every front end. It owns the run, its worker
+// thread and the lookup of who holds busy files; a front end's window is
+// its MainView and only draws and forwards.
+
+#ifndef QUILVARDEN_CORE_CONTROLLER_MAIN_CONTROLLER_H_
+#define QUILVARDEN_CORE_CONTROLLER_MAIN_CONTROLLER_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/controller/main_view.h"
+#include "core/engine/fill_pool.h"
+#include "core/engine/holder_lookup.h"
+#include "core/engine/kill_run.h"
+#include "core/engine/kill_worker.h"
+#include "core/engine/run_view.h"
+#include "core/env.h"
+#include "core/filelist/file_list.h"
+#include "core/program/window_commands.h"
+#include "core/settings/extra_options.h"
+#include "core/settings/settings_record.h"
+#include "core/texts/string_table.h"
+#include "core/window/placement.h"
+
+namespace quilvarden {
+
+// What the view does with a close of the window.
+enum class CloseDecision : uint8_t {
+  kStayOpen,       // a file is in flight: the window closes itself later
+  kClose,          // the state is in the settings record: close now
+  kAlreadyClosed,  // an earlier close decided it
+};
+
+// Every member is called on the window's thread. The worker and the holder
+// lookup post their results through the view's Post.
+class MainController final : private RunView,
+                             private UiPost,
+                             private FileListObserver {
+ public:
+  // Every reference must outlive the controller. `extra` holds the options
+  // stored beside the record, as loaded at start. The run hands its files
+  // to `worker` when one is given (it must outlive the controller), else to
+  // a thread of the controller's own, so the window never waits for the
+  // disk.
+  MainController(Env& env, SettingsRecord& settings, Texts& texts,
+                 FileList& files, FillPool& fill, ExtraOptions& extra,
+                 KillWorker* worker = nullptr);
+  // Stops the file in flight and waits for the worker, unless Detach did.
+  ~MainController() override;
+  MainController(const MainController&) = delete;
+  MainController& operator=(const MainController&) = delete;
+
+  // Hands over the window: shows every text, the totals, the check boxes
+  // from the record and the menu on it. `list`, when set, is told of every
+  // change of the rows (the view's list). Called once, before any other
+  // member but the accessors.
+  void Attach(MainView& view, FileListObserver* list);
+  // The window goes: the file in flight stops, the worker and the holder
+  // lookup are waited for, and nothing reaches the view any more. Every
+  // later member does nothing. The view calls it before it goes.
+  void Detach();
+
+  // Where the window opens: on the screen the record's placement is on,
+  // or the first (the primary one) when it is on none; the placement used
+  // is written back into the record.
+  WindowBox Placement(const std::vector<ScreenArea>& screens);
+
+  // A button or menu command by its id; unknown ones do nothing.
+  void Command(int id);
+  // A timer the view was asked to start has fired.
+  void TimerFired(ViewTimer timer);
+  // The Delete key on row `index` of the list (an index past the list, as
+  // for a row the run has just deleted, does nothing).
+  void RemoveRow(size_t index);
+
+  // Lists `paths` exactly as a drop of them: the rows and the totals, then
+  // the table-full message and one message when anything was left out.
+  // `handed_off`: the files came from a second start; during a run the new
+  // rows wait, queued, for the next run. Nothing is listed once closed.
+  void ListPaths(const std::vector<std::string>& paths, bool handed_off);
+
+  // The window is being closed (close box, "Exit", the window manager, the
+  // session's end). A file in flight stops, and the window stays until the
+  // worker lets go of it; a second close while it waits gives up on the
+  // worker (see worker_abandoned). Otherwise the window's placement, check
+  // boxes and column widths go into the record, a run ends between two
+  // files, both timers stop, and the window is to close.
+  CloseDecision CloseRequested();
+
+  bool closed() const { return closed_; }
+  // The window was closed a second time while the worker still held a file
+  // (a file system that does not answer): the process must end without
+  // waiting for the worker, whose file is left as it is.
+  bool worker_abandoned() const { return worker_abandoned_; }
+
+  KillRun& run() { return *run_; }
+  const HolderLookup* holders() const { return holders_.get(); }
+  const Texts& texts() const { return texts_; }
+  const SettingsRecord& settings() const { return settings_; }
+
+ private:
+  // Every text of the window and its menu, in the texts' language.
+  void ShowTexts();
+  void ShowMenu();
+  void SwitchTo(Language language);
+  // A dialog that may change what a file's job is made from, run while no
+  // job is handed ahead to the worker.
+  void RunHeld(OptionDialog dialog);
+
+  // RunView.
+  bool ConfirmStart() override;
+  bool AskAllowReadOnly() override;
+  bool AskExit() override;
+  bool ProcessReadOnlyChecked() override;
+  void CheckProcessReadOnly() override;
+  bool DeleteFilesChecked() override;
+  void ShowActivity(Activity activity) override;
+  void ShowRunning(bool running) override;
+  void ShowListTotals() override;
+  void SetFileProgress(uint64_t done, uint64_t total) override;
+  void SetTotalProgress(uint64_t done, uint64_t total) override;
+  void ArmRunTick(int interval_ms) override;
+  void CancelRunTick() override;
+  void SetProgressPolling(bool on) override;
+  void CloseMainWindow() override;
+
+  // UiPost: any thread.
+  void Post(std::function<void()> task) override;
+
+  // FileListObserver: the holder lookup hears of every status, then the
+  // view's list.
+  void RowsInserted(size_t first, size_t count) override;
+  void RowChanged(size_t index) override;
+  void RowRemoved(size_t index) override;
+  void RowsCleared() override;
+
+  Env& env_;
+  SettingsRecord& settings_;
+  Texts& texts_;
+  FileList& files_;
+  ExtraOptions& extra_options_;
+  MainView* view_ = nullptr;
+  FileListObserver* list_ = nullptr;
+  std::unique_ptr<KillWorker> own_worker_;
+  std::unique_ptr<KillRun> run_;
+  std::unique_ptr<HolderLookup> holders_;
+  // Shared with every task posted to the view: false once detached. Read
+  // and written on the window's thread only.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool closed_ = false;
+  bool detached_ = false;
+  bool worker_abandoned_ = false;
+};
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_CORE_CONTROLLER_MAIN_CONTROLLER_H_
