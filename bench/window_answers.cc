@@ -17,8 +17,6 @@
 //
 // Prints one line "longest_gap_ms=G stop_latency_ms=L write_stop_ms=W
 // next_touched=T".
-// Uses only what the window has offered from the start, so the same source
-// builds against earlier versions for a side-by-side run.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,9 +106,10 @@ int Main(int argc, char** argv) {
   fill.BuildFillPool();
   // The read-back check is off, as on a first start.
   ExtraOptions extra;
-  MainWindow window(env, settings, texts, files, fill, extra);
+  MainController controller(env, settings, texts, files, fill, extra);
+  MainWindow window(controller);
   window.ShowPlaced();
-  window.AcceptPaths(paths);
+  window.Controller().ListPaths(paths, false);
   if (files.size() != 2) return 2;
 
   QElapsedTimer clock;
@@ -139,7 +138,7 @@ int Main(int argc, char** argv) {
   ticker.setInterval(5);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const int64_t now = clock.elapsed();
-    const bool running = window.Run().running();
+    const bool running = window.Controller().run().running();
     if (!started && running) {
       started = true;
       last_tick = now;

@@ -43,7 +43,7 @@ class FakeMainView : public MainView {
   std::deque<bool> answers;
   std::function<void()> while_asking;
 
-  std::vector<std::pair<OptionDialog, SettingsRecord*>> dialogs;
+  std::vector<std::pair<OptionDialogId, SettingsRecord*>> dialogs;
   std::function<void(SettingsRecord*)> while_in_dialog;
   std::vector<Language> about_opened;
 
@@ -125,7 +125,7 @@ class FakeMainView : public MainView {
   }
   void StopTimer(ViewTimer timer) override { timers.erase(timer); }
   void OpenAbout(Language l) override { about_opened.push_back(l); }
-  void RunOptionDialog(OptionDialog dialog, SettingsRecord* s) override {
+  void RunOptionDialog(OptionDialogId dialog, SettingsRecord* s) override {
     dialogs.emplace_back(dialog, s);
     if (while_in_dialog) while_in_dialog(s);
   }

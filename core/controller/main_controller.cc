@@ -182,10 +182,10 @@ void MainController::Command(int id) {
       break;
     }
     case kCommandFunnyMessage:
-      RunHeld(OptionDialog::kFunnyMessage);
+      RunHeld(OptionDialogId::kFunnyMessage);
       break;
     case kCommandPasses:
-      RunHeld(OptionDialog::kPasses);
+      RunHeld(OptionDialogId::kPasses);
       break;
     default:
       break;
@@ -204,7 +204,7 @@ void MainController::SwitchTo(Language language) {
   }
 }
 
-void MainController::RunHeld(OptionDialog dialog) {
+void MainController::RunHeld(OptionDialogId dialog) {
   run_->SettingsChanging();
   view_->RunOptionDialog(dialog, &settings_);
   run_->SettingsChanged();

@@ -100,6 +100,7 @@ class MainController final : private RunView,
   KillRun& run() { return *run_; }
   const HolderLookup* holders() const { return holders_.get(); }
   const Texts& texts() const { return texts_; }
+  FileList& files() { return files_; }
   const SettingsRecord& settings() const { return settings_; }
 
  private:
@@ -109,7 +110,7 @@ class MainController final : private RunView,
   void SwitchTo(Language language);
   // A dialog that may change what a file's job is made from, run while no
   // job is handed ahead to the worker.
-  void RunHeld(OptionDialog dialog);
+  void RunHeld(OptionDialogId dialog);
 
   // RunView.
   bool ConfirmStart() override;

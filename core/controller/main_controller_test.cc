@@ -240,7 +240,7 @@ TEST_F(ControllerTest, OptionDialogsHoldTheJobsAheadWhileOpen) {
   };
   controller_.Command(kCommandPasses);
   ASSERT_EQ(view_.dialogs.size(), 1u);
-  EXPECT_EQ(view_.dialogs[0].first, OptionDialog::kPasses);
+  EXPECT_EQ(view_.dialogs[0].first, OptionDialogId::kPasses);
   EXPECT_EQ(view_.dialogs[0].second, &settings_);
   EXPECT_EQ(queued_in_dialog, 0u);
   worker_.Finish(KillJobOutcome{});
@@ -249,7 +249,7 @@ TEST_F(ControllerTest, OptionDialogsHoldTheJobsAheadWhileOpen) {
 
   controller_.Command(kCommandFunnyMessage);
   ASSERT_EQ(view_.dialogs.size(), 2u);
-  EXPECT_EQ(view_.dialogs[1].first, OptionDialog::kFunnyMessage);
+  EXPECT_EQ(view_.dialogs[1].first, OptionDialogId::kFunnyMessage);
 }
 
 // A listing shows its rows and totals before any message; a full table

@@ -39,7 +39,7 @@ struct MessageRequest {
 enum class ViewTimer : uint8_t { kRunTick, kProgressPoll };
 
 // The option dialogs the menu opens.
-enum class OptionDialog : uint8_t { kFunnyMessage, kPasses };
+enum class OptionDialogId : uint8_t { kFunnyMessage, kPasses };
 
 // One entry of the menu bar: a command (command != 0) or a popup with its
 // own entries. "&" in a label marks the access key.
@@ -109,7 +109,7 @@ class MainView {
   virtual void OpenAbout(Language language) = 0;
   // Runs the option dialog modally over `settings`, which it changes when
   // the user accepts.
-  virtual void RunOptionDialog(OptionDialog dialog,
+  virtual void RunOptionDialog(OptionDialogId dialog,
                                SettingsRecord* settings) = 0;
 
   // What a close records of the window as it is now.

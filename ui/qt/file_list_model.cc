@@ -119,20 +119,14 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation,
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(ColumnAlignment(section));
   }
-  if (role != Qt::DisplayRole) return QVariant();
-  switch (section) {
-    case kColumnPath:
-      return SlotText(texts_, kSlotFilenameHeader);
-    case kColumnSize:
-      return SlotText(texts_, kSlotSizeHeader);
-    case kColumnStatus:
-      return SlotText(texts_, kSlotStatusHeader);
-  }
-  return QVariant();
+  if (role != Qt::DisplayRole || section < 0 || section > 2) return QVariant();
+  return headers_[section];
 }
 
-void FileListModel::HeadersChanged() {
-  emit headerDataChanged(Qt::Horizontal, 0, 2);
+void FileListModel::SetHeader(int column, const QString& text) {
+  if (column < 0 || column > 2) return;
+  headers_[column] = text;
+  emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 bool FileListModel::ListRow(int view_row, size_t* index) const {
@@ -180,14 +174,11 @@ void FileListModel::RowsInserted(size_t first, size_t count) {
   endInsertRows();
 }
 
-void FileListModel::SetHolderLookup(HolderLookup* holders) {
+void FileListModel::SetHolderLookup(const HolderLookup* holders) {
   holders_ = holders;
 }
 
 void FileListModel::RowChanged(size_t index) {
-  if (holders_ != nullptr && index < files_.size()) {
-    holders_->RowChanged(files_.row(index));
-  }
   const size_t at = ToView(index);
   if (at >= shown_rows_) return;
   changed_first_ = std::min(changed_first_, at);

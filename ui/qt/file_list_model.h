@@ -55,12 +55,12 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role) const override;
 
-  // Busy rows ask `holders` (which must outlive the model, or be unset) who
-  // holds their file, and their tooltips tell it. Null: nobody is asked.
-  void SetHolderLookup(HolderLookup* holders);
+  // The tooltips of busy rows tell what `holders` (which must outlive the
+  // model, or be unset) knows of who holds their file.
+  void SetHolderLookup(const HolderLookup* holders);
 
-  // The header texts follow the current language of `texts`.
-  void HeadersChanged();
+  // The header of `column` (0, 1 or 2) shows `text`.
+  void SetHeader(int column, const QString& text);
 
   // Announces the changes not yet announced (one dataChanged over the rows
   // between the first and the last changed) and then the removals, so the
@@ -101,7 +101,8 @@ class FileListModel : public QAbstractTableModel, public FileListObserver {
   size_t changed_first_ = SIZE_MAX;
   size_t changed_last_ = 0;
   QTimer removal_timer_;
-  HolderLookup* holders_ = nullptr;
+  const HolderLookup* holders_ = nullptr;
+  QString headers_[3];
 };
 
 // Paints a selected row that has colours of its own in a darker shade of its

@@ -16,6 +16,7 @@
 
 #include "core/texts/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/menu_commands.h"
 #include "ui/qt/application.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"
@@ -386,7 +387,7 @@ void MainWindowTest::EnterAndEscapePressNoButton() {
   QTest::keyClick(exit, Qt::Key_Enter);
   QTest::keyClick(&w, Qt::Key_Escape);
   QCOMPARE(clicks.count(), 0);
-  QVERIFY(!w.IsClosed());
+  QVERIFY(!w.Controller().closed());
 }
 
 void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {

@@ -20,6 +20,7 @@
 
 #include "core/texts/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/menu_commands.h"
 #include "test_support/forwarding_env.h"
 #include "test_support/slow_env.h"
 #include "ui/qt/file_list_model.h"
@@ -113,11 +114,12 @@ class GateEnv : public ForwardingEnv {
   bool open_ = false;
 };
 
-// Replaces the fixture's window with one over `env`.
+// Replaces the fixture's controller and window with ones over `env`.
 void UseEnv(WindowFixture& f, Env& env) {
   f.window.reset();
-  f.window = std::make_unique<MainWindow>(env, f.settings, f.texts, f.files,
-                                          f.fill, f.extra);
+  f.controller = std::make_unique<MainController>(env, f.settings, f.texts,
+                                                  f.files, f.fill, f.extra);
+  f.window = std::make_unique<MainWindow>(*f.controller);
 }
 
 constexpr off_t kBig = off_t{1} << 30;  // three passes take seconds
@@ -155,7 +157,7 @@ void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
   QTimer ticker;
   ticker.setInterval(10);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
-    if (!w.Run().in_flight()) return;
+    if (!w.Controller().run().in_flight()) return;
     ++ticks_in_flight;
     if (ticks_in_flight == 10 && !stop_posted) {
       // A click on STOP, queued as input is.
@@ -167,7 +169,7 @@ void RunFlightTest::TheEventLoopRunsAndStopIsHandledDuringAFile() {
   ticker.start();
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(!w.Run().running(), 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(!w.Controller().run().running(), 60000);
   ticker.stop();
 
   QVERIFY(stop_posted);
@@ -199,15 +201,15 @@ void RunFlightTest::CloseDuringAFileClosesOnceTheFileIsLetGo() {
   QSignalSpy closed(&w, &MainWindow::Closed);
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
-  QTRY_VERIFY(w.Run().in_flight());
+  QTRY_VERIFY(w.Controller().run().in_flight());
 
   w.close();
   // Not yet: the worker still has the file, and no question is asked.
-  QVERIFY(!w.IsClosed());
+  QVERIFY(!w.Controller().closed());
   QCOMPARE(boxes.seen().size(), size_t{1});
-  QTRY_VERIFY_WITH_TIMEOUT(w.IsClosed(), 60000);
+  QTRY_VERIFY_WITH_TIMEOUT(w.Controller().closed(), 60000);
   QCOMPARE(closed.count(), 1);
-  QVERIFY(!w.WorkerAbandoned());
+  QVERIFY(!w.Controller().worker_abandoned());
   QCOMPARE(f.files.row(0).status, RowStatus::kStopped);
   QCOMPARE(TailOf(big, kBig, sizeof kTail - 1), std::string(kTail));
   QCOMPARE(ReadFile(next), std::optional<std::string>("next file"));
@@ -228,10 +230,10 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   // The first file is handed to the worker; its outcome comes back only
   // through the event loop, so it is in flight for what follows.
-  w.Run().KillTimerTick();
-  QVERIFY(w.Run().in_flight());
-  w.AcceptHandedOff({handed});
-  w.AcceptPaths({dropped});
+  w.Controller().run().KillTimerTick();
+  QVERIFY(w.Controller().run().in_flight());
+  w.Controller().ListPaths({handed}, true);
+  w.Controller().ListPaths({dropped}, false);
   QCOMPARE(f.files.size(), size_t{3});
   QTRY_COMPARE(StatusParts(w)->PartText(2), QStringLiteral("Done."));
   QCOMPARE(StatusCell(w, 0), QStringLiteral("Filled"));
@@ -251,14 +253,12 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
   QVERIFY(MakeSparse(big, 64 << 20, kTail));
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   GateEnv gate(f.env);
-  f.window.reset();
-  f.window = std::make_unique<MainWindow>(gate, f.settings, f.texts, f.files,
-                                          f.fill, f.extra);
+  UseEnv(f, gate);
   MainWindow& w = *f.window;
   ShowWithRows(f, {big});
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
-  QTRY_VERIFY(w.Run().in_flight());
+  QTRY_VERIFY(w.Controller().run().in_flight());
 
   // The row says what it waits for; STOP marks the run as stopping.
   QTRY_COMPARE_WITH_TIMEOUT(StatusCell(w, 0),
@@ -267,13 +267,13 @@ void RunFlightTest::AStalledFileSystemKeepsTheWindowAnswering() {
   QTest::mouseClick(ButtonOf(w, kIdStop), Qt::LeftButton);
   QCOMPARE(StatusParts(w)->PartText(2),
            QStringLiteral("Files killing interrupted by user !"));
-  QVERIFY(w.Run().in_flight());
+  QVERIFY(w.Controller().run().in_flight());
   // The first close waits for the worker; the second does not.
   w.close();
-  QVERIFY(!w.IsClosed());
+  QVERIFY(!w.Controller().closed());
   w.close();
-  QVERIFY(w.IsClosed());
-  QVERIFY(w.WorkerAbandoned());
+  QVERIFY(w.Controller().closed());
+  QVERIFY(w.Controller().worker_abandoned());
   // Nothing claims the file destroyed.
   QCOMPARE(f.files.row(0).status, RowStatus::kWaitingForFs);
   QCOMPARE(f.files.row(0).path, big);
@@ -305,32 +305,32 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   CheckBoxOf(w, kIdDeleteFiles)->setChecked(false);
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
-  QTRY_VERIFY(w.Run().in_flight());
+  QTRY_VERIFY(w.Controller().run().in_flight());
 
   // Delete on the row being written: the row goes, the file does not.
   ListView(w)->selectRow(0);
   QTest::keyClick(ListView(w), Qt::Key_Delete);
   QTRY_COMPARE(f.files.size(), size_t{1});
   QCOMPARE(f.files.row(0).path, second);
-  w.AcceptPaths({dropped});
+  w.Controller().ListPaths({dropped}, false);
   QCOMPARE(f.files.size(), size_t{2});
   w.MenuAction(kCommandRussian)->trigger();
   QCOMPARE(ButtonOf(w, kIdStop)->text(), QStringLiteral("СТОП"));
-  w.Command(kCommandAbout);
+  w.Controller().Command(kCommandAbout);
   QVERIFY(w.About() != nullptr);
   QVERIFY(w.About()->isVisible());
   for (const int dialog : {kCommandPasses, kCommandFunnyMessage}) {
     bool seen_in_flight = false;
     QTimer::singleShot(50, [&] {
       QWidget* modal = QApplication::activeModalWidget();
-      seen_in_flight = modal != nullptr && w.Run().in_flight();
+      seen_in_flight = modal != nullptr && w.Controller().run().in_flight();
       if (modal != nullptr) modal->close();
     });
-    w.Command(dialog);
+    w.Controller().Command(dialog);
     QVERIFY2(seen_in_flight, "the dialog opened while the file was written");
   }
-  QVERIFY(w.Run().in_flight());
-  QVERIFY(w.Run().running());
+  QVERIFY(w.Controller().run().in_flight());
+  QVERIFY(w.Controller().run().running());
 
   // The file system answers: the first file is finished although it has no
   // row, and each row left is destroyed once, in order.
@@ -367,7 +367,7 @@ void RunFlightTest::BothBarsMoveDuringAFile() {
   QTimer sampler;
   sampler.setInterval(10);
   QObject::connect(&sampler, &QTimer::timeout, [&] {
-    if (!w.Run().in_flight() || f.files.row(0).path != big) return;
+    if (!w.Controller().run().in_flight() || f.files.row(0).path != big) return;
     file_values.insert(BarOf(w, kIdFileProgress)->value());
     total_values.insert(BarOf(w, kIdTotalProgress)->value());
   });

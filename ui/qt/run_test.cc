@@ -11,6 +11,7 @@
 
 #include "core/texts/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/menu_commands.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/status_bar.h"
 #include "ui/qt/ui_test_support.h"
@@ -158,7 +159,7 @@ void RunTest::ARunNotConfirmedChangesNothing() {
   BoxAnswerer boxes({QMessageBox::No});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QCOMPARE(boxes.seen().size(), size_t{1});
-  QVERIFY(!w.Run().running());
+  QVERIFY(!w.Controller().run().running());
   QCOMPARE(Part(w, 2), QString());
   // The check boxes were not read.
   QCOMPARE(f.settings.deleteFiles, uint8_t{0});
@@ -258,7 +259,7 @@ void RunTest::StopInterruptsBetweenFiles() {
   ShowWithRows(f, {file});
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
-  QVERIFY(w.Run().running());
+  QVERIFY(w.Controller().run().running());
   // The first file waits for the first tick; STOP comes before it.
   QTest::mouseClick(ButtonOf(w, kIdStop), Qt::LeftButton);
   QCOMPARE(Part(w, 2), QStringLiteral("Files killing interrupted by user !"));
@@ -304,7 +305,7 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   QCOMPARE(part_while_asked, QStringLiteral("Pause"));
   if (exit) {
     QCOMPARE(closed.count(), 1);
-    QVERIFY(w.IsClosed());
+    QVERIFY(w.Controller().closed());
     QVERIFY(!RunTick(w)->isActive());
     QTest::qWait(60);
     QCOMPARE(ReadFile(a), std::optional<std::string>("aaaa"));
@@ -312,7 +313,7 @@ void RunTest::ExitDuringARunPausesAndAsks() {
   } else {
     // The run goes on at once, showing that it runs again.
     QCOMPARE(closed.count(), 0);
-    QVERIFY(w.Run().in_flight());
+    QVERIFY(w.Controller().run().in_flight());
     QCOMPARE(Part(w, 2), QStringLiteral("Killing files....."));
     QTRY_COMPARE(StatusCell(w, 0), QStringLiteral("Filled"));
     QTRY_COMPARE(Part(w, 2), QStringLiteral("Done."));
@@ -333,8 +334,8 @@ void RunTest::ASwitchDuringARunKeepsWhatWasWritten() {
   BoxAnswerer boxes({QMessageBox::Yes});
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   // The first file is started, and the switch comes while it is written.
-  w.Run().KillTimerTick();
-  QVERIFY(w.Run().in_flight());
+  w.Controller().run().KillTimerTick();
+  QVERIFY(w.Controller().run().in_flight());
   QCOMPARE(StatusCell(w, 0), QStringLiteral("Processing..."));
   w.MenuAction(kCommandRussian)->trigger();
 

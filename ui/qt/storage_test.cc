@@ -9,6 +9,7 @@
 #include "core/engine/holder_lookup.h"
 #include "core/settings/extra_options.h"
 #include "core/texts/storage_texts.h"
+#include "core/window/menu_commands.h"
 #include "test_support/fake_env.h"
 #include "test_support/real_files.h"
 #include "ui/qt/file_list_model.h"
@@ -30,8 +31,9 @@ struct FakeWindow {
   explicit FakeWindow(Language language)
       : settings(FirstStartRecord(language)), texts(language), fill(env) {
     fill.BuildFillPool();
-    window =
-        std::make_unique<MainWindow>(env, settings, texts, files, fill, extra);
+    controller = std::make_unique<MainController>(env, settings, texts, files,
+                                                  fill, extra);
+    window = std::make_unique<MainWindow>(*controller);
   }
   QString Tip(int row, int column) const {
     return ListModel(*window)
@@ -44,6 +46,7 @@ struct FakeWindow {
   FileList files;
   FillPool fill;
   ExtraOptions extra;
+  std::unique_ptr<MainController> controller;
   std::unique_ptr<MainWindow> window;
 };
 
@@ -81,7 +84,7 @@ void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
   f.env.AddFile("/m/b", "22");
   f.env.AddFile("/home/plain", "333");
   f.env.SetStorage("/m/a", static_cast<uint8_t>(kind));
-  f.window->AcceptPaths({"/m/a", "/m/b", "/home/plain"});
+  f.window->Controller().ListPaths({"/m/a", "/m/b", "/home/plain"}, false);
   QCOMPARE(f.files.size(), size_t{3});
 
   const QString tip = Q(StorageTip(language, static_cast<uint8_t>(kind)));
@@ -89,7 +92,7 @@ void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
   QCOMPARE(f.Tip(2, 0), QStringLiteral("/home/plain"));
 
   BoxAnswerer boxes({QMessageBox::No});
-  f.window->Command(kIdKill);
+  f.window->Controller().Command(kIdKill);
   QCOMPARE(boxes.seen().size(), size_t{1});
   StorageCounts counts{};
   for (size_t i = 0; i < counts.size(); ++i) {
@@ -111,11 +114,11 @@ void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
   QVERIFY(holder.holding());
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
-  w.AcceptPaths({path, free_file});
+  w.Controller().ListPaths({path, free_file}, false);
   BoxAnswerer boxes({QMessageBox::Yes});
-  w.Command(kIdKill);
+  w.Controller().Command(kIdKill);
   QTRY_COMPARE(f.files.row(0).status, RowStatus::kBusy);
-  QTRY_VERIFY(!w.Run().running());
+  QTRY_VERIFY(!w.Controller().run().running());
 
   // The holders are looked for off the window's thread: the tip names them
   // once the answer is in.
@@ -147,23 +150,23 @@ void StorageTest::VerifyAfterWritingIsStoredBesideTheRecord() {
   QCOMPARE(verify->text(), QStringLiteral("&Проверять после записи"));
   QVERIFY(verify->isCheckable());
   QVERIFY(!verify->isChecked());  // off by default
-  QVERIFY(!w.Run().verify_after_writing());
+  QVERIFY(!w.Controller().run().verify_after_writing());
 
   verify->trigger();
   QVERIFY(verify->isChecked());
-  QVERIFY(w.Run().verify_after_writing());
+  QVERIFY(w.Controller().run().verify_after_writing());
   QCOMPARE(LoadExtraOptions(f.env).flags, kFlagVerifyAfterWriting);
   // The 108-byte record is not written for it.
   QVERIFY(!home.StoredBytes().has_value());
 
   // A window made later starts with it on; in English it reads so.
-  f.window->SwitchLanguage(Language::kEnglish);
+  w.Controller().Command(kCommandEnglish);
   QCOMPARE(w.MenuAction(kCommandVerify)->text(),
            QStringLiteral("&Verify after writing"));
   QVERIFY(w.MenuAction(kCommandVerify)->isChecked());
   WindowFixture again(home, FirstStartRecord(Language::kEnglish));
   QVERIFY(again.window->MenuAction(kCommandVerify)->isChecked());
-  QVERIFY(again.window->Run().verify_after_writing());
+  QVERIFY(again.window->Controller().run().verify_after_writing());
 }
 
 }  // namespace quilvarden

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controller/main_controller.h"
 #include "core/engine/fill_pool.h"
 #include "core/filelist/file_list.h"
 #include "core/settings/settings_record.h"
@@ -40,7 +41,6 @@
 #include "platform/posix/posix_env.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_convert.h"
-#include "ui/qt/run_panel.h"
 #include "ui/qt/status_bar.h"
 
 namespace quilvarden {
@@ -113,7 +113,8 @@ inline SettingsRecord FirstStartRecord(Language language) {
 }
 
 // The state the application owns, built directly so a test can choose the
-// list's capacity or the record, with the window on top of it.
+// list's capacity or the record, with the controller and the window on top
+// of it.
 struct WindowFixture {
   explicit WindowFixture(const TempHome& home, SettingsRecord record,
                          size_t capacity = PathTable::kDefaultCapacity)
@@ -124,8 +125,9 @@ struct WindowFixture {
         fill(env),
         extra(LoadExtraOptions(env)) {
     fill.BuildFillPool();
-    window =
-        std::make_unique<MainWindow>(env, settings, texts, files, fill, extra);
+    controller = std::make_unique<MainController>(env, settings, texts, files,
+                                                  fill, extra);
+    window = std::make_unique<MainWindow>(*controller);
   }
 
   PosixEnv env;
@@ -134,6 +136,7 @@ struct WindowFixture {
   FileList files;
   FillPool fill;
   ExtraOptions extra;
+  std::unique_ptr<MainController> controller;
   std::unique_ptr<MainWindow> window;
 };
 

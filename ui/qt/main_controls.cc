@@ -1,0 +1,145 @@
+#include "ui/qt/main_controls.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "core/settings/settings_record.h"
+#include "core/window/layout.h"
+#include "core/window/row_colours.h"
+#include "ui/qt/file_list_model.h"
+#include "ui/qt/file_list_view.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/status_bar.h"
+
+namespace quilvarden {
+
+namespace {
+
+// The controls of the window template, in dialog units.
+struct TemplateControl {
+  int id;
+  int x, y, width, height;
+};
+constexpr TemplateControl kTemplateControls[] = {
+    {kIdExit, 267, 164, 50, 14},           {kIdStop, 376, 161, 50, 20},
+    {kIdClearList, 103, 164, 70, 14},      {kIdKill, 185, 161, 70, 20},
+    {kIdProcessReadOnly, 8, 112, 200, 12}, {kIdReadOnlyLabel, 315, 124, 60, 8},
+    {kIdHiddenLabel, 400, 124, 60, 8},     {kIdDeleteFiles, 8, 124, 200, 12},
+};
+
+QWidget* MakeTemplateControl(int id, QWidget* parent) {
+  switch (id) {
+    case kIdProcessReadOnly:
+    case kIdDeleteFiles:
+      return new QCheckBox(parent);
+    case kIdReadOnlyLabel:
+    case kIdHiddenLabel: {
+      auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    default: {
+      auto* button = new QPushButton(parent);
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      return button;
+    }
+  }
+}
+
+QProgressBar* MakeBar(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setTextVisible(false);
+  bar->setRange(0, 1);
+  bar->setValue(0);
+  QPalette palette = bar->palette();
+  for (QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Highlight, ToQColor(kBarColour));
+  }
+  bar->setPalette(palette);
+  return bar;
+}
+
+QFrame* MakeSwatch(QWidget* parent, const Rgb& colour) {
+  auto* swatch = new QFrame(parent);
+  swatch->setFrameStyle(QFrame::Box | QFrame::Plain);
+  swatch->setLineWidth(1);
+  swatch->setAutoFillBackground(true);
+  QPalette palette = swatch->palette();
+  palette.setColor(QPalette::Window, ToQColor(colour));
+  swatch->setPalette(palette);
+  return swatch;
+}
+
+QTableView* MakeList(QWidget* parent, FileListModel* model) {
+  auto* list = new FileListView(parent);
+  list->setModel(model);
+  list->setItemDelegate(new RowColourDelegate(list));
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setShowGrid(false);
+  list->setWordWrap(false);
+  list->setTextElideMode(Qt::ElideMiddle);
+  list->setCornerButtonEnabled(false);
+  list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() +
+                                                4);
+  QHeaderView* header = list->horizontalHeader();
+  header->setSectionsClickable(false);
+  header->setSortIndicatorShown(false);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setHighlightSections(false);
+  for (int i = 0; i < 3; ++i) list->setColumnWidth(i, kDefaultColumnWidths[i]);
+  return list;
+}
+
+}  // namespace
+
+MainControls MakeMainControls(QWidget* client, FileListModel* model) {
+  MainControls made;
+  for (const TemplateControl& c : kTemplateControls) {
+    QWidget* widget = MakeTemplateControl(c.id, client);
+    widget->setGeometry(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y),
+                        DialogUnitsToPixelsX(c.width),
+                        DialogUnitsToPixelsY(c.height));
+    made.by_id[c.id] = widget;
+  }
+
+  // The controls made at run time, for the template's client rectangle.
+  const int right = DialogUnitsToPixelsX(kMainTemplateWidthUnits);
+  const int bottom = DialogUnitsToPixelsY(kMainTemplateHeightUnits);
+  const auto place = [&](QWidget* widget, int id) {
+    const LayoutRecord r = RunTimeControlRect(id, right, bottom);
+    widget->setGeometry(r.x, r.y, r.width, r.height);
+    made.by_id[id] = widget;
+  };
+  made.list = MakeList(client, model);
+  place(made.list, kIdFileList);
+  place(MakeBar(client), kIdFileProgress);
+  place(MakeBar(client), kIdTotalProgress);
+  place(MakeSwatch(client, kReadOnlyColour), kIdReadOnlySwatch);
+  place(MakeSwatch(client, kHiddenColour), kIdHiddenSwatch);
+
+  made.status = new PartsStatusBar(client);
+  const int status_height =
+      std::max(made.status->sizeHint().height(), made.status->minimumHeight());
+  made.status->setGeometry(0, bottom - status_height, right, status_height);
+  made.by_id[kIdStatusBar] = made.status;
+
+  client->resize(right, bottom);
+  return made;
+}
+
+}  // namespace quilvarden
