@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/settings/settings_record.h"
+#include "core/window/dialog_styles.h"
+#include "core/window/main_template.h"
 #include "core/window/option_templates.h"
 #include "gtest/gtest.h"
 #include "ui/win32/resource_ids.h"
@@ -18,53 +20,50 @@ constexpr const wchar_t* kButton = L"BUTTON";
 constexpr const wchar_t* kEdit = L"EDIT";
 constexpr const wchar_t* kStatic = L"STATIC";
 
-TEST(DialogTemplateTest, MainDialogHasItsControlsStylesAndGeometry) {
+// The core's style bits are the system's.
+static_assert(kWsChild == WS_CHILD && kWsVisible == WS_VISIBLE &&
+              kWsTabStop == WS_TABSTOP &&
+              kWsOverlappedWindow == WS_OVERLAPPEDWINDOW);
+static_assert(kDs3dLook == DS_3DLOOK && kDsSetFont == DS_SETFONT &&
+              kDsModalFrame == DS_MODALFRAME);
+static_assert(kWsExDlgModalFrame == WS_EX_DLGMODALFRAME &&
+              kWsExAcceptFiles == WS_EX_ACCEPTFILES &&
+              kWsExWindowEdge == WS_EX_WINDOWEDGE &&
+              kWsExAppWindow == WS_EX_APPWINDOW);
+static_assert(kBsTypeMask == BS_TYPEMASK && kBsPushButton == BS_PUSHBUTTON &&
+              kBsAutoCheckBox == BS_AUTOCHECKBOX && kBsCenter == BS_CENTER);
+static_assert(kSsTypeMask == SS_TYPEMASK && kSsLeft == SS_LEFT);
+
+TEST(DialogTemplateTest, MainDialogIsTheCoresTemplate) {
+  const MainDialogTemplate& core = MainTemplate();
   DialogTemplateInfo t;
   ASSERT_TRUE(ReadDialogTemplate(GetModuleHandleW(nullptr), QV_IDD_MAIN, &t));
-  EXPECT_EQ(t.style, static_cast<DWORD>(WS_OVERLAPPEDWINDOW | DS_MODALFRAME |
-                                        DS_SETFONT | DS_3DLOOK));
-  EXPECT_EQ(t.ex_style,
-            static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_ACCEPTFILES |
-                               WS_EX_WINDOWEDGE | WS_EX_APPWINDOW));
-  EXPECT_EQ(t.x, 0);
-  EXPECT_EQ(t.y, 0);
-  EXPECT_EQ(t.width, 441);
-  EXPECT_EQ(t.height, 198);
+  EXPECT_EQ(t.style, core.style);
+  EXPECT_EQ(t.ex_style, core.ex_style);
+  EXPECT_EQ(t.x, core.x);
+  EXPECT_EQ(t.y, core.y);
+  EXPECT_EQ(t.width, core.width);
+  EXPECT_EQ(t.height, core.height);
   EXPECT_FALSE(t.has_menu);
   EXPECT_FALSE(t.has_class);
-  EXPECT_EQ(t.font_points, 8);
-  EXPECT_EQ(t.font, L"MS Shell Dlg");
+  EXPECT_EQ(t.caption, Wide(core.caption));
+  EXPECT_EQ(t.font_points, core.font_points);
+  EXPECT_EQ(t.font, Wide(core.font));
 
-  constexpr DWORD kPush = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER;
-  constexpr DWORD kCheck = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-  constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFT;
-  const struct {
-    int id;
-    const wchar_t* window_class;
-    DWORD style;
-    int x, y, width, height;
-  } kControls[] = {
-      {1122, kButton, kPush, 267, 164, 50, 14},
-      {1123, kButton, kPush, 376, 161, 50, 20},
-      {1117, kButton, kPush, 103, 164, 70, 14},
-      {1118, kButton, kPush, 185, 161, 70, 20},
-      {1124, kButton, kCheck, 8, 112, 200, 12},
-      {1126, kStatic, kLabel, 315, 124, 60, 8},
-      {1127, kStatic, kLabel, 400, 124, 60, 8},
-      {1131, kButton, kCheck, 8, 124, 200, 12},
-  };
-  ASSERT_EQ(t.controls.size(), std::size(kControls));
+  ASSERT_EQ(t.controls.size(), core.controls.size());
   for (size_t i = 0; i < t.controls.size(); ++i) {
-    SCOPED_TRACE(kControls[i].id);
     const TemplateControl& c = t.controls[i];
-    EXPECT_EQ(c.id, kControls[i].id);
-    EXPECT_EQ(ClassName(c), kControls[i].window_class);
-    EXPECT_EQ(c.style, kControls[i].style);
+    const MainControl& want = core.controls[i];
+    SCOPED_TRACE(want.id);
+    EXPECT_EQ(c.id, want.id);
+    EXPECT_EQ(ClassName(c),
+              want.kind == MainControlKind::kLabel ? kStatic : kButton);
+    EXPECT_EQ(c.style, want.style);
     EXPECT_EQ(c.ex_style, 0u);
-    EXPECT_EQ(c.x, kControls[i].x);
-    EXPECT_EQ(c.y, kControls[i].y);
-    EXPECT_EQ(c.width, kControls[i].width);
-    EXPECT_EQ(c.height, kControls[i].height);
+    EXPECT_EQ(c.x, want.x);
+    EXPECT_EQ(c.y, want.y);
+    EXPECT_EQ(c.width, want.width);
+    EXPECT_EQ(c.height, want.height);
     EXPECT_EQ(c.text, L"");
   }
 }

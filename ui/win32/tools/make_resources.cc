@@ -1,7 +1,7 @@
-// Writes the resource script of the texts the Win32 program shows from the
-// core's own tables, so there is one source of every text: the string table
-// (IDs 1 to 80), menus 1 (Russian) and 2 (English) and the option dialogs 6
-// to 9. Runs on the build machine: make_resources OUTPUT.rc
+// Writes the resource script of the texts and dialogs the Win32 program shows
+// from the core's own tables, so each has one source: the string table (IDs 1
+// to 80), menus 1 (Russian) and 2 (English), the main dialog 1 and the option
+// dialogs 6 to 9. Runs on the build machine: make_resources OUTPUT.rc
 //
 // Every text is written as a wide string of \x escapes, so the script means
 // the same whatever code page the resource compiler assumes.
@@ -12,6 +12,7 @@
 
 #include "core/settings/settings_record.h"
 #include "core/texts/string_table.h"
+#include "core/window/main_template.h"
 #include "core/window/menu_commands.h"
 #include "core/window/option_templates.h"
 
@@ -116,14 +117,40 @@ void ControlClassAndStyle(const OptionControl& c, const char** window_class,
   }
 }
 
+const char* MainControlClass(MainControlKind kind) {
+  return kind == MainControlKind::kLabel ? "STATIC" : "BUTTON";
+}
+
+// The main window's dialog: no menu and no window class in the template, and
+// every control's text empty (the window sets them from the current
+// language).
+void WriteMainDialog(FILE* out, int resource) {
+  const MainDialogTemplate& t = MainTemplate();
+  std::fprintf(out, "%d DIALOG %d, %d, %d, %d\n", resource, t.x, t.y, t.width,
+               t.height);
+  std::fprintf(out, "STYLE 0x%08X\n", static_cast<unsigned>(t.style));
+  std::fprintf(out, "EXSTYLE 0x%08X\n", static_cast<unsigned>(t.ex_style));
+  std::fprintf(out, "CAPTION %s\n", WideLiteral(t.caption).c_str());
+  std::fprintf(out, "FONT %d, %s\nBEGIN\n", t.font_points,
+               WideLiteral(t.font).c_str());
+  for (const MainControl& c : t.controls) {
+    std::fprintf(out, "  CONTROL L\"\", %d, \"%s\", 0x%08X, %d, %d, %d, %d\n",
+                 c.id, MainControlClass(c.kind), static_cast<unsigned>(c.style),
+                 c.x, c.y, c.width, c.height);
+  }
+  std::fputs("END\n\n", out);
+}
+
 void WriteDialog(FILE* out, int resource, const OptionDialogTemplate& t) {
   std::fprintf(out, "%d DIALOG 0, 0, %d, %d\n", resource, t.width, t.height);
   // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER |
   // DS_SETFOREGROUND | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK.
   std::fputs("STYLE 0x90C80AC4\n", out);
   std::fprintf(out, "CAPTION %s\n", WideLiteral(t.caption).c_str());
-  // The system's dialog font, as for the main window (see quilvarden.rc).
-  std::fputs("FONT 8, \"MS Shell Dlg\"\nBEGIN\n", out);
+  // The font of the main window.
+  const MainDialogTemplate& main = MainTemplate();
+  std::fprintf(out, "FONT %d, %s\nBEGIN\n", main.font_points,
+               WideLiteral(main.font).c_str());
   for (size_t i = 0; i < t.control_count; ++i) {
     const OptionControl& c = t.controls[i];
     const char* window_class = "STATIC";
@@ -150,6 +177,7 @@ int Main(int argc, char** argv) {
   WriteStringTable(out);
   WriteMenu(out, 1, Language::kRussian);
   WriteMenu(out, 2, Language::kEnglish);
+  WriteMainDialog(out, 1);
   WriteDialog(out, 6, MessageDialogTemplate(Language::kRussian));
   WriteDialog(out, 7, MessageDialogTemplate(Language::kEnglish));
   WriteDialog(out, 8, PassesDialogTemplate(Language::kRussian));
