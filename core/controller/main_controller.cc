@@ -8,6 +8,7 @@
 #include "core/texts/group_digits.h"
 #include "core/texts/storage_texts.h"
 #include "core/window/layout.h"
+#include "core/window/main_template.h"
 #include "core/window/menu_commands.h"
 #include "core/window/progress_scale.h"
 
@@ -17,22 +18,6 @@ namespace {
 
 // How often the file in flight is polled for its progress.
 constexpr int kProgressPollMs = 50;
-
-// The texts of the template's controls.
-struct ControlText {
-  int id;
-  int slot;
-};
-constexpr ControlText kControlTexts[] = {
-    {kIdKill, kSlotKill},
-    {kIdClearList, kSlotClearList},
-    {kIdExit, kSlotExit},
-    {kIdStop, kSlotStop},
-    {kIdProcessReadOnly, kSlotProcessReadOnly},
-    {kIdReadOnlyLabel, kSlotReadOnlyLegend},
-    {kIdHiddenLabel, kSlotHidden},
-    {kIdDeleteFiles, kSlotDeleteFiles},
-};
 
 constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
                                        kSlotStatusHeader};
@@ -118,8 +103,8 @@ WindowBox MainController::Placement(const std::vector<ScreenArea>& screens) {
 }
 
 void MainController::ShowTexts() {
-  for (const ControlText& t : kControlTexts) {
-    view_->SetControlText(t.id, texts_.slot(t.slot));
+  for (const MainControl& c : MainTemplate().controls) {
+    view_->SetControlText(c.id, texts_.slot(c.text_slot));
   }
   for (int i = 0; i < 3; ++i) {
     view_->SetColumnHeader(i, texts_.slot(kColumnHeaderSlots[i]));

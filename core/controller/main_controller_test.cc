@@ -7,6 +7,7 @@
 #include "core/settings/extra_options.h"
 #include "core/texts/storage_texts.h"
 #include "core/window/layout.h"
+#include "core/window/main_template.h"
 #include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
 #include "test_support/fake_env.h"
@@ -77,19 +78,10 @@ class ControllerTextsTest : public ControllerTest,
 TEST_P(ControllerTextsTest, AttachShowsEveryTextOfTheLanguage) {
   const Language language = GetParam();
   EXPECT_EQ(view_.language, language);
-  const std::pair<int, int> kTexts[] = {
-      {kIdKill, kSlotKill},
-      {kIdClearList, kSlotClearList},
-      {kIdExit, kSlotExit},
-      {kIdStop, kSlotStop},
-      {kIdProcessReadOnly, kSlotProcessReadOnly},
-      {kIdReadOnlyLabel, kSlotReadOnlyLegend},
-      {kIdHiddenLabel, kSlotHidden},
-      {kIdDeleteFiles, kSlotDeleteFiles},
-  };
-  EXPECT_EQ(view_.control_texts.size(), std::size(kTexts));
-  for (const auto& [id, slot] : kTexts) {
-    EXPECT_EQ(view_.control_texts[id], SlotText(language, slot)) << id;
+  EXPECT_EQ(view_.control_texts.size(), MainTemplate().controls.size());
+  for (const MainControl& c : MainTemplate().controls) {
+    EXPECT_EQ(view_.control_texts[c.id], SlotText(language, c.text_slot))
+        << c.id;
   }
   EXPECT_EQ(view_.headers[0], SlotText(language, kSlotFilenameHeader));
   EXPECT_EQ(view_.headers[1], SlotText(language, kSlotSizeHeader));

@@ -11,6 +11,7 @@
 
 #include "core/settings/settings_record.h"
 #include "core/window/layout.h"
+#include "core/window/main_template.h"
 #include "core/window/row_colours.h"
 #include "ui/qt/file_list_model.h"
 #include "ui/qt/file_list_view.h"
@@ -21,37 +22,23 @@ namespace quilvarden {
 
 namespace {
 
-// The controls of the window template, in dialog units.
-struct TemplateControl {
-  int id;
-  int x, y, width, height;
-};
-constexpr TemplateControl kTemplateControls[] = {
-    {kIdExit, 267, 164, 50, 14},           {kIdStop, 376, 161, 50, 20},
-    {kIdClearList, 103, 164, 70, 14},      {kIdKill, 185, 161, 70, 20},
-    {kIdProcessReadOnly, 8, 112, 200, 12}, {kIdReadOnlyLabel, 315, 124, 60, 8},
-    {kIdHiddenLabel, 400, 124, 60, 8},     {kIdDeleteFiles, 8, 124, 200, 12},
-};
-
-QWidget* MakeTemplateControl(int id, QWidget* parent) {
-  switch (id) {
-    case kIdProcessReadOnly:
-    case kIdDeleteFiles:
+QWidget* MakeTemplateControl(MainControlKind kind, QWidget* parent) {
+  switch (kind) {
+    case MainControlKind::kCheckBox:
       return new QCheckBox(parent);
-    case kIdReadOnlyLabel:
-    case kIdHiddenLabel: {
+    case MainControlKind::kLabel: {
       auto* label = new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return label;
     }
-    default: {
-      auto* button = new QPushButton(parent);
-      button->setAutoDefault(false);
-      button->setDefault(false);
-      return button;
-    }
+    case MainControlKind::kPushButton:
+      break;
   }
+  auto* button = new QPushButton(parent);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
 }
 
 QProgressBar* MakeBar(QWidget* parent) {
@@ -109,8 +96,9 @@ QTableView* MakeList(QWidget* parent, FileListModel* model) {
 
 MainControls MakeMainControls(QWidget* client, FileListModel* model) {
   MainControls made;
-  for (const TemplateControl& c : kTemplateControls) {
-    QWidget* widget = MakeTemplateControl(c.id, client);
+  // In the template's order, the order of tabbing through them.
+  for (const MainControl& c : MainTemplate().controls) {
+    QWidget* widget = MakeTemplateControl(c.kind, client);
     widget->setGeometry(DialogUnitsToPixelsX(c.x), DialogUnitsToPixelsY(c.y),
                         DialogUnitsToPixelsX(c.width),
                         DialogUnitsToPixelsY(c.height));
@@ -118,8 +106,8 @@ MainControls MakeMainControls(QWidget* client, FileListModel* model) {
   }
 
   // The controls made at run time, for the template's client rectangle.
-  const int right = DialogUnitsToPixelsX(kMainTemplateWidthUnits);
-  const int bottom = DialogUnitsToPixelsY(kMainTemplateHeightUnits);
+  const int right = DialogUnitsToPixelsX(MainTemplate().width);
+  const int bottom = DialogUnitsToPixelsY(MainTemplate().height);
   const auto place = [&](QWidget* widget, int id) {
     const LayoutRecord r = RunTimeControlRect(id, right, bottom);
     widget->setGeometry(r.x, r.y, r.width, r.height);

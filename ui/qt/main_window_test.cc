@@ -16,6 +16,7 @@
 
 #include "core/texts/string_table.h"
 #include "core/window/layout.h"
+#include "core/window/main_template.h"
 #include "core/window/menu_commands.h"
 #include "ui/qt/application.h"
 #include "ui/qt/file_list_model.h"
@@ -108,19 +109,9 @@ void MainWindowTest::TextsOfEachLanguage() {
 
   QCOMPARE(w.windowTitle(), QStringLiteral("Quilvarden"));
   QCOMPARE(ButtonText(w, kIdKill), kill);
-  const struct {
-    int id;
-    int slot;
-  } controls[] = {
-      {kIdKill, kSlotKill},
-      {kIdClearList, kSlotClearList},
-      {kIdExit, kSlotExit},
-      {kIdStop, kSlotStop},
-      {kIdProcessReadOnly, kSlotProcessReadOnly},
-      {kIdDeleteFiles, kSlotDeleteFiles},
-  };
-  for (const auto& c : controls) {
-    QCOMPARE(ButtonText(w, c.id), Qs(SlotText(language, c.slot)));
+  for (const MainControl& c : MainTemplate().controls) {
+    if (c.kind == MainControlKind::kLabel) continue;
+    QCOMPARE(ButtonText(w, c.id), Qs(SlotText(language, c.text_slot)));
   }
   QCOMPARE(static_cast<QLabel*>(w.Control(kIdReadOnlyLabel))->text(),
            Qs(SlotText(language, kSlotReadOnlyLegend)));
