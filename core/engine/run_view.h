@@ -1,5 +1,6 @@
-// What the run control needs of the screen. The Qt main window implements it;
-// tests fake it.
+// What the run control needs of the screen. The main window's controller
+// (core/controller/main_controller.h) implements it over the front end's
+// view; the engine's tests fake it.
 
 #ifndef QUILVARDEN_CORE_ENGINE_RUN_VIEW_H_
 #define QUILVARDEN_CORE_ENGINE_RUN_VIEW_H_
