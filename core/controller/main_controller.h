@@ -98,6 +98,8 @@ class MainController final : private RunView,
   bool worker_abandoned() const { return worker_abandoned_; }
 
   KillRun& run() { return *run_; }
+  // The rows the view's list shows.
+  const FileList& files() const { return files_; }
   const HolderLookup* holders() const { return holders_.get(); }
   const Texts& texts() const { return texts_; }
   FileList& files() { return files_; }

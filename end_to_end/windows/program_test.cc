@@ -1,7 +1,8 @@
 // The Win32 program itself, started as separate processes under Wine: a
-// first start opens the window and stores its record when closed; with
-// "Allow Only One Instance" on, a second start hands its files to the
-// running window and ends, and one without files ends at once.
+// first start opens the window and stores its record when closed, ending
+// with exit code 1 as every normal end does; with "Allow Only One Instance"
+// on, a second start hands its files to the running window and ends with
+// 0, and one without files ends at once, with 0 too.
 //   wine_program_test PATH-OF-quilvarden.exe   (a Unix path is taken as Z:)
 
 #include <cstdio>
@@ -116,8 +117,9 @@ TEST(ProgramTest, FirstStartShowsTheWindowAndStoresItsRecordWhenClosed) {
   GetDlgItemTextW(window, 1118, kill, 32);
   EXPECT_EQ(std::wstring(kill), L"K I L L");
   EXPECT_EQ(ListedRows(window), 0);
+  // The close box is a normal end.
   PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_GE(first.WaitForExit(), 0);
+  EXPECT_EQ(first.WaitForExit(), 1);
   const std::vector<BYTE> record = StoredRecord();
   ASSERT_EQ(record.size(), 108u);
   EXPECT_EQ(record[0], 40);  // English
@@ -162,8 +164,19 @@ TEST(ProgramTest, ASecondStartHandsItsFilesToTheRunningWindow) {
     EXPECT_EQ(third.WaitForExit(), 0);
   }
   PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_GE(running.WaitForExit(), 0);
+  EXPECT_EQ(running.WaitForExit(), 1);
   DeleteFileW(file.c_str());
+  ForgetSettings();
+}
+
+TEST(ProgramTest, ExitWhenIdleEndsNormallyAndStoresTheRecord) {
+  ForgetSettings();
+  Start start(L"");
+  const HWND window = start.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  PostMessageW(GetDlgItem(window, 1122), BM_CLICK, 0, 0);
+  EXPECT_EQ(start.WaitForExit(), 1);
+  EXPECT_EQ(StoredRecord().size(), 108u);
   ForgetSettings();
 }
 

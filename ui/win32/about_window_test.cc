@@ -5,6 +5,7 @@
 #include "ui/win32/about_window.h"
 
 #include "core/window/about_scene.h"
+#include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"

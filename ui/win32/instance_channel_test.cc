@@ -60,9 +60,9 @@ TEST(InstanceChannelTest, HandedFilesWaitForTheNextRun) {
   InstanceReceiver receiver;
   ASSERT_TRUE(receiver.Listen(GetModuleHandleW(nullptr),
                               [&](std::vector<std::string> paths) {
-                                f.window->AcceptPaths(paths, true);
+                                f.controller->ListPaths(paths, true);
                               }));
-  f.window->AcceptPaths({"/d/a"});
+  f.List({"/d/a"});
   f.answers = {IDYES};
   SendMessageW(f.Control(kIdKill), BM_CLICK, 0, 0);
   ASSERT_TRUE(SendPathsToRunningInstance({"/d/b"}));

@@ -1,63 +1,58 @@
 // The Win32 program's one permanent window: a modeless dialog made from
 // dialog resource 1, completed with the file list, the two progress bars,
-// the legend swatches and the status bar, with its menu.
+// the legend swatches and the status bar, with its menu. It is the view of
+// the core's MainController: it draws what the controller says and hands it
+// every command, key, drop, timer and close.
 
 #ifndef QUILVARDEN_UI_WIN32_MAIN_WINDOW_H_
 #define QUILVARDEN_UI_WIN32_MAIN_WINDOW_H_
 
-#include <cstdint>
-#include <memory>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/engine/fill_pool.h"
-#include "core/engine/holder_lookup.h"
-#include "core/engine/kill_run.h"
-#include "core/engine/kill_worker.h"
-#include "core/env.h"
-#include "core/filelist/file_list.h"
-#include "core/settings/extra_options.h"
-#include "core/settings/settings_record.h"
-#include "core/texts/language.h"
-#include "core/texts/string_table.h"
+#include "core/controller/main_controller.h"
+#include "core/controller/main_view.h"
 #include "core/window/layout.h"
-#include "core/window/menu_commands.h"
 #include "ui/win32/about_window.h"
-#include "ui/win32/run_panel.h"
+#include "ui/win32/file_list_view.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {
 
-// The main window. It holds references to the program-wide state that the
-// application owns and owns the run control, whose view is the window's
-// RunPanel. Each file of a run is written on the worker's thread; its
-// completion comes back to the window's thread as a posted message. Closing
-// the window (close box, "Exit", Alt+F4) copies its placement, check boxes
-// and column widths into the settings record and destroys it; the
-// destruction posts the quit message that ends the message loop.
-class MainWindow final : public FileListObserver {
+// The main window's timers (the About window has its own, on itself).
+constexpr UINT_PTR kTimerRunTick = 1;
+constexpr UINT_PTR kTimerProgressPoll = 3;
+
+// The message the window is posted when a task was handed to Post.
+constexpr UINT kMessageRunPosted = WM_APP + 1;
+
+// Shows a message box and returns the button chosen (IDYES, IDOK, ...), as
+// MessageBoxW does. Tests put their own in its place to see what is asked.
+using MessageBoxFunction =
+    std::function<int(HWND owner, const std::wstring& text,
+                      const std::wstring& caption, UINT flags)>;
+
+// A close that the controller decides for closes the About window and
+// destroys the window; the object lives on without it.
+class MainWindow final : public MainView {
  public:
-  // `extra` holds the options stored beside the record, as loaded at start;
-  // the window's menu changes and stores them.
-  MainWindow(HINSTANCE instance, Env& env, SettingsRecord& settings,
-             Texts& texts, FileList& files, FillPool& fill,
-             ExtraOptions& extra);
+  // `controller` must outlive the window.
+  MainWindow(HINSTANCE instance, MainController& controller);
+  // Detaches the controller first: the file in flight stops and the worker
+  // is waited for while the window still takes what it posts.
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  // Creates the window from its template, places it from the settings
-  // record (clamped to the work area of its monitor), shows it and accepts
-  // drops. False when the window cannot be made.
+  // Creates the window from its template and attaches it to the
+  // controller, places it where the controller says for the monitors there
+  // are, shows it, maximized and with the column widths as the record
+  // holds them, and accepts drops. False when the window cannot be made.
   bool Create();
-
-  // Lists `paths` (UTF-8, as the system names them) exactly as a drop of
-  // them: the rows and the totals, then the table-full message and one
-  // message when anything was left out. `handed_off`: the files came from a
-  // second start; during a run the new rows wait for the next run.
-  void AcceptPaths(const std::vector<std::string>& paths,
-                   bool handed_off = false);
 
   // Whether `message` is for this window's dialog manager (keyboard
   // navigation); the message loop then does not dispatch it itself.
@@ -65,80 +60,64 @@ class MainWindow final : public FileListObserver {
 
   HWND hwnd() const { return hwnd_; }
   HWND Control(int id) const;
-  KillRun& Run() { return kill_run_; }
   const LayoutTable& Layout() const { return layout_; }
   AboutWindow& About() { return about_; }
-  bool IsClosed() const { return run_panel_.window_closed(); }
-  // The window was closed a second time while the worker still held a file
-  // (a file system that does not answer): the process must end without
-  // waiting for the worker.
-  bool WorkerAbandoned() const { return worker_abandoned_; }
   void SetMessageBox(MessageBoxFunction function) {
-    run_panel_.SetMessageBox(std::move(function));
+    message_box_ = std::move(function);
   }
-  // Whether destroying the window posts the quit message (on by default).
-  void SetQuitOnDestroy(bool quit) { quit_on_destroy_ = quit; }
 
-  // FileListObserver: the virtual list follows the rows.
-  void RowsInserted(size_t first, size_t count) override;
-  void RowChanged(size_t index) override;
-  void RowRemoved(size_t index) override;
-  void RowsCleared() override;
+  // MainView.
+  void SetControlText(int id, const std::string& text) override;
+  void SetColumnHeader(int column, const std::string& text) override;
+  void ShowTotals(const std::string& files, const std::string& size) override;
+  void ShowActivity(const std::string& text) override;
+  void ShowMenu(Language language, const std::vector<MenuEntry>& menu) override;
+  void SetMenuChecked(int command, bool checked) override;
+  void ShowLanguage(Language language) override;
+  void ShowControl(int id, bool shown) override;
+  void EnableControl(int id, bool enabled) override;
+  bool IsChecked(int id) override;
+  void SetChecked(int id, bool checked) override;
+  void ShowBar(int id, const BarRange& range) override;
+  bool Ask(const MessageRequest& request) override;
+  void StartTimer(ViewTimer timer, int interval_ms) override;
+  void StopTimer(ViewTimer timer) override;
+  void OpenAbout(Language language) override;
+  void RunOptionDialog(OptionDialog dialog, SettingsRecord* settings) override;
+  ClosingState ReadClosingState() override;
+  void RequestClose() override;
+  // Any thread. Tasks posted while there is no window wait for a window
+  // that never comes.
+  void Post(std::function<void()> task) override;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wparam,
                                      LPARAM lparam);
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void Initialise();
-  void BuildControls();
-  void RecordLayout();
-  void BuildMenu();
-  void SetControlTexts();
-  void Place();
-  void ApplyLayout(int width, int height);
-  void Command(int id);
-  void SwitchTo(Language language);
   INT_PTR Notify(NMHDR* header);
-  LRESULT RowCustomDraw(NMLVCUSTOMDRAW* draw) const;
-  void FillDisplayInfo(NMLVDISPINFOW* info);
-  // The row's tooltip: for the status column the status text, else the
-  // whole path and what the core adds about the file.
-  void FillInfoTip(NMLVGETINFOTIPW* tip) const;
+  void SetStatusPart(int part, const std::string& text);
+  // Runs, in order, the tasks posted so far.
+  void RunPosted();
   void Close();
+  // Sets the dialog's window handle, under the lock Post reads it with.
+  void SetWindow(HWND hwnd);
 
   HINSTANCE instance_;
-  Env& env_;
-  SettingsRecord& settings_;
-  Texts& texts_;
-  FileList& files_;
-  ExtraOptions& extra_options_;
-  // The run's view and the target of what the worker and the lookup post;
-  // it goes after both.
-  RunPanel run_panel_;
-  std::unique_ptr<ThreadKillWorker> worker_;
-  KillRun kill_run_;
-
+  MainController& controller_;
+  FileListView list_;
   HWND hwnd_ = nullptr;
-  HWND list_ = nullptr;
-  HWND file_bar_ = nullptr;
-  HWND total_bar_ = nullptr;
-  HWND read_only_swatch_ = nullptr;
-  HWND hidden_swatch_ = nullptr;
-  HWND status_ = nullptr;
   HBRUSH read_only_brush_ = nullptr;
   HBRUSH hidden_brush_ = nullptr;
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;
   LayoutTable layout_;
   AboutWindow about_;
-  // The text handed to the list for the cell it asked for last.
-  std::wstring cell_text_;
-  // Who holds the files of busy rows; it posts its answers to the panel,
-  // and goes before the window does.
-  std::unique_ptr<HolderLookup> holders_;
+  MessageBoxFunction message_box_;
 
-  bool worker_abandoned_ = false;
-  bool quit_on_destroy_ = true;
+  // hwnd_ is written under posted_mu_ and read under it by Post.
+  std::mutex posted_mu_;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace quilvarden

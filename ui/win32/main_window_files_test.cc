@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/filelist/file_list.h"
+#include "core/window/menu_commands.h"
 #include "core/window/option_rules.h"
 #include "gtest/gtest.h"
 #include "platform/win32/win_env.h"
@@ -229,7 +230,7 @@ TEST_F(FilesRunTest, AVerifiedKillReadsBackAndDeletesTheFiles) {
   ASSERT_TRUE(WriteBytes(folder.Sub(L"\U0001F600"), "s"));
   Drop({L"big.bin", L"\U0001F600"});
   SendMessageW(f.window->hwnd(), WM_COMMAND, MAKEWPARAM(kCommandVerify, 0), 0);
-  ASSERT_TRUE(f.window->Run().verify_after_writing());
+  ASSERT_TRUE(f.controller->run().verify_after_writing());
   CheckDlgButton(f.window->hwnd(), kIdDeleteFiles, BST_CHECKED);
   f.answers = {IDYES};
   Click(kIdKill);
@@ -306,7 +307,7 @@ TEST_F(LongRunTest, StopEndsTheFilePartWayAndKeepsItsName) {
 TEST_F(LongRunTest, ExitAnsweredNoGoesOnAndYesClosesOnceTheFileIsLetGo) {
   f.answers = {IDNO};
   Click(kIdExit);
-  EXPECT_FALSE(f.window->IsClosed());
+  EXPECT_FALSE(f.controller->closed());
   EXPECT_EQ(Activity(), L"Killing files.....");
   // Still writing after the answer.
   const LRESULT before =
@@ -317,7 +318,7 @@ TEST_F(LongRunTest, ExitAnsweredNoGoesOnAndYesClosesOnceTheFileIsLetGo) {
 
   f.answers = {IDYES};
   Click(kIdExit);
-  ASSERT_TRUE(PumpUntil([&] { return f.window->IsClosed(); }));
+  ASSERT_TRUE(PumpUntil([&] { return f.controller->closed(); }));
   EXPECT_TRUE(ReadBytes(folder.Sub(L"long")).has_value());
 }
 

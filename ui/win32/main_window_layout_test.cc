@@ -177,7 +177,7 @@ TEST(PlacementTest, AMaximizedWindowStoresItsNormalRectangle) {
   ASSERT_TRUE(f.window->Create());
   ShowWindow(f.window->hwnd(), SW_MAXIMIZE);
   SendMessageW(f.window->hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(f.window->IsClosed());
+  EXPECT_TRUE(f.controller->closed());
   EXPECT_EQ(f.settings.maximized, 1);
   EXPECT_EQ(f.settings.windowLeft, 50);
   EXPECT_EQ(f.settings.windowTop, 60);
@@ -199,7 +199,7 @@ TEST(ColourTest, RowsAndSwatchesGetTheirColours) {
   f.env.AddFile("/d/.both", "b");
   f.env.SetReadOnly("/d/.both", true);
   ASSERT_TRUE(f.window->Create());
-  f.window->AcceptPaths({"/d/plain", "/d/ro", "/d/.hidden", "/d/.both"});
+  f.List({"/d/plain", "/d/ro", "/d/.hidden", "/d/.both"});
   ASSERT_EQ(f.files.size(), 4u);
 
   const auto draw = [&](DWORD stage, size_t item, NMLVCUSTOMDRAW* record) {

@@ -211,14 +211,14 @@ TEST_F(RunTest, ExitDuringARunAsksAndGoesOnOrCloses) {
   EXPECT_EQ(f.asked[1].flags, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
   EXPECT_EQ(f.asked[1].caption, L"Files killing is not completed !");
   ASSERT_TRUE(PumpUntil([&] { return Activity() == L"Done."; }));
-  EXPECT_FALSE(f.window->IsClosed());
+  EXPECT_FALSE(f.controller->closed());
 
   SendMessageW(f.window->hwnd(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({L"/d/b"})), 0);
   f.answers = {IDYES, IDYES};
   Click(f.Control(kIdKill));
   Click(f.Control(kIdExit));
-  EXPECT_TRUE(f.window->IsClosed());
+  EXPECT_TRUE(f.controller->closed());
   EXPECT_EQ(f.window->hwnd(), nullptr);
   EXPECT_EQ(f.env.Content("/d/b"), "bbbb");
 }
@@ -230,7 +230,7 @@ TEST_F(RunTest, ExitWhenIdleClosesAndRecordsTheWindow) {
   SendMessageW(f.Control(kIdFileList), LVM_SETCOLUMNWIDTH, 0, 222);
   Click(f.Control(kIdExit));
   EXPECT_TRUE(f.asked.empty());
-  EXPECT_TRUE(f.window->IsClosed());
+  EXPECT_TRUE(f.controller->closed());
   EXPECT_EQ(f.settings.deleteFiles, 1);
   EXPECT_EQ(f.settings.processReadOnly, 0);
   EXPECT_EQ(f.settings.columnWidths[0], 222);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
 #include "ui/win32/resource_ids.h"
 #include "ui/win32/win32_test_support.h"
@@ -108,7 +109,7 @@ TEST_P(MainWindowLanguageTest, SwitchesEveryTextAndStoresAtOnce) {
   f.settings.oneInstance = 1;
   f.env.AddFile("/d/a", "12345");
   ASSERT_TRUE(f.window->Create());
-  f.window->AcceptPaths({"/d/a"});
+  f.List({"/d/a"});
   const int writes = f.env.options_writes();
 
   // The language already shown changes nothing and stores nothing.

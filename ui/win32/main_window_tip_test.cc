@@ -43,7 +43,7 @@ TEST_P(TipTest, PathTipTellsLinksAndStorageAndStatusTipTheWholeStatus) {
   const uint8_t storage = kStorageCopyOnWrite | kStorageFlash;
   f.env.SetStorage(u8"/m/Жук", storage);
   ASSERT_TRUE(f.window->Create());
-  f.window->AcceptPaths({u8"/m/Жук", "/d/plain"});
+  f.List({u8"/m/Жук", "/d/plain"});
   ASSERT_EQ(f.files.size(), 2u);
 
   EXPECT_EQ(Tip(f, 0, 0), L"/m/Жук\n" +
@@ -67,7 +67,7 @@ TEST_P(TipTest, ABusyRowsTipsNameWhoHoldsItsFile) {
   f.env.SetHolders("/d/held", report);
   f.env.FailOp(FakeOp::kOpen, "/d/held", FsStatus::kBusy);
   ASSERT_TRUE(f.window->Create());
-  f.window->AcceptPaths({"/d/held"});
+  f.List({"/d/held"});
   f.answers = {IDYES};
   SendMessageW(f.Control(kIdKill), BM_CLICK, 0, 0);
 
@@ -87,7 +87,7 @@ TEST(TipCutTest, ALongTipIsCutToTheRoomAndNeverInsideAPair) {
   Fixture f(FirstStartRecord(Language::kEnglish));
   f.env.AddFile(u8"/d/ab\U0001F600c", "1");
   ASSERT_TRUE(f.window->Create());
-  f.window->AcceptPaths({u8"/d/ab\U0001F600c"});
+  f.List({u8"/d/ab\U0001F600c"});
   // "/d/ab" and the pair's first half fit in 6 characters and the end mark.
   EXPECT_EQ(Tip(f, 0, 0, 7), L"/d/ab");
   EXPECT_EQ(Tip(f, 0, 0, 8), L"/d/ab\U0001F600");

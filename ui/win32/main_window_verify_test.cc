@@ -6,6 +6,7 @@
 
 #include "core/settings/extra_options.h"
 #include "core/texts/storage_texts.h"
+#include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
 #include "test_support/scratch_settings.h"
 #include "ui/win32/main_window.h"
@@ -48,11 +49,11 @@ TEST(VerifyMenuTest, StoredBesideTheRecordAtOnceAndReadByTheNextWindow) {
   EXPECT_TRUE(item.last);
   EXPECT_EQ(item.text, Wide(VerifyMenuText(Language::kRussian)));
   EXPECT_FALSE(item.checked);  // off by default
-  EXPECT_FALSE(f.window->Run().verify_after_writing());
+  EXPECT_FALSE(f.controller->run().verify_after_writing());
 
   Command(f, kCommandVerify);
   EXPECT_TRUE(ReadVerifyItem(f.window->hwnd()).checked);
-  EXPECT_TRUE(f.window->Run().verify_after_writing());
+  EXPECT_TRUE(f.controller->run().verify_after_writing());
   EXPECT_EQ(LoadExtraOptions(*scratch.NewEnv()).flags, kFlagVerifyAfterWriting);
   // The 108-byte record is not written for it.
   EXPECT_FALSE(scratch.StoredBytes().has_value());
@@ -67,10 +68,10 @@ TEST(VerifyMenuTest, StoredBesideTheRecordAtOnceAndReadByTheNextWindow) {
   Fixture again(FirstStartRecord(Language::kEnglish), scratch.NewEnv());
   ASSERT_TRUE(again.window->Create());
   EXPECT_TRUE(ReadVerifyItem(again.window->hwnd()).checked);
-  EXPECT_TRUE(again.window->Run().verify_after_writing());
+  EXPECT_TRUE(again.controller->run().verify_after_writing());
   Command(again, kCommandVerify);
   EXPECT_FALSE(ReadVerifyItem(again.window->hwnd()).checked);
-  EXPECT_FALSE(again.window->Run().verify_after_writing());
+  EXPECT_FALSE(again.controller->run().verify_after_writing());
   EXPECT_EQ(LoadExtraOptions(*scratch.NewEnv()).flags, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/window/menu_commands.h"
 #include "core/window/option_rules.h"
 #include "core/window/option_templates.h"
 #include "gtest/gtest.h"

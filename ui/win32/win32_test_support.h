@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controller/main_controller.h"
 #include "core/engine/fill_pool.h"
 #include "core/filelist/file_list.h"
 #include "core/settings/settings_record.h"
@@ -42,7 +43,8 @@ struct AskedBox {
   UINT flags;
 };
 
-// The state the application owns and the window over it, not yet created,
+// The state the application owns, the controller over it (with a worker
+// thread of its own) and the window over the controller, not yet created,
 // over the in-memory `env` or, when one is given, over `real_env`. Message
 // boxes are not shown: each is recorded and answered with the next of
 // `answers` (IDNO when none is left).
@@ -55,9 +57,10 @@ struct Fixture {
         fill(used()),
         extra(LoadExtraOptions(used())) {
     fill.BuildFillPool();
-    window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), used(),
-                                          settings, texts, files, fill, extra);
-    window->SetQuitOnDestroy(false);
+    controller = std::make_unique<MainController>(used(), settings, texts,
+                                                  files, fill, extra);
+    window =
+        std::make_unique<MainWindow>(GetModuleHandleW(nullptr), *controller);
     window->SetMessageBox([this](HWND owner, const std::wstring& text,
                                  const std::wstring& caption, UINT flags) {
       asked.push_back({owner, text, caption, flags});
@@ -71,6 +74,10 @@ struct Fixture {
 
   Env& used() { return real ? *real : static_cast<Env&>(env); }
   HWND Control(int id) const { return window->Control(id); }
+  // Lists `paths` as a drop of them would.
+  void List(const std::vector<std::string>& paths) {
+    controller->ListPaths(paths, false);
+  }
 
   FakeEnv env;
   std::unique_ptr<Env> real;
@@ -79,6 +86,8 @@ struct Fixture {
   FileList files;
   FillPool fill;
   ExtraOptions extra;
+  // The window goes first, and detaches the controller as it goes.
+  std::unique_ptr<MainController> controller;
   std::unique_ptr<MainWindow> window;
   std::vector<AskedBox> asked;
   std::deque<int> answers;

@@ -1,0 +1,28 @@
+// The controls the main window makes at run time beside its template's, and
+// the layout that keeps all of them in place as the window is resized.
+
+#ifndef QUILVARDEN_UI_WIN32_MAIN_CONTROLS_H_
+#define QUILVARDEN_UI_WIN32_MAIN_CONTROLS_H_
+
+#include "core/window/layout.h"
+#include "ui/win32/file_list_view.h"
+#include "ui/win32/win32_api.h"
+
+namespace quilvarden {
+
+// Makes the file list (through `list`), both progress bars, both legend
+// swatches and the status bar with its three parts in `dialog`, where the
+// core places them for its client area.
+void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list);
+
+// The places of the controls in `dialog` as they are now, each in its
+// client coordinates.
+LayoutTable RecordLayout(HWND dialog);
+
+// Moves and sizes the controls of `dialog` as `layout` places them for a
+// client area of `width` x `height`.
+void ApplyLayout(HWND dialog, const LayoutTable& layout, int width, int height);
+
+}  // namespace quilvarden
+
+#endif  // QUILVARDEN_UI_WIN32_MAIN_CONTROLS_H_
