@@ -41,6 +41,11 @@ MenuEntry Popup(std::string_view label, std::vector<MenuEntry> items) {
 
 }  // namespace
 
+std::string StartQuestion(const Texts& texts, const FileList& files) {
+  return StartConfirmation(texts, files.LinkedRowCount()) +
+         StorageConfirmLines(texts.language(), files.StorageRowCounts());
+}
+
 MainController::MainController(Env& env, SettingsRecord& settings, Texts& texts,
                                FileList& files, FillPool& fill,
                                ExtraOptions& extra, KillWorker* worker)

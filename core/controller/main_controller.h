@@ -20,13 +20,18 @@
 #include "core/engine/run_view.h"
 #include "core/env.h"
 #include "core/filelist/file_list.h"
-#include "core/program/window_commands.h"
 #include "core/settings/extra_options.h"
 #include "core/settings/settings_record.h"
 #include "core/texts/string_table.h"
 #include "core/window/placement.h"
 
 namespace quilvarden {
+
+// The question "K I L L" asks before a run, in the texts' language: the
+// start confirmation, with how many listed files have other names, and one
+// line per kind of storage where overwriting cannot reach every copy, with
+// how many listed files are on it. The user decides; nothing is refused.
+std::string StartQuestion(const Texts& texts, const FileList& files);
 
 // What the view does with a close of the window.
 enum class CloseDecision : uint8_t {

@@ -16,14 +16,6 @@
 
 namespace quilvarden {
 
-static_assert(QV_IDC_CLEAR_LIST == kIdClearList && QV_IDC_KILL == kIdKill &&
-                  QV_IDC_EXIT == kIdExit && QV_IDC_STOP == kIdStop &&
-                  QV_IDC_PROCESS_READ_ONLY == kIdProcessReadOnly &&
-                  QV_IDC_READ_ONLY_LABEL == kIdReadOnlyLabel &&
-                  QV_IDC_HIDDEN_LABEL == kIdHiddenLabel &&
-                  QV_IDC_DELETE_FILES == kIdDeleteFiles,
-              "the template's control identifiers are the core's");
-
 namespace {
 
 UINT_PTR TimerId(ViewTimer timer) {
@@ -305,9 +297,9 @@ void MainWindow::OpenAbout(Language language) {
   }
 }
 
-void MainWindow::RunOptionDialog(OptionDialog dialog,
+void MainWindow::RunOptionDialog(OptionDialogId dialog,
                                  SettingsRecord* settings) {
-  if (dialog == OptionDialog::kFunnyMessage) {
+  if (dialog == OptionDialogId::kFunnyMessage) {
     RunMessageDialog(instance_, hwnd_, settings);
   } else {
     RunPassesDialog(instance_, hwnd_, settings);

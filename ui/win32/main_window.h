@@ -83,7 +83,8 @@ class MainWindow final : public MainView {
   void StartTimer(ViewTimer timer, int interval_ms) override;
   void StopTimer(ViewTimer timer) override;
   void OpenAbout(Language language) override;
-  void RunOptionDialog(OptionDialog dialog, SettingsRecord* settings) override;
+  void RunOptionDialog(OptionDialogId dialog,
+                       SettingsRecord* settings) override;
   ClosingState ReadClosingState() override;
   void RequestClose() override;
   // Any thread. Tasks posted while there is no window wait for a window
