@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/win32/win_file_system.h"
+#include "platform/win32/win_beneath.h"
 #include "platform/win32/windows_api.h"
 
 namespace quilvarden {
