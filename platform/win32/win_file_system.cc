@@ -173,7 +173,7 @@ class WinOverwriteFile final : public OverwriteFile {
   }
 
   FsStatus Close() override {
-    if (!file_.valid()) return FsStatus::kOk;
+    if (!file_.valid()) return FsStatus::kIoError;  // closed already
     if (removed_ && !OpenedPathLeadsTo(FilePath(), id_)) {
       // As in Remove: the removal is taken back rather than made through a
       // path that leads elsewhere now.
@@ -223,6 +223,13 @@ class WinOverwriteFile final : public OverwriteFile {
     name_ = new_name;
     place_.name = wide;
     return FlushFolder();
+  }
+
+  // Makes the folder's changes not yet synced reach the device: kOk at once
+  // when there are none; kIoError when the folder could not be opened for
+  // that, or the flush fails.
+  FsStatus SyncFolder() override {
+    return unsynced_ ? FlushFolder() : FsStatus::kOk;
   }
 
   FsStatus Remove() override {
@@ -286,13 +293,6 @@ class WinOverwriteFile final : public OverwriteFile {
     const NTSTATUS status = NtSetInformationFile(
         h, &io, &disposition, sizeof disposition, kFileDispositionInformation);
     return NT_SUCCESS(status) ? FsStatus::kOk : StatusOfNt(status);
-  }
-
-  // Makes the folder's changes not yet synced reach the device: kOk at once
-  // when there are none; kIoError when the folder could not be opened for
-  // that, or the flush fails.
-  FsStatus SyncFolder() override {
-    return unsynced_ ? FlushFolder() : FsStatus::kOk;
   }
 
   // Makes a name change just made reach the device, and remembers whether
