@@ -154,6 +154,7 @@ class WinBackend final : public Backend {
 
 using RealBackend = WinBackend;
 constexpr char kRealBackendName[] = "win32";
+constexpr PathStyle kRealPathStyle = PathStyle::kWindows;
 
 }  // namespace
 }  // namespace quilvarden

@@ -191,6 +191,7 @@ TEST(InstanceMarkerTest, NameLivesWhileAnyInstanceLives) {
   auto first = std::make_unique<WinEnv>(options);
   EXPECT_FALSE(first->CreateInstanceMarker());
   EXPECT_FALSE(first->CreateInstanceMarker()) << "a second call answers alike";
+  EXPECT_EQ(first->InstanceFolder(), "") << "a mutex is in no folder";
   auto second = std::make_unique<WinEnv>(options);
   EXPECT_TRUE(second->CreateInstanceMarker());
   first.reset();
