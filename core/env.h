@@ -2,9 +2,13 @@
 //
 // The core never includes an OS header: settings storage, the instance
 // marker, the clock, the language of the system and every file-system call go
-// through Env. platform/ holds the POSIX implementation; test_support/ holds an
-// in-memory, fault-injecting one. A contract test runs the same cases against
-// both, so the fake cannot drift from the real thing.
+// through Env. This header says only what every Env keeps, in the core's own
+// terms; how a system keeps it is told beside each implementation:
+// platform/posix/ (PosixEnv) and platform/win32/ (WinEnv) hold the systems'
+// own Envs; test_support/ holds an in-memory, fault-injecting one (FakeEnv)
+// and Envs that hand every call on to another (ForwardingEnv, and SlowEnv
+// over it). The contract tests run the same cases against the system's own
+// Env and FakeEnv, so the fake cannot drift from the real thing.
 
 #ifndef QUILVARDEN_CORE_ENV_H_
 #define QUILVARDEN_CORE_ENV_H_
@@ -24,24 +28,27 @@ namespace quilvarden {
 enum class FsStatus : uint8_t {
   kOk,
   // The path names nothing (or no longer), a component is not a folder, or
-  // the entry is not of the kind the call needs: a symlink, FIFO, socket or
-  // device where a regular file is required, something that is not a folder
-  // where a folder listing is asked for, a path too long for the system.
+  // the entry is not of the kind the call needs: a symlink or a special file
+  // where a regular file is required, something that is not a folder where
+  // a folder listing is asked for, a path too long for the system.
   kNotFound,
-  // Permission refused: EACCES, EPERM, a read-only file system.
+  // Permission refused: by the rights of the entry or of its folder, or by
+  // storage that may not be written.
   kAccessDenied,
   // Another process has the file open, holds a lock on it, or runs it.
   kBusy,
   // The target name of a rename is taken.
   kExists,
-  // Anything else: an I/O error, a full disk, a quota.
+  // Anything else: an I/O error, a full disk, a quota, or a step this Env
+  // could not take (a sync or a read it cannot make). A call never answers
+  // kOk for what it did not do.
   kIoError,
 };
 
-// Attribute bits of a file as the file list records them. Read-only: on
-// POSIX the owner may not write, on Windows the read-only attribute is set.
-// Hidden: on POSIX the name starts with '.', on Windows the hidden attribute
-// is set.
+// Attribute bits of a file as the file list records them. Read-only: the
+// system marks the file as one its owner may not write (ClearReadOnly takes
+// the mark away). Hidden: the system marks the entry as one that ordinary
+// listings leave out. Each Env's header tells what the marks are there.
 constexpr uint32_t kAttrReadOnly = 0x1;
 constexpr uint32_t kAttrHidden = 0x2;
 constexpr uint32_t kAttrDirectory = 0x10;  // a real folder, never a link
@@ -49,13 +56,13 @@ constexpr uint32_t kAttrDirectory = 0x10;  // a real folder, never a link
 enum class EntryKind : uint8_t {
   kRegular,
   kDirectory,
-  kSymlink,  // never followed, whatever it points to
-  kOther,    // FIFO, socket, character or block device
+  kSymlink,  // a link of any kind the system has; never followed
+  kOther,    // a special file: FIFO, socket, device
 };
 
-// Which file an entry is: its file system and its number there. Two entries
-// with the same FileId are names of one file. All zero: not known, and never
-// equal to any real file's identity.
+// Which file an entry is: the file system (or volume) that holds it and its
+// number there. Two entries with the same FileId are names of one file. All
+// zero: not known, and never equal to any real file's identity.
 struct FileId {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -68,26 +75,28 @@ struct FileId {
 };
 
 // What the file list needs to know of one file-system entry. Gathered without
-// following a symlink and without opening the entry.
+// following a symlink and without reading, writing or locking the entry, so
+// that a special file is never disturbed and no one is kept from the entry.
 struct FileInfo {
   EntryKind kind = EntryKind::kOther;
   uint32_t attributes = 0;  // kAttr* bits
   uint64_t size = 0;        // byte size of a regular file; 0 for other kinds
   FileId id;                // the entry's identity
   uint32_t link_count = 1;  // names the file has (hard links)
-  // The entry is where another mount begins: another file system, or a bind
-  // mount of the same one. Told by folder listings; GetInfo leaves it false.
+  // The entry is where another mount begins: another file system, or the
+  // same one mounted again. Told by folder listings; GetInfo leaves it
+  // false. (Where the system's mounts are links, they list as symlinks.)
   bool mount_point = false;
 };
 
 // Where a listed file is to be found again. `root` is the user's own part: a
 // folder named by the user (a dropped folder, or a dropped file's folder),
 // whose components may be symlinks. `below` is the rest, its components
-// joined by the style's separator (see path_style()), its last component the
-// file's name; it is reached from `root` through real
-// folders only: no symlink, no other mount, nothing above `root`. `id` is
-// the identity the file had when it was listed. An empty `root` is the
-// current folder.
+// joined by the style's separator (see Env::path_style()), its last
+// component the file's name; it is reached from `root` through real folders
+// only: no symlink, no other mount, nothing above `root`. `id` is the
+// identity the file had when it was listed. An empty `root` is the current
+// folder.
 struct FileLocation {
   std::string root;
   std::string below;
@@ -98,14 +107,15 @@ struct FileLocation {
 // copy of its content. A file's storage is a set of these bits; 0 means none
 // is known (an ordinary disk, or a look that failed).
 enum StorageKind : uint8_t {
-  // Copy-on-write or snapshotting file systems (btrfs, zfs, bcachefs) and
-  // overlay file systems: new bytes go to new blocks, the old ones remain.
+  // Copy-on-write or snapshotting file systems, and file systems laid over
+  // others: new bytes go to new blocks, the old ones remain.
   kStorageCopyOnWrite = 0x1,
   // Network file systems: the server may keep copies or snapshots.
   kStorageNetwork = 0x2,
-  // Memory (tmpfs, ramfs): pages may have been written to swap.
+  // Memory (a RAM disk): its pages may have been written to swap.
   kStorageMemory = 0x4,
-  // A non-rotational device: the drive remaps the blocks it is given.
+  // A device without moving parts (flash): the drive remaps the blocks it
+  // is given.
   kStorageFlash = 0x8,
 };
 constexpr uint8_t kStorageKindCount = 4;
@@ -133,11 +143,12 @@ struct FolderEntry {
   FileInfo info;
 };
 
-// A regular file opened for exclusive overwriting, together with the folder
-// it was opened in. Every write resumes short writes and retries interrupted
-// calls; a status other than kOk means the bytes asked for did not all reach
-// the file. The name changes act on the entry of that folder only, and only
-// while that entry still is this file.
+// A regular file opened for exclusive overwriting (while it is open, no
+// other OpenForOverwrite of it succeeds), together with the folder it was
+// opened in. A write puts every byte asked for into the file or fails: a
+// status other than kOk means the bytes did not all reach the file. The
+// name changes act on the entry of that folder only, and only while that
+// entry still is this file.
 class OverwriteFile {
  public:
   virtual ~OverwriteFile() = default;
@@ -149,7 +160,8 @@ class OverwriteFile {
   // rename was made (even when its sync failed).
   virtual const std::string& name() const = 0;
 
-  // Looks at the opened file again (fstat): its size now. Only while open.
+  // Looks at the opened file again: its size now, which another process
+  // may have changed. Only while open.
   virtual FsStatus CurrentSize(uint64_t* size) = 0;
 
   // Writes `count` bytes of `data` at `offset`, in place.
@@ -158,32 +170,26 @@ class OverwriteFile {
 
   // Writes `copies` back-to-back copies of the `block_size` bytes at `block`,
   // the first at `offset`. Equivalent to that many WriteAt calls, but may
-  // hand the kernel several copies per call.
+  // hand the system several copies at once.
   virtual FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                                  size_t block_size, size_t copies) = 0;
 
-  // Makes every byte written so far reach the device (fdatasync).
+  // Makes every byte written so far reach the device. Only while open.
   virtual FsStatus Sync() = 0;
 
-  // Prepares reading the file back from its device: drops the file's
-  // cached pages once everything written has been synced, and reads past
-  // the cache where the file system allows it. Only while open; kOk when
-  // ReadBackAt may be called. An Env that cannot read back answers
-  // kIoError.
-  virtual FsStatus BeginReadBack() { return FsStatus::kIoError; }
+  // Prepares reading the file back, after Sync, from as near its device as
+  // this Env can reach: past the system's cache where it can, else through
+  // it. Only while open; kOk when ReadBackAt may be called, kIoError when
+  // this file cannot be read back.
+  virtual FsStatus BeginReadBack() = 0;
 
   // Reads `count` bytes at `offset` (after BeginReadBack) into `data`, every
   // one of them: a short file or a failed read is kIoError.
-  virtual FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) {
-    (void)offset;
-    (void)data;
-    (void)count;
-    return FsStatus::kIoError;
-  }
+  virtual FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) = 0;
 
-  // Closes the file. Reports a failure of the close itself. After Close the
-  // object answers size() and name() and still renames and removes; the
-  // destructor closes a file not yet closed.
+  // Closes the file. Reports a failure of the close itself; a second Close
+  // answers kIoError. After Close the object answers size() and name() and
+  // still renames and removes; the destructor closes a file not yet closed.
   virtual FsStatus Close() = 0;
 
   // Renames the file, in its folder, to the bare name `new_name`, never
@@ -196,22 +202,26 @@ class OverwriteFile {
   // As RenameNoReplace, except that on kOk (and kIoError) the folder's
   // change may not yet have reached the device: the next Remove that
   // answers kOk makes it reach the device with its own, and otherwise
-  // SyncFolder must be called before anyone is told of the new name. This
-  // default renames with the sync.
+  // SyncFolder must be called before anyone is told of the new name. The
+  // default renames with the sync, which every Env may do: a change that
+  // reached the device at once is one SyncFolder need not make.
   virtual FsStatus RenameNoReplaceUnsynced(const std::string& new_name) {
     return RenameNoReplace(new_name);
   }
   // Makes the changes of the folder made through this file and not yet
-  // synced reach the device; kOk at once when there are none, kIoError when
-  // the sync fails.
-  virtual FsStatus SyncFolder() { return FsStatus::kOk; }
+  // known to be on the device (an unsynced rename, or a name change whose
+  // sync failed) reach it: kOk at once when there are none; kIoError when
+  // the sync fails or cannot be made, and the changes are still owed.
+  virtual FsStatus SyncFolder() = 0;
 
   // Removes the file's entry from its folder, when that entry still is this
   // file (kNotFound otherwise, nothing removed). On kOk the folder's change
   // has reached the device; when only that sync fails, the answer is
-  // kIoError and removed() is true.
+  // kIoError and removed() is true. While the file is still open, an Env
+  // may take the entry away only at Close, whose answer then includes the
+  // folder's sync.
   virtual FsStatus Remove() = 0;
-  // Whether Remove took the entry away.
+  // Whether Remove took the entry away (or marked it to go at Close).
   virtual bool removed() const = 0;
 };
 
@@ -253,18 +263,10 @@ class Env {
   virtual bool WriteOptions(const uint8_t* data, size_t size) = 0;
 
   // A second stored value of at most `capacity` bytes, kept beside the
-  // first and read and written the same way (atomically). The defaults
-  // store nothing.
-  virtual bool ReadExtraOptions(size_t capacity, std::vector<uint8_t>* value) {
-    (void)capacity;
-    value->clear();
-    return false;
-  }
-  virtual bool WriteExtraOptions(const uint8_t* data, size_t size) {
-    (void)data;
-    (void)size;
-    return false;
-  }
+  // first and read and written the same way (atomically).
+  virtual bool ReadExtraOptions(size_t capacity,
+                                std::vector<uint8_t>* value) = 0;
+  virtual bool WriteExtraOptions(const uint8_t* data, size_t size) = 0;
 
   // --- Instance marker. ---
 
@@ -275,8 +277,9 @@ class Env {
 
   // The folder that holds this process's mark, private to this user, where
   // a front end may keep the channel through which later starts reach this
-  // instance; "" when there is none. Valid after CreateInstanceMarker.
-  virtual std::string InstanceFolder() const { return std::string(); }
+  // instance; "" when there is none (no mark was made, or the mark is no
+  // file). Valid after CreateInstanceMarker.
+  virtual std::string InstanceFolder() const = 0;
 
   // --- Clock and language. ---
 
@@ -292,9 +295,10 @@ class Env {
 
   // How this Env's paths are separated and rooted. The same for the Env's
   // whole life.
-  virtual PathStyle path_style() const { return PathStyle::kPosix; }
+  virtual PathStyle path_style() const = 0;
 
-  // Describes the entry at `path` without following a symlink or opening it.
+  // Describes the entry at `path` as FileInfo says: a symlink in the last
+  // component is described, not followed.
   virtual FsStatus GetInfo(const std::string& path, FileInfo* info) = 0;
 
   // Lists the folder at `folder` (with or without a trailing separator), in
@@ -323,9 +327,8 @@ class Env {
   virtual FsStatus ClearReadOnly(const FileLocation& where) = 0;
 
   // Opens the listed file at `where` for exclusive overwriting. Never opens a
-  // FIFO, socket or device (kNotFound); kBusy when another process has the
-  // file open, locked or running; kAccessDenied when writing is not
-  // permitted.
+  // special file (kNotFound); kBusy when another process has the file open,
+  // locked or running; kAccessDenied when writing is not permitted.
   virtual FsStatus OpenForOverwrite(const FileLocation& where,
                                     std::unique_ptr<OverwriteFile>* file) = 0;
 
@@ -334,21 +337,14 @@ class Env {
   // The StorageKind bits of the storage that holds the listed file at
   // `where` (reached as GetInfoAt reaches it); 0 when none applies or the
   // look fails.
-  virtual uint8_t StorageAt(const FileLocation& where) {
-    (void)where;
-    return 0;
-  }
+  virtual uint8_t StorageAt(const FileLocation& where) = 0;
 
   // The processes other than this one that hold the listed file at `where`
   // open or locked (the file `where.id` names; where the system can only be
   // asked by name, the file found again as GetInfoAt finds it). False, with
-  // an empty report, when this Env cannot look. Slow (it looks at every
+  // an empty report, when this Env cannot look. Slow (it may look at every
   // process): not for the window's thread.
-  virtual bool FindHolders(const FileLocation& where, HolderReport* report) {
-    (void)where;
-    *report = HolderReport();
-    return false;
-  }
+  virtual bool FindHolders(const FileLocation& where, HolderReport* report) = 0;
 };
 
 }  // namespace quilvarden

@@ -127,6 +127,7 @@ class PosixBackend final : public Backend {
 
 using RealBackend = PosixBackend;
 constexpr char kRealBackendName[] = "posix";
+constexpr PathStyle kRealPathStyle = PathStyle::kPosix;
 
 }  // namespace
 }  // namespace quilvarden

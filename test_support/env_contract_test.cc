@@ -1,5 +1,6 @@
-// The same file-system cases against PosixEnv on real files and against
-// FakeEnv, so that the fake answers every call as the real thing does.
+// The same file-system cases against the system's own Env on real files
+// (PosixEnv, or WinEnv under Windows) and against FakeEnv, so that the fake
+// answers every call as the real thing does.
 
 #include "test_support/env_contract.h"
 
@@ -23,6 +24,31 @@ namespace {
 using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 using Feature = Backend::Feature;
+
+// Every Env tells its own path style: the system's own Env the system's,
+// the fake the one it was made with. A location whose components are
+// joined in that style reaches its file.
+TEST_P(EnvContract, EachEnvTellsItsOwnPathStyle) {
+  if (std::string(GetParam()) == "fake") {
+    EXPECT_EQ(b_->env().path_style(), PathStyle::kPosix);
+    EXPECT_EQ(FakeEnv(PathStyle::kWindows).path_style(), PathStyle::kWindows);
+  } else {
+    EXPECT_EQ(b_->env().path_style(), kRealPathStyle);
+  }
+  const char separator = JoinSeparator(b_->env().path_style());
+  b_->Folder(P("d"));
+  b_->File(P("d/f"), "joined");
+  FileLocation where;
+  where.root = base_;
+  where.below = std::string("d") + separator + "f";
+  where.id = Id(base_ + separator + where.below);
+  ASSERT_TRUE(where.id.known());
+  FileInfo info;
+  ASSERT_EQ(b_->env().GetInfoAt(where, &info), FsStatus::kOk);
+  EXPECT_EQ(info.size, 6u);
+  std::unique_ptr<OverwriteFile> file;
+  EXPECT_EQ(b_->env().OpenForOverwrite(where, &file), FsStatus::kOk);
+}
 
 TEST_P(EnvContract, GetInfoDescribesEveryKindWithoutFollowing) {
   b_->File(P("a.txt"), "12345");
@@ -207,6 +233,9 @@ TEST_P(EnvContract, OverwriteWritesInPlaceAndReportsTheSize) {
   EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyxyxy");
   EXPECT_EQ(file->WriteAt(0, message, 3), FsStatus::kIoError) << "after Close";
   EXPECT_EQ(file->Sync(), FsStatus::kIoError);
+  uint64_t size = 0;
+  EXPECT_EQ(file->CurrentSize(&size), FsStatus::kIoError);
+  EXPECT_EQ(file->Close(), FsStatus::kIoError) << "closed twice";
   EXPECT_EQ(b_->Content(P("f")), "MSGxyxyxyxyxy");
 }
 
@@ -350,6 +379,32 @@ TEST_P(EnvContract, RenameNeverReplacesAnExistingEntry) {
   EXPECT_EQ(file->name(), "00000004");
 }
 
+// A rename whose sync is put off is made at once, never replacing an entry,
+// and its folder change is owed until SyncFolder or the next Remove makes
+// it reach the device; with nothing owed, SyncFolder is kOk at once.
+TEST_P(EnvContract, SyncFolderMakesTheNameChangesStillOwed) {
+  b_->Folder(P("d"));
+  b_->File(P("d/f"), "x");
+  b_->File(P("d/taken"), "keep");
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(Open(P("d/f"), &file), FsStatus::kOk);
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk) << "nothing owed";
+  ASSERT_EQ(file->Close(), FsStatus::kOk);
+  EXPECT_EQ(file->RenameNoReplaceUnsynced("taken"), FsStatus::kExists);
+  EXPECT_EQ(b_->Content(P("d/taken")), "keep");
+  ASSERT_EQ(file->RenameNoReplaceUnsynced("00000001"), FsStatus::kOk);
+  EXPECT_EQ(file->name(), "00000001");
+  EXPECT_FALSE(b_->Exists(P("d/f")));
+  EXPECT_EQ(b_->Content(P("d/00000001")), "x");
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk);
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk) << "nothing owed any more";
+  // The removal's sync carries the rename made before it.
+  ASSERT_EQ(file->RenameNoReplaceUnsynced("00000002"), FsStatus::kOk);
+  EXPECT_EQ(file->Remove(), FsStatus::kOk);
+  EXPECT_FALSE(b_->Exists(P("d/00000002")));
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk);
+}
+
 TEST_P(EnvContract, ReadOnlyFolderRefusesRenameAndDelete) {
   if (!Can(Feature::kUsers)) GTEST_SKIP() << "no ordinary user to refuse";
   b_->Folder(P("d"));
@@ -389,9 +444,11 @@ TEST_P(EnvContract, AFolderThatCannotBeSyncedFailsTheNameChange) {
   b_->Folder(P("d"));
   b_->File(P("d/f"), "x");
   b_->File(P("d/g"), "y");
+  b_->File(P("d/h"), "z");
   b_->WriteOnly(P("d"));
   const std::string f = P("d/f");
   const std::string g = P("d/g");
+  const std::string h = P("d/h");
   EXPECT_EQ(b_->AsUser([&](Env& env) {
     std::unique_ptr<OverwriteFile> file;
     FsStatus status = OpenListed(env, f, &file);
@@ -411,9 +468,25 @@ TEST_P(EnvContract, AFolderThatCannotBeSyncedFailsTheNameChange) {
     return status;
   }),
             FsStatus::kIoError);
+  // A rename whose sync was put off stays owed: SyncFolder never answers
+  // kOk for it, however often it is asked.
+  EXPECT_EQ(b_->AsUser([&](Env& env) {
+    std::unique_ptr<OverwriteFile> file;
+    FsStatus status = OpenListed(env, h, &file);
+    if (status != FsStatus::kOk) return status;
+    status = file->RenameNoReplaceUnsynced("00000002");
+    if (status != FsStatus::kOk && status != FsStatus::kIoError) return status;
+    if (file->name() != "00000002") return FsStatus::kExists;
+    status = file->SyncFolder();
+    if (status != FsStatus::kIoError) return status;
+    return file->SyncFolder();
+  }),
+            FsStatus::kIoError);
   EXPECT_TRUE(b_->Exists(P("d/00000001")));
+  EXPECT_TRUE(b_->Exists(P("d/00000002")));
   EXPECT_FALSE(b_->Exists(f));
   EXPECT_FALSE(b_->Exists(g));
+  EXPECT_FALSE(b_->Exists(h));
 }
 
 // Names that differ only by a trailing dot or space, and names beyond

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win_beneath.h"
 #include "platform/win32/win_env.h"
-#include "platform/win32/win_file_system.h"
 #include "platform/win32/windows_api.h"
 #include "test_support/real_folder.h"
 
@@ -154,6 +154,7 @@ class WinBackend final : public Backend {
 
 using RealBackend = WinBackend;
 constexpr char kRealBackendName[] = "win32";
+constexpr PathStyle kRealPathStyle = PathStyle::kWindows;
 
 }  // namespace
 }  // namespace quilvarden

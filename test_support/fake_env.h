@@ -222,6 +222,8 @@ class FakeEnv : public Env {
   bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteOptions(const uint8_t* data, size_t size) override;
   bool CreateInstanceMarker() override;
+  // The mark is a flag of this object, which no folder holds: "".
+  std::string InstanceFolder() const override { return std::string(); }
   uint32_t TickCount() override;
   uint16_t SystemDefaultLangId() override { return system_lang_id_; }
   uint16_t UserDefaultLangId() override { return user_lang_id_; }

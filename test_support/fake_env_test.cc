@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ TEST(FakeEnvFaults, FailOpCountsDownThenCallsSucceed) {
   env.ClearFaults();
   EXPECT_EQ(file->RenameNoReplace("g"), FsStatus::kOk);
   EXPECT_TRUE(env.Exists("/g"));
+}
+
+// The fake's SyncFolder syncs the folder once for what is owed, and only
+// then: nothing before a rename, nothing twice.
+TEST(FakeEnvTree, SyncFolderSyncsOnlyWhatIsOwed) {
+  FakeEnv env;
+  env.AddFile("/d/f", "x");
+  auto file = OpenOk(env, "/d/f");
+  ASSERT_EQ(file->Close(), FsStatus::kOk);
+  const auto folder_syncs = [&env] {
+    return std::count_if(
+        env.events().begin(), env.events().end(),
+        [](const FakeEvent& e) { return e.op == FakeOp::kFolderSync; });
+  };
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk);
+  EXPECT_EQ(folder_syncs(), 0);
+  ASSERT_EQ(file->RenameNoReplaceUnsynced("00000001"), FsStatus::kOk);
+  EXPECT_EQ(folder_syncs(), 0) << "the rename's sync is put off";
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk);
+  EXPECT_EQ(file->SyncFolder(), FsStatus::kOk);
+  EXPECT_EQ(folder_syncs(), 1);
 }
 
 TEST(FakeEnvFaults, AFailedFolderSyncLeavesTheNameChangeMade) {

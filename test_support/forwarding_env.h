@@ -77,6 +77,8 @@ class ForwardingEnv : public Env {
     return real_.FindHolders(where, report);
   }
   bool CreateInstanceMarker() override { return false; }
+  // No mark is made through this Env.
+  std::string InstanceFolder() const override { return std::string(); }
   uint32_t TickCount() override { return real_.TickCount(); }
   uint16_t SystemDefaultLangId() override {
     return real_.SystemDefaultLangId();

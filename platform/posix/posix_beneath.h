@@ -38,8 +38,11 @@ class UniqueFd {
 
 FileId IdOfStat(const struct stat& st);
 
-// Describes an entry as the file list sees it; `name` decides the hidden
-// mark.
+// Describes an entry as the file list sees it: read-only when the owner
+// write bit (S_IWUSR) is clear, except for a symlink, whose mode means
+// nothing; hidden when `name` starts with '.'; a directory only for
+// S_ISDIR, never for a symlink to one; FIFOs, sockets and devices are
+// kOther.
 FileInfo InfoOfStat(const struct stat& st, const std::string& name);
 
 // Opens the folder the user named at `root` ("" is the current folder),

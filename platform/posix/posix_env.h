@@ -81,6 +81,9 @@ class PosixEnv final : public Env {
   uint16_t SystemDefaultLangId() override;
   uint16_t UserDefaultLangId() override;
 
+  // Paths are '/'-separated, rooted at "/".
+  PathStyle path_style() const override { return PathStyle::kPosix; }
+
   // The file system as posix_file_system.h describes it.
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus ListFolder(const std::string& folder,

@@ -2,8 +2,42 @@
 // last component of a path, none follows one below a folder the user named,
 // and none opens a FIFO, socket or device. A listed file is reached from its
 // root through real folders only (see posix_beneath.h), checked to be the
-// file that was listed, and its renames and removal act on the folder it was
-// opened in.
+// file that was listed (st_dev and st_ino), and its renames and removal act
+// on the folder it was opened in, through that folder's descriptor.
+//
+// How the Env calls map onto POSIX (Linux):
+//   GetInfo          lstat, trailing '/' stripped first (it would make the
+//                    kernel follow a symlink in the last component).
+//   ListFolder       open with O_DIRECTORY | O_NOFOLLOW, then readdir and a
+//                    statx with AT_SYMLINK_NOFOLLOW of each entry.
+//   ClearReadOnly    S_IWUSR added with chmod of the checked descriptor's
+//                    /proc/self/fd name (fchmod of the file opened without
+//                    blocking where there is no /proc).
+//   OpenForOverwrite openat with O_WRONLY | O_NOFOLLOW | O_NOCTTY |
+//                    O_NONBLOCK after fstatat showed the regular file
+//                    listed, and fstat of what was opened checked again;
+//                    busy as PosixEnv::OpenForOverwrite tells.
+//   CurrentSize      fstat.
+//   WriteAt          pwritev, short writes resumed and EINTR retried
+//                    (write_loop.h); WriteCopiesAt hands the kernel up to
+//                    IOV_MAX copies per call, then starts the device write
+//                    of the range with sync_file_range and waits for the
+//                    range written before it.
+//   Sync             fdatasync.
+//   BeginReadBack    the file's cached pages dropped (posix_fadvise
+//                    POSIX_FADV_DONTNEED) and a second descriptor opened
+//                    with O_DIRECT where the file system allows it (see
+//                    ReadBackFile in posix_storage.h).
+//   Close            close; the exclusive flock goes with the descriptor.
+//   RenameNoReplace  renameat2 with RENAME_NOREPLACE in the folder's
+//                    descriptor; where the file system refuses the flag,
+//                    linkat then unlinkat (never rename, which replaces);
+//                    then fsync of the folder. RenameNoReplaceUnsynced
+//                    leaves the fsync to SyncFolder or the next Remove.
+//   Remove           unlinkat, then fsync of the folder.
+//   SyncFolder       fsync of the folder's descriptor; kIoError where the
+//                    folder could only be opened as O_PATH (no read right)
+//                    or the file system offers no folder sync.
 
 #ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_
 #define QUILVARDEN_PLATFORM_POSIX_POSIX_FILE_SYSTEM_H_

@@ -12,8 +12,8 @@ namespace quilvarden {
 
 // Whether a process other than this one can be seen to hold the file `id`:
 // an open descriptor among the /proc/<pid>/fd of the processes this user
-// may look into, or a lock listed in `locks_file` (/proc/locks). Holders
-// this user cannot see are not found.
+// may look into, or a lock listed in <proc_root>/locks. Holders this user
+// cannot see are not found.
 bool OthersHoldFile(const FileId& id, const std::string& proc_root = "/proc");
 
 // The processes other than this one that hold the file `id`: those with a

@@ -49,7 +49,6 @@ FsStatus SyncFolderFd(int fd) {
   while (fsync(fd) != 0) {
     const SysError error = LastSysError();
     if (error.code == EINTR) continue;
-    if (error.code == EINVAL) return FsStatus::kOk;
     return FsStatus::kIoError;
   }
   return FsStatus::kOk;

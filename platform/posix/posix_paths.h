@@ -30,9 +30,10 @@ FsStatus RenameByLinking(int folder, const std::string& from,
                          const std::string& to);
 
 // Makes the entries of the folder open as `fd` reach the device (fsync).
-// kOk when it succeeds or the file system offers no folder sync (EINVAL);
-// kIoError for any other failure, a descriptor that cannot sync (opened
-// without read access) included.
+// kOk only when the sync was made; kIoError for every failure: a
+// descriptor that cannot sync (opened without read access) and a file
+// system that offers no folder sync (EINVAL) included, since the changes
+// are then not known to be on the device.
 FsStatus SyncFolderFd(int fd);
 
 // SyncFolderFd on the folder at `folder`; kIoError when it cannot be opened.

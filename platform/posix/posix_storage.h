@@ -18,7 +18,10 @@ namespace quilvarden {
 
 // The StorageKind bits a file system's kind implies: `magic` is statfs's
 // f_type, `mount_type` the type /proc/self/mountinfo names for its mount
-// ("fuse.sshfs"; may be empty). Flash is never implied by the file system.
+// ("fuse.sshfs"; may be empty). Copy-on-write: btrfs, zfs, bcachefs, nilfs
+// and overlayfs; network: NFS, SMB and CIFS, Ceph, AFS, 9p, Coda, Lustre,
+// GlusterFS and the FUSE file systems of remote storage; memory: tmpfs and
+// ramfs. Flash is never implied by the file system.
 uint8_t StorageOfFileSystem(uint64_t magic, const std::string& mount_type);
 
 // The mount that a line of `mountinfo` names: the one of id `mount_id`

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/win32/win_beneath.h"
 #include "platform/win32/win_file_system.h"
 #include "platform/win32/win_holders.h"
 #include "platform/win32/win_storage.h"
@@ -155,22 +156,22 @@ FsStatus WinEnv::OpenForOverwrite(const FileLocation& where,
 }
 
 uint8_t WinEnv::StorageAt(const FileLocation& where) {
-  HANDLE file = nullptr;
-  if (WinOpenListedForQuery(where, &file) != FsStatus::kOk) return 0;
-  const uint8_t storage = StorageOfOpenFile(file);
-  CloseHandle(file);
-  return storage;
+  UniqueHandle file;
+  FileInfo info;
+  if (OpenListedForQuery(where, &file, &info) != FsStatus::kOk) return 0;
+  return StorageOfOpenFile(file.get());
 }
 
 bool WinEnv::FindHolders(const FileLocation& where, HolderReport* report) {
   *report = HolderReport();
   // Wine's Restart Manager finds no process for any file.
   if (RunsUnderWine()) return false;
-  HANDLE file = nullptr;
-  if (WinOpenListedForQuery(where, &file) != FsStatus::kOk) return false;
-  const std::wstring name = FinalName(file, VOLUME_NAME_DOS);
+  UniqueHandle file;
+  FileInfo info;
+  if (OpenListedForQuery(where, &file, &info) != FsStatus::kOk) return false;
+  const std::wstring name = FinalName(file.get(), VOLUME_NAME_DOS);
   // Closed before the question, so this process does not use the file.
-  CloseHandle(file);
+  file.Close();
   if (name.empty()) return false;
   return FindHoldersOfName(RestartManagerName(name), report);
 }

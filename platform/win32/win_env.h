@@ -67,11 +67,14 @@ class WinEnv final : public Env {
   // runs when the mutex existed already or could not be created. A second
   // call gives the first call's answer.
   bool CreateInstanceMarker() override;
+  // The mark is a named mutex, which no folder holds: "".
+  std::string InstanceFolder() const override { return std::string(); }
 
   uint32_t TickCount() override;
   uint16_t SystemDefaultLangId() override;
   uint16_t UserDefaultLangId() override;
 
+  // Drives, shares and \\?\ paths, as PathStyle::kWindows spells them.
   PathStyle path_style() const override { return PathStyle::kWindows; }
 
   // The file system as win_file_system.h describes it. GetInfo opens the

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/win32/win_file_system.h"
+#include "platform/win32/win_beneath.h"
 #include "platform/win32/windows_api.h"
 
 namespace quilvarden {
@@ -191,6 +191,7 @@ TEST(InstanceMarkerTest, NameLivesWhileAnyInstanceLives) {
   auto first = std::make_unique<WinEnv>(options);
   EXPECT_FALSE(first->CreateInstanceMarker());
   EXPECT_FALSE(first->CreateInstanceMarker()) << "a second call answers alike";
+  EXPECT_EQ(first->InstanceFolder(), "") << "a mutex is in no folder";
   auto second = std::make_unique<WinEnv>(options);
   EXPECT_TRUE(second->CreateInstanceMarker());
   first.reset();

@@ -1,13 +1,41 @@
-// The file-system half of the Windows Env. Paths come in as the core keeps
-// them (WTF-8, '\' or '/' between components) and reach Win32 as UTF-16 with
-// the \\?\ prefix, so every name means exactly the entry it spells.
+// The file-system half of the Windows Env. No call follows a reparse point
+// in the last component of a path, none follows one below a folder the
+// user named, and none opens a device. A listed file is reached from its
+// root through real folders of its volume only (see win_beneath.h), checked
+// to be the file that was listed; it is opened exclusively (share mode 0),
+// and its renames and removal go through that handle (or, after Close,
+// through a handle opened again relative to the same folder and checked
+// again).
 //
-// A dropped folder is opened once; every folder below it is opened relative
-// to its parent's handle, never through a reparse point, never onto another
-// volume, and checked to be the folder that was listed (volume serial and
-// file index). A listed file is opened the same way, exclusively, and its
-// renames and removal go through that handle (or, after Close, through a
-// handle opened again relative to the same folder and checked again).
+// How the Env calls map onto Win32:
+//   GetInfo          CreateFileW for FILE_READ_ATTRIBUTES with
+//                    FILE_FLAG_OPEN_REPARSE_POINT, then
+//                    GetFileInformationByHandle; no share mode refuses it.
+//   ListFolder       the folder opened the same way, listed by its handle.
+//   OpenForOverwrite NtCreateFile relative to the file's folder, share mode
+//                    0, for writing, reading and deleting (asking for less
+//                    where the file or folder refuses reading or deleting);
+//                    another process's open is a sharing violation: kBusy.
+//   WriteAt          WriteFile at an offset, resumed until every byte is
+//                    written; WriteCopiesAt lays the copies side by side in
+//                    a buffer of up to 4 MiB per WriteFile.
+//   Sync             FlushFileBuffers of the file.
+//   BeginReadBack    reads through the file's own handle, so through the
+//                    system's cache: Windows drops no cached pages on
+//                    request, and the exclusive open leaves no room for a
+//                    second, uncached handle.
+//   RenameNoReplace  FileRenameInformation with ReplaceIfExists FALSE and
+//                    the name relative to the folder's handle, then
+//                    FlushFileBuffers of the folder. Renames are always
+//                    synced at once: RenameNoReplaceUnsynced is
+//                    RenameNoReplace.
+//   Remove           the file marked delete-on-close; the folder flushed
+//                    once the last handle is closed.
+//   SyncFolder       FlushFileBuffers of a handle of the folder opened for
+//                    writing it; kIoError when no such handle could be
+//                    opened.
+//   ClearReadOnly    FILE_ATTRIBUTE_READONLY taken away with
+//                    SetFileInformationByHandle (FileBasicInfo).
 
 #ifndef QUILVARDEN_PLATFORM_WIN32_WIN_FILE_SYSTEM_H_
 #define QUILVARDEN_PLATFORM_WIN32_WIN_FILE_SYSTEM_H_
@@ -17,20 +45,13 @@
 #include <vector>
 
 #include "core/env.h"
-#include "platform/win32/windows_api.h"
+// The paths, handles and error mapping these calls are built on
+// (WideFilePath, StatusOfWin32Error) come with this header.
+#include "platform/win32/win_beneath.h"
 
 namespace quilvarden {
 
-// The one mapping of Win32 error codes onto FsStatus.
-FsStatus StatusOfWin32Error(DWORD error);
-
-// The UTF-16 form of `path` that the W functions take literally: trailing
-// separators dropped (except the root's), a relative path made absolute
-// under the current folder, "." and ".." components taken back as Win32
-// itself would, and \\?\ or \\?\UNC\ put in front. False when `path` is no
-// WTF-8.
-bool WideFilePath(const std::string& path, std::wstring* wide);
-
+// Each as the Env call of the same name promises.
 FsStatus WinGetInfo(const std::string& path, FileInfo* info);
 FsStatus WinListFolder(const std::string& folder,
                        std::vector<FolderEntry>* entries);
@@ -40,14 +61,6 @@ FsStatus WinGetInfoAt(const FileLocation& where, FileInfo* info);
 FsStatus WinClearReadOnly(const FileLocation& where);
 FsStatus WinOpenForOverwrite(const FileLocation& where,
                              std::unique_ptr<OverwriteFile>* file);
-
-// Whether this process runs under Wine rather than on Windows.
-bool RunsUnderWine();
-
-// Opens the listed file at `where`, checked to be its regular file, for
-// reading its attributes and its volume's only; it shares everything, so
-// it stands in no one's way. The caller closes `*file`.
-FsStatus WinOpenListedForQuery(const FileLocation& where, HANDLE* file);
 
 }  // namespace quilvarden
 

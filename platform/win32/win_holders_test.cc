@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win_file_system.h"
+#include "platform/win32/win_beneath.h"
 #include "test_support/real_folder.h"
 
 namespace quilvarden {

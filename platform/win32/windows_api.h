@@ -1,6 +1,6 @@
 // <windows.h> as the Win32 platform uses it: the W functions only, no min
-// and max macros, and no DeleteFile macro, which would rename Env's
-// DeleteFile in every file that sees it.
+// and max macros, and no DeleteFile macro, which would rename any function
+// of that name in every file that sees it.
 
 #ifndef QUILVARDEN_PLATFORM_WIN32_WINDOWS_API_H_
 #define QUILVARDEN_PLATFORM_WIN32_WINDOWS_API_H_
