@@ -224,41 +224,37 @@ void KillRun::ShowTotalProgress() {
 
 void KillRun::RemoveRow(size_t index) {
   if (index >= files_.size()) return;
+  // A row whose file is being written stays: it is to show what happened
+  // to its file.
+  if (in_flight_ && index == position_) return;
+  for (const Queued& q : queued_) {
+    if (q.index != index) continue;
+    // Its job is taken back unless it has already started after the file
+    // in flight; then the row stays and shows it is being written.
+    TakeBackQueued();
+    for (const Queued& started : queued_) {
+      if (started.index == index) {
+        files_.SetStatus(index, RowStatus::kProcessing, settings_.language);
+        view_.ShowListTotals();
+        QueueNext();
+        return;
+      }
+    }
+    break;
+  }
   const bool in_run = running_;
   if (in_run) TakeListGrowth();
   const uint64_t size = files_.row(index).size;
   const bool held = files_.row(index).held;
-  // The row in flight is not ahead: its file is still finished or stopped,
-  // and its outcome then has no row to show.
-  const bool is_flight_row =
-      in_flight_ && !flight_row_removed_ && index == position_;
-  // The queued row is taken back; when its job has started, it is as the
-  // row in flight.
-  bool is_started_queued = false;
-  for (const Queued& q : queued_) {
-    if (!q.row_removed && q.index == index) {
-      TakeBackQueued();
-      break;
-    }
-  }
   for (Queued& q : queued_) {
-    if (!q.row_removed && q.index == index) {
-      is_started_queued = true;
-      q.row_removed = true;
-    } else if (index < q.index) {
-      --q.index;
-    }
+    if (index < q.index) --q.index;
   }
-  const bool ahead = index >= position_ && !is_flight_row;
+  const bool ahead = index >= position_;
   files_.RemoveRow(index);
-  if (is_flight_row) {
-    flight_row_removed_ = true;
-  } else if (!ahead) {
-    --position_;
-  }
+  if (!ahead) --position_;
   if (in_run) {
     // A row still ahead of the run will not be written.
-    if (ahead && !held && !is_started_queued) {
+    if (ahead && !held) {
       const uint64_t left = run_bytes_ - std::min(run_bytes_, done_bytes_);
       run_bytes_ -= std::min(size, left);
     }
@@ -306,7 +302,7 @@ bool KillRun::KillStep() {
   }
   KillJob job = MakeJob(position_);
   job.rename_counter = rename_counter_;
-  BeginFlight(position_, /*row_removed=*/false, std::max(1, job.passes));
+  BeginFlight(position_, std::max(1, job.passes));
   view_.SetProgressPolling(true);
   // An inline worker applies the outcome before Start returns.
   worker_->Start(std::move(job),
@@ -326,15 +322,12 @@ KillJob KillRun::MakeJob(size_t index) const {
   return job;
 }
 
-void KillRun::BeginFlight(size_t index, bool row_removed, int passes) {
+void KillRun::BeginFlight(size_t index, int passes) {
   TakeListGrowth();
   position_ = index;
   flight_passes_ = passes;
-  if (!row_removed) {
-    files_.SetStatus(index, RowStatus::kProcessing, settings_.language);
-  }
+  files_.SetStatus(index, RowStatus::kProcessing, settings_.language);
   in_flight_ = true;
-  flight_row_removed_ = row_removed;
   shown_waiting_ = false;
   // The clock is first read at the first poll.
   seen_activity_ = UINT64_MAX;
@@ -347,13 +340,7 @@ void KillRun::QueueNext() {
     return;
   }
   while (queued_.size() < kQueueDepth) {
-    size_t next = 0;
-    if (queued_.empty()) {
-      next = flight_row_removed_ ? position_ : position_ + 1;
-    } else {
-      const Queued& last = queued_.back();
-      next = last.row_removed ? last.index : last.index + 1;
-    }
+    size_t next = queued_.empty() ? position_ + 1 : queued_.back().index + 1;
     while (next < files_.size() && files_.row(next).held) ++next;
     if (next >= files_.size()) return;
     KillJob job = MakeJob(next);
@@ -363,7 +350,7 @@ void KillRun::QueueNext() {
         })) {
       return;
     }
-    queued_.push_back(Queued{next, false, passes});
+    queued_.push_back(Queued{next, passes});
   }
 }
 
@@ -383,20 +370,16 @@ void KillRun::FinishStep(const KillJobOutcome& outcome) {
   if (outcome.attempted) file_bytes_ = outcome.size;
   if (outcome.filled) done_bytes_ = SaturatingAdd(done_bytes_, outcome.size);
   bool row_left = false;  // the outcome took its row out of the list
-  if (!flight_row_removed_) {
-    if (outcome.deleted) {
-      // The next row moves up into the position.
-      files_.RemoveRow(position_);
-      seen_list_total_ = files_.totals().total_size;
-      row_left = true;
-    } else {
-      files_.SetStatus(position_, outcome.status, language);
-      if (outcome.renamed) files_.SetPath(position_, outcome.new_path);
-      ++position_;
-    }
+  if (outcome.deleted) {
+    // The next row moves up into the position.
+    files_.RemoveRow(position_);
+    seen_list_total_ = files_.totals().total_size;
+    row_left = true;
+  } else {
+    files_.SetStatus(position_, outcome.status, language);
+    if (outcome.renamed) files_.SetPath(position_, outcome.new_path);
+    ++position_;
   }
-  // Otherwise the row was removed while its file was written: the outcome
-  // has no row to show, and the position already is on the next row.
 
   if (!queued_.empty()) {
     // The worker went on to the first queued job when this one ended: it
@@ -406,7 +389,7 @@ void KillRun::FinishStep(const KillJobOutcome& outcome) {
     }
     const Queued next = queued_.front();
     queued_.pop_front();
-    BeginFlight(next.index, next.row_removed, next.passes);
+    BeginFlight(next.index, next.passes);
     ShowUpdate(/*file_end=*/true, /*force=*/false);
     // After STOP, Exit or the close box, the run waits for it to end.
     if (!closing_ && !stop_requested_) QueueNext();
@@ -477,7 +460,7 @@ void KillRun::PollProgress() {
   }
   const bool waiting = now - activity_tick_ >= kStallMs;
   bool row_changed = false;
-  if (waiting != shown_waiting_ && !flight_row_removed_) {
+  if (waiting != shown_waiting_) {
     shown_waiting_ = waiting;
     files_.SetStatus(
         position_, waiting ? RowStatus::kWaitingForFs : RowStatus::kProcessing,

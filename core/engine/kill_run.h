@@ -42,7 +42,7 @@ inline uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
 // before the next file (STOP, Exit, the close box, removing a queued row, a
 // change of the settings they were made from); a job that had already
 // started is the file in flight as soon as the outcomes before it are
-// applied, and is stopped or loses its row as the file in flight does.
+// applied, and is stopped or keeps its row as the file in flight does.
 class KillRun {
  public:
   KillRun(Env& env, SettingsRecord& settings, FileList& files, FillPool& fill,
@@ -95,7 +95,11 @@ class KillRun {
   DropReport ListPaths(const std::vector<std::string>& paths, bool handed_off);
 
   // The Delete key on row `index`, at any time: removes the row and keeps the
-  // run position on the row that was next.
+  // run position on the row that was next. A row whose file is being
+  // written, or whose job handed ahead has already started, stays in the
+  // list (shown as being processed) and later shows the file's outcome: no
+  // file is written without a row to show it. A row ahead of the run is
+  // never written once removed.
   void RemoveRow(size_t index);
   // "Clear list": ignored while running.
   void ClearList();
@@ -151,8 +155,8 @@ class KillRun {
   void EndStopped();
   // The job of row `index`, from the settings of the moment.
   KillJob MakeJob(size_t index) const;
-  // Marks row `index` (or none, when `row_removed`) as the file in flight.
-  void BeginFlight(size_t index, bool row_removed, int passes);
+  // Marks row `index` as the file in flight.
+  void BeginFlight(size_t index, int passes);
   // Hands the next rows' jobs ahead to the worker, up to kQueueDepth, when
   // they are due and the worker queues.
   void QueueNext();
@@ -183,17 +187,15 @@ class KillRun {
   uint64_t seen_list_total_ = 0;  // the list's total size at the last look
   uint64_t file_bytes_ = 0;       // size of the file last opened
   bool in_flight_ = false;
-  int flight_passes_ = 1;            // passes of the file in flight
-  bool flight_row_removed_ = false;  // the row in flight left the list
-  bool asking_exit_ = false;         // the exit question is open
-  bool closing_ = false;             // close once the file is let go
-  bool shown_waiting_ = false;       // the row shows kWaitingForFs
-  uint64_t seen_activity_ = 0;       // the worker's activity at the last poll
-  uint32_t activity_tick_ = 0;       // when it last moved
+  int flight_passes_ = 1;       // passes of the file in flight
+  bool asking_exit_ = false;    // the exit question is open
+  bool closing_ = false;        // close once the file is let go
+  bool shown_waiting_ = false;  // the row shows kWaitingForFs
+  uint64_t seen_activity_ = 0;  // the worker's activity at the last poll
+  uint32_t activity_tick_ = 0;  // when it last moved
   // A job handed ahead, in the order handed.
   struct Queued {
-    size_t index;      // its row
-    bool row_removed;  // its row left the list after the job started
+    size_t index;  // its row
     int passes;
   };
   std::deque<Queued> queued_;

@@ -174,8 +174,8 @@ TEST(KillRunQueueTest, CommandsActBeforeTheNextFileOrOnTheOneAlreadyStarted) {
        "FSQ", true},
       {"b's row removed: b is never written", Cmd::kRemoveNext, false, "a1c1",
        "FF", false},
-      {"b's row removed after it started: its outcome has no row",
-       Cmd::kRemoveNext, true, "a1b1c1", "FF", false},
+      {"b's row removed after it started: it stays for its outcome",
+       Cmd::kRemoveNext, true, "a1b1c1", "FFF", false},
       {"passes changed: b is made anew", Cmd::kPasses, false, "a1b3c3", "FFF",
        false},
       {"passes changed after b started: c has them", Cmd::kPasses, true,
@@ -226,8 +226,8 @@ TEST(KillRunQueueTest, CommandsAfterSeveralFilesEndedUnheard) {
        "a1b1c1", "FFSQQ"},
       {"a waiting row removed: it is never written", Cmd::kRemoveNext, 3,
        "a1b1c1e1", "FFFF"},
-      {"the held file's row removed: its outcome has no row", Cmd::kRemoveNext,
-       2, "a1b1c1d1e1", "FFFF"},
+      {"the held file's row removed: it stays for its outcome",
+       Cmd::kRemoveNext, 2, "a1b1c1d1e1", "FFFFF"},
       {"passes changed: the rows after the held file get them", Cmd::kPasses, 0,
        "a1b1c1d3e3", "FFFFF"},
   };
@@ -258,6 +258,29 @@ TEST(KillRunQueueTest, CommandsAfterSeveralFilesEndedUnheard) {
     EXPECT_EQ(w.view_.activity,
               c.cmd == Cmd::kStop ? Activity::kInterrupted : Activity::kDone);
   }
+}
+
+// The Delete key at the file boundary: on a row whose job is only handed
+// ahead the row goes and its job is taken back; on the row whose job the
+// worker has already started, the row stays and shows at once that its
+// file is being written; on the row in flight, nothing happens.
+TEST(KillRunQueueTest, ARowWhoseFileIsWrittenIsNeverRemoved) {
+  QueueWorld w;
+  ASSERT_TRUE(w.run_.StartKillRun());
+  w.run_.KillTimerTick();
+  EXPECT_EQ(w.Statuses(), "PQQ");
+  w.run_.RemoveRow(0);  // the row in flight
+  EXPECT_EQ(w.Statuses(), "PQQ");
+  w.worker_.End(w.Outcome());  // a ends; the worker has started b, unheard
+  w.run_.RemoveRow(1);
+  EXPECT_EQ(w.Statuses(), "PPQ");
+  EXPECT_EQ(w.files_.size(), 3u);
+  w.run_.RemoveRow(2);  // c: only handed ahead, taken back
+  EXPECT_EQ(w.Statuses(), "PP");
+  w.worker_.Deliver();
+  w.Drain();
+  EXPECT_EQ(w.Started(), "a1b1");
+  EXPECT_EQ(w.Statuses(), "FF");
 }
 
 TEST(KillRunQueueTest, NothingIsHandedAheadForHeldRowsOrWhileAsked) {

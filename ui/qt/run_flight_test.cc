@@ -307,13 +307,14 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QTest::mouseClick(ButtonOf(w, kIdKill), Qt::LeftButton);
   QTRY_VERIFY(w.Controller().run().in_flight());
 
-  // Delete on the row being written: the row goes, the file does not.
+  // Delete on the row being written: the row stays, to show the outcome.
   ListView(w)->selectRow(0);
   QTest::keyClick(ListView(w), Qt::Key_Delete);
-  QTRY_COMPARE(f.files.size(), size_t{1});
-  QCOMPARE(f.files.row(0).path, second);
-  w.Controller().ListPaths({dropped}, false);
+  QCoreApplication::processEvents();
   QCOMPARE(f.files.size(), size_t{2});
+  QCOMPARE(f.files.row(0).path, first);
+  w.Controller().ListPaths({dropped}, false);
+  QCOMPARE(f.files.size(), size_t{3});
   w.MenuAction(kCommandRussian)->trigger();
   QCOMPARE(ButtonOf(w, kIdStop)->text(), QStringLiteral("СТОП"));
   w.Controller().Command(kCommandAbout);
@@ -332,8 +333,8 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QVERIFY(w.Controller().run().in_flight());
   QVERIFY(w.Controller().run().running());
 
-  // The file system answers: the first file is finished although it has no
-  // row, and each row left is destroyed once, in order.
+  // The file system answers: each row is destroyed once, in order, and
+  // shows it.
   gate.Open();
   QTRY_COMPARE_WITH_TIMEOUT(StatusParts(w)->PartText(2),
                             QStringLiteral("Работа завершена."), 20000);
@@ -341,11 +342,13 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QVERIFY(ReadFile(home.files() + "/00000001").has_value());
   QVERIFY(TailOf(home.files() + "/00000001", kFirst, sizeof kTail - 1) !=
           std::string(kTail));
-  QCOMPARE(f.files.size(), size_t{2});
-  QCOMPARE(f.files.row(0).path, home.files() + "/00000002");
-  QCOMPARE(f.files.row(1).path, home.files() + "/00000003");
-  QCOMPARE(StatusCell(w, 0), QStringLiteral("Затерт"));
-  QCOMPARE(StatusCell(w, 1), QStringLiteral("Затерт"));
+  QCOMPARE(f.files.size(), size_t{3});
+  QCOMPARE(f.files.row(0).path, home.files() + "/00000001");
+  QCOMPARE(f.files.row(1).path, home.files() + "/00000002");
+  QCOMPARE(f.files.row(2).path, home.files() + "/00000003");
+  for (int row = 0; row < 3; ++row) {
+    QCOMPARE(StatusCell(w, row), QStringLiteral("Затерт"));
+  }
   QVERIFY(!ReadFile(second).has_value());
   QVERIFY(!ReadFile(dropped).has_value());
   QVERIFY(w.About() != nullptr);

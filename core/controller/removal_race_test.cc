@@ -1,0 +1,116 @@
+// A real race on real files: the worker thread writes hundreds of small
+// files while the window's thread removes rows and clicks STOP at random
+// moments. Whatever the moment, the files changed are exactly the rows that
+// report a result, and a removed row's file is never touched.
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/controller/main_controller.h"
+#include "core/settings/extra_options.h"
+#include "core/window/layout.h"
+#include "gtest/gtest.h"
+#include "test_support/fake_main_view.h"
+#include "test_support/real_folder.h"
+
+namespace quilvarden {
+namespace {
+
+constexpr int kFiles = 150;
+
+std::string NameOf(int i) {
+  char name[16];
+  std::snprintf(name, sizeof(name), "f%03d", i);
+  return name;
+}
+std::string ContentOf(int i) { return "the content of file " + NameOf(i); }
+
+bool Processed(RowStatus status) {
+  return status != RowStatus::kQueued && status != RowStatus::kProcessing;
+}
+
+TEST(RemovalRaceTest, FilesChangedAreExactlyTheRowsWithAResult) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RealFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i) {
+      paths.push_back(folder.At(NameOf(i)));
+      ASSERT_TRUE(folder.WriteFile(paths.back(), ContentOf(i)));
+    }
+    Env& env = folder.env();
+    SettingsRecord settings;
+    settings.language = Language::kEnglish;
+    settings.passes = 1;
+    Texts texts(Language::kEnglish);
+    FileList files;
+    FillPool fill(env);
+    fill.BuildFillPool();
+    ExtraOptions extra;
+    FakeMainView view;
+    MainController controller(env, settings, texts, files, fill, extra);
+    controller.Attach(view, nullptr);
+    view.controller = &controller;
+    controller.ListPaths(paths, false);
+    ASSERT_EQ(files.size(), paths.size());
+
+    std::mt19937 random(seed);
+    std::set<std::string> removed;
+    view.answers.push_back(true);
+    controller.Command(kIdKill);
+    const bool stops = seed % 2 == 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    KillRun& run = controller.run();
+    while (run.running() || run.in_flight()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+      view.RunPosted();
+      view.Fire(ViewTimer::kRunTick);
+      const unsigned roll = random() % 100;
+      if (roll < 20 && run.position() + 1 < files.size()) {
+        // The Delete key on the row just after the one being written.
+        const size_t index = run.position() + 1;
+        const std::string path = files.row(index).path;
+        controller.RemoveRow(index);
+        if (files.size() <= index || files.row(index).path != path) {
+          removed.insert(path);
+        }
+      } else if (stops && roll == 20 && files.size() > 0 && random() % 4 == 0) {
+        controller.Command(kIdStop);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+    }
+
+    size_t results = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (Processed(files.row(i).status)) ++results;
+    }
+    size_t changed = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      const auto content = folder.ReadFile(paths[i]);
+      const bool untouched = content.has_value() && *content == ContentOf(i);
+      if (!untouched) ++changed;
+      if (removed.count(paths[i]) != 0) {
+        EXPECT_TRUE(untouched) << paths[i] << " was removed from the list";
+      }
+    }
+    EXPECT_EQ(changed, results);
+    EXPECT_FALSE(removed.empty());
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files.row(i).status == RowStatus::kQueued) {
+        EXPECT_EQ(folder.ReadFile(files.row(i).path).value_or(""),
+                  ContentOf(std::stoi(
+                      files.row(i).path.substr(files.row(i).path.size() - 3))));
+      }
+    }
+    controller.Detach();
+  }
+}
+
+}  // namespace
+}  // namespace quilvarden
