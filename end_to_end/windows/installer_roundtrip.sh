@@ -6,7 +6,8 @@
 # Runs in the prefix WINEPREFIX names.
 set -uo pipefail
 setup=$1
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+. "$(dirname "$0")/../../scripts/wine_env.sh"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilvarden'
 fail() { echo "installer_roundtrip: FAIL: $*"; exit 1; }
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
