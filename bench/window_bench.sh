@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# How the window answers while one large file is destroyed, side by side
-# with an earlier version built in the same run (default: commit 0fc4a25,
-# where each file was written on the window's thread). Each round drops a
-# 2 GiB file and a small one on the real window (offscreen), starts a
-# 3-pass run and clicks STOP from another thread after a delay that varies
-# from round to round, then prints, per version and as medians:
+# How the window answers while one large file is destroyed: this tree's
+# window (BUILD_FOLDER/bench/bench_window_answers, default build/) side by
+# side with the window of COMMIT (default 0fc4a25, where each file was
+# written on the window's thread), built in the same run into a scratch
+# folder. The helper bench/window_answers.cc is built into COMMIT's tree in
+# its newest version whose includes that tree has (the sources moved
+# between folders since; for 0fc4a25 that is the version of d385144, which
+# added it). Each round drops a 2 GiB file and a small one on the real
+# window (offscreen), starts a 3-pass run and clicks STOP from another
+# thread after a delay that varies from round to round, then prints, per
+# version and as medians:
 #
 #   longest_gap_ms   the longest time the event loop did not run
 #   stop_latency_ms  click on STOP until the run no longer runs
@@ -40,22 +45,34 @@ if [ ! -x "$ours" ]; then
   echo "missing $ours: build the target bench_window_answers first" >&2
   exit 2
 fi
-for tool in git cmake fallocate awk sort; do
+for tool in git tar cmake fallocate awk sort; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
 done
 
 work=$(mktemp -d -p "$work_parent" qv-window-bench.XXXXXX)
 old_src=$work/old-src
-cleanup() {
-  git -C "$root" worktree remove --force "$old_src" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-# The earlier version, with this benchmark's helper added to its bench/.
-echo "building $commit" >&2
-git -C "$root" worktree add --detach "$old_src" "$commit" >/dev/null 2>&1
-cp "$root/bench/window_answers.cc" "$old_src/bench/"
+# The earlier version, with this benchmark's helper added to its bench/:
+# the newest version of the helper whose every include the old tree has.
+mkdir "$old_src"
+git -C "$root" archive "$commit" | tar -x -C "$old_src"
+helper=""
+for version in $(git -C "$root" log --format=%h -- bench/window_answers.cc); do
+  git -C "$root" show "$version:bench/window_answers.cc" >"$work/helper.cc"
+  missing=$(sed -n 's/^#include "\(.*\)"$/\1/p' "$work/helper.cc" |
+    while read -r header; do
+      [ -f "$old_src/$header" ] || echo "$header"
+    done)
+  if [ -z "$missing" ]; then helper=$version; break; fi
+done
+if [ -z "$helper" ]; then
+  echo "no version of bench/window_answers.cc builds in $commit's tree" >&2
+  exit 2
+fi
+echo "building $commit with the helper of $helper" >&2
+cp "$work/helper.cc" "$old_src/bench/window_answers.cc"
 cat >>"$old_src/bench/CMakeLists.txt" <<'CMAKE'
 if(TARGET bench_window_answers)
   target_link_libraries(bench_window_answers PRIVATE qv_ui)
@@ -63,7 +80,8 @@ endif()
 CMAKE
 cmake -S "$old_src" -B "$work/old-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   >/dev/null
-cmake --build "$work/old-build" --target bench_window_answers -j8 >/dev/null
+cmake --build "$work/old-build" --target bench_window_answers \
+  -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 old=$work/old-build/bench/bench_window_answers
 
 export QT_QPA_PLATFORM=offscreen

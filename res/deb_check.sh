@@ -12,10 +12,11 @@ trap 'rm -rf "$out"' EXIT
   exit 1
 }
 deb=$(ls "$out"/quilvarden_*.deb)
-# lintian warns when run as root; only its findings matter here.
-lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 |
+# lintian warns when run as root; only its findings matter here. It leaves
+# files in its temporary folder, which is the scratch folder here.
+TMPDIR=$out lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1 |
   grep -v 'running with root privileges' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || {
+TMPDIR=$out lintian --fail-on error "$deb" >/dev/null 2>&1 || {
   echo "deb_check: lintian reports errors" >&2
   exit 1
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (or $QV_BUILD_DIR).
+# Configures and builds into build/ with the default preset of
+# CMakePresets.json. Arguments go to `cmake --build`: none builds every
+# target, the tests included; `--target quilvarden` only the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QV_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cd "$root"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "$@"

@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite; fails when any test fails.
-# The Linux suite runs twice: in the ordinary build, and in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (any report ends the test
-# with an exit code of its own: 86 for ASan, 87 for UBSan). Then the Windows
-# build's tests run under Wine. First of all, the sources' format is checked.
+# First the sources' format and the layers' includes are checked. The Linux
+# suite runs twice, each with its preset of CMakePresets.json: in build/
+# (default), and in build-asan/ (asan), a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report ends the test with an exit code of
+# its own: 86 for ASan, 87 for UBSan). Then scripts/test_windows.sh runs
+# the Windows build's tests under Wine (build-win32/).
+#
+# The run leaves the machine as it found it, and fails when it does not:
+# each suite has a temporary folder (TMPDIR) and a runtime folder
+# (XDG_RUNTIME_DIR) of its own in its build folder, which must be empty
+# after it, and nothing in the home folder may be new or changed at the end
+# (see scripts/test_session.sh); each failure names what was left. Last, it
+# lists every test that skipped, with its reason.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
-"$root/scripts/setup.sh"
-"$root/scripts/check_format.sh"
-"$root/scripts/build.sh"
-(cd "${QV_BUILD_DIR:-$root/build}" &&
-   ctest --output-on-failure -j"$jobs" --timeout 600)
+cd "$root"
+. scripts/test_session.sh
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+scripts/setup.sh
+scripts/check_format.sh
+scripts/check_layers.sh
+watch_home "$root/build/Testing/home-mark"
+
+echo "== The suite (build/)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs"
+run_suite default "$root/build" -j"$jobs"
 
 echo "== The same suite under ASan and UBSan (build-asan/)"
-cd "$root"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
-ctest --preset asan -j"$jobs"
+run_suite asan "$root/build-asan" -j"$jobs"
 
 echo "== The Windows build's tests under Wine (build-win32/)"
-"$root/scripts/test_windows.sh"
+QV_RUN_BY_TEST_SH=1 scripts/test_windows.sh
+
+status=0
+check_home || status=1
+list_skipped "Linux=$root/build" "ASan and UBSan=$root/build-asan" \
+  "Windows under Wine=$root/build-win32"
+exit "$status"

@@ -4,7 +4,9 @@
 #                                         a persistent wineserver and Wine's
 #                                         services for the test session
 #   wine_prefix.sh stop PREFIX            end that wineserver and everything
-#                                         it serves
+#                                         it serves, and remove the folder
+#                                         the server kept (in TMPDIR or /tmp)
+# Wine's home and XDG folders are wine-home beside PREFIX (wine_env.sh).
 # LOCALES is a folder for private Linux locales (used through LOCPATH): the
 # tests under a Russian locale need ru_RU.UTF-8, which the machine need not
 # have, and nothing of the machine's own configuration is changed.
@@ -14,7 +16,7 @@ action=${1:?usage: wine_prefix.sh start|stop PREFIX [LOCALES]}
 prefix=${2:?usage: wine_prefix.sh start|stop PREFIX [LOCALES]}
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/wine_env.sh"
 # Wine's windows must not look for a display, whatever the caller has.
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -32,7 +34,10 @@ case "$action" in
         [ -d "$locales/ru_RU.UTF-8" ] || exit 1
       }
     fi
-    if [ ! -f "$prefix/.qv_ready_v2" ]; then
+    # A prefix links its user's shell folders (Desktop, Documents...) into
+    # the home it was made in: one made before the home beside it is made
+    # again.
+    if [ ! -f "$prefix/.qv_ready_v3" ]; then
       rm -rf "$prefix" "$prefix.log"
       quiet wine wineboot --init
       # Without a display Wine's windows use the null driver.
@@ -47,7 +52,7 @@ case "$action" in
         echo "wine_prefix: the prefix was not set up, see $prefix.log" >&2
         exit 1
       fi
-      touch "$prefix/.qv_ready_v2"
+      touch "$prefix/.qv_ready_v3"
     fi
     # Wine's own fonts in the prefix's font folder, as Windows has its
     # fonts: with them the dialog font "MS Sans Serif" 8 has the metrics of
@@ -67,6 +72,8 @@ case "$action" in
     ;;
   stop)
     quiet wineserver -k || true
+    quiet wineserver -w || true
+    wine_forget_server
     ;;
   *)
     echo "usage: wine_prefix.sh start|stop PREFIX [LOCALES]" >&2

@@ -20,8 +20,7 @@ if [ -z "${WINEPREFIX:-}" ] || [ "$WINEPREFIX" = "$HOME/.wine" ]; then
 fi
 export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
-# Neither Mono nor Gecko is wanted, and asking for them would open a window.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/wine_env.sh"
 wine=${QV_WINE:-wine}
 
 # The output goes to a file, not a pipe: background processes that Wine

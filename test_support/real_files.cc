@@ -90,24 +90,106 @@ std::string TempFolder::Sub(const std::string& name) const {
   return path_ + "/" + name;
 }
 
-void RemoveTree(const std::string& path) {
+void RemoveTree(const std::string& full_path) {
+  std::string path = full_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  const std::string parent = slash == std::string::npos
+                                 ? "."
+                                 : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return;
+  const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  RemoveTreeAt(fd, name);
+  close(fd);
+}
+
+void RemoveTreeAt(int folder, const std::string& name) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
+    unlinkat(folder, name.c_str(), 0);
     return;
   }
-  chmod(path.c_str(), 0700);
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (const struct dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
+  // One level per step, one descriptor open at a time: a folder is entered
+  // from its parent by name, with O_NOFOLLOW, and left through "..", which
+  // must be the folder it was entered from, or the walk stops there. Each
+  // level keeps the names of the folders it could not remove, so that the
+  // walk ends whatever it meets.
+  struct Level {
+    dev_t dev;
+    ino_t ino;
+    std::string name;                 // the name of the next level in this one
+    std::vector<std::string> failed;  // folders here that could not go
+  };
+  std::vector<Level> above;
+  std::vector<std::string> failed;  // at the current level
+  fchmodat(folder, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+  int fd = openat(folder, name.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    return;
   }
-  for (const std::string& name : names) RemoveTree(path + "/" + name);
-  rmdir(path.c_str());
+  for (;;) {
+    // Removes what is not a folder here and finds a folder to enter.
+    std::string sub;
+    const int listing = dup(fd);
+    DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+    if (dir == nullptr && listing >= 0) close(listing);
+    while (dir != nullptr) {
+      const struct dirent* entry = readdir(dir);
+      if (entry == nullptr) break;
+      const std::string entry_name = entry->d_name;
+      if (entry_name == "." || entry_name == "..") continue;
+      struct stat entry_st;
+      if (fstatat(fd, entry->d_name, &entry_st, AT_SYMLINK_NOFOLLOW) != 0) {
+        continue;
+      }
+      if (!S_ISDIR(entry_st.st_mode)) {
+        unlinkat(fd, entry->d_name, 0);
+      } else if (sub.empty() && std::find(failed.begin(), failed.end(),
+                                          entry_name) == failed.end()) {
+        sub = entry_name;
+      }
+    }
+    if (dir != nullptr) closedir(dir);
+    if (!sub.empty()) {
+      struct stat here;
+      fchmodat(fd, sub.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+      const int child = openat(fd, sub.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0 && fstat(fd, &here) == 0) {
+        above.push_back(Level{here.st_dev, here.st_ino, sub, failed});
+        failed.clear();
+        close(fd);
+        fd = child;
+      } else {
+        if (child >= 0) close(child);
+        if (unlinkat(fd, sub.c_str(), AT_REMOVEDIR) != 0) failed.push_back(sub);
+      }
+      continue;
+    }
+    // This level is as empty as it can be made: back up and remove it.
+    if (above.empty()) break;
+    const int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = up;
+    struct stat up_st;
+    if (fd < 0 || fstat(fd, &up_st) != 0 || up_st.st_dev != above.back().dev ||
+        up_st.st_ino != above.back().ino) {
+      break;
+    }
+    failed = std::move(above.back().failed);
+    if (unlinkat(fd, above.back().name.c_str(), AT_REMOVEDIR) != 0) {
+      failed.push_back(above.back().name);
+    }
+    above.pop_back();
+  }
+  if (fd >= 0) close(fd);
+  if (above.empty()) unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
 bool WriteTextFile(const std::string& path, const std::string& content,

@@ -34,9 +34,15 @@ class TempFolder {
   std::string path_;
 };
 
-// Removes `path` and, for a folder, everything in it. Never follows a
-// symlink.
+// Removes `path` and, for a folder, everything in it at any depth,
+// unreadable and read-only folders included. Only the folder that holds
+// `path` is reached by its path; below it every entry is reached from its
+// folder's descriptor (openat, unlinkat), and a symlink is removed itself,
+// never followed.
 void RemoveTree(const std::string& path);
+
+// As RemoveTree, for the entry `name` of the folder open at `folder`.
+void RemoveTreeAt(int folder, const std::string& name);
 
 // Creates or replaces the file at `path` with `content` and mode `mode`.
 // Returns false on any failure.

@@ -7,6 +7,7 @@
 #include "platform/win32/win_file_system.h"
 #include "platform/win32/windows_api.h"
 #include "test_support/real_folder.h"
+#include "test_support/test_keys_win32.h"
 // clang-format off
 #include <winioctl.h>  // after <windows.h>, whose types it needs
 // clang-format on
@@ -89,7 +90,7 @@ RealFolder::RealFolder() : own_(std::make_unique<Own>()) {
     }
   }
   WinEnvOptions options;
-  Utf8ToWide("Software\\Tessmark\\QuilvardenTests\\" + unique, &own_->key);
+  Utf8ToWide(WideToUtf8(kTestKeysParent) + "\\" + unique, &own_->key);
   options.user_key = own_->key;
   options.machine_key = own_->key;
   Utf8ToWide("QuilvardenTests-" + unique, &options.mutex_name);
@@ -99,10 +100,7 @@ RealFolder::RealFolder() : own_(std::make_unique<Own>()) {
 RealFolder::~RealFolder() {
   env_.reset();
   if (!own_->base.empty()) RemoveTree(W(own_->base));
-  RegDeleteTreeW(HKEY_CURRENT_USER, own_->key.c_str());
-  RegDeleteKeyW(HKEY_CURRENT_USER, own_->key.c_str());
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, own_->key.c_str());
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, own_->key.c_str());
+  RemoveTestKey(own_->key);
 }
 
 std::string RealFolder::At(const std::string& relative) const {

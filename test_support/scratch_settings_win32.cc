@@ -3,11 +3,10 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win_env.h"
 #include "test_support/scratch_settings.h"
+#include "test_support/test_keys_win32.h"
 
 namespace quilvarden {
 namespace {
-
-constexpr wchar_t kScratchParent[] = L"Software\\Tessmark\\QuilvardenTests";
 
 std::wstring Wide(const std::string& utf8) {
   std::wstring wide;
@@ -27,17 +26,11 @@ WinEnvOptions OptionsFor(const std::string& place) {
 }  // namespace
 
 ScratchSettings::ScratchSettings()
-    : place_(WideToUtf8(kScratchParent) + "\\" +
+    : place_(WideToUtf8(kTestKeysParent) + "\\" +
              std::to_string(GetCurrentProcessId()) + "-" +
              std::to_string(std::random_device{}())) {}
 
-ScratchSettings::~ScratchSettings() {
-  const std::wstring key = Wide(place_);
-  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-  RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
-  RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
-}
+ScratchSettings::~ScratchSettings() { RemoveTestKey(Wide(place_)); }
 
 std::unique_ptr<Env> ScratchSettings::NewEnv() const {
   return std::make_unique<WinEnv>(OptionsFor(place_));

@@ -133,9 +133,14 @@ start_x_server() {
   x xdotool getdisplaygeometry >/dev/null || fail "cannot reach $display"
   log "Xvfb on $display"
   # A window manager, so windows get frames as on a desktop: the stored
-  # placement must then still come back exactly as it was stored.
+  # placement must then still come back exactly as it was stored. Its home
+  # is here, so that nothing it writes (its log) reaches the user's.
   if command -v openbox >/dev/null; then
-    DISPLAY=$display XAUTHORITY=$tmp/xauth openbox >"$tmp/openbox.log" 2>&1 &
+    mkdir -p "$tmp/wm-home"
+    HOME=$tmp/wm-home XDG_CONFIG_HOME=$tmp/wm-home/.config \
+      XDG_CACHE_HOME=$tmp/wm-home/.cache XDG_DATA_HOME=$tmp/wm-home/.local/share \
+      XDG_STATE_HOME=$tmp/wm-home/.local/state \
+      DISPLAY=$display XAUTHORITY=$tmp/xauth openbox >"$tmp/openbox.log" 2>&1 &
     started_pids+=("$!")
     wait_for 10 window_manager_ready || fail "openbox did not start"
     log "openbox running"

@@ -6,7 +6,8 @@
 # Runs in the prefix WINEPREFIX names.
 set -uo pipefail
 setup=$1
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+. "$(dirname "$0")/../../scripts/wine_env.sh"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilvarden'
 fail() { echo "installer_roundtrip: FAIL: $*"; exit 1; }
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
@@ -41,5 +42,10 @@ for f in "$dir" "$menu" "$sendto"; do
   [ -e "$f" ] && fail "left behind: $f"
 done
 quiet wine reg query "$key" && fail "the uninstall entry is left"
+# The uninstaller ran from a copy of itself in TEMP, which Windows removes
+# at its next start; here it goes once the uninstall is done.
+temp=$(folder TEMP)
+[ -d "$temp" ] || fail "no TEMP folder ($temp)"
+rm -rf "$temp"/~nsu*.tmp
 echo "installer_roundtrip: installed and uninstalled for the current user"
 exit 0

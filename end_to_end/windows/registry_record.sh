@@ -8,16 +8,21 @@ set -uo pipefail
 wine_run=$1
 program=$2
 expected=$(tr -d ' \n' <"$3")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+. "$(dirname "$0")/../../scripts/wine_env.sh"
 key='HKLM\SOFTWARE\Tessmark\Quilvarden'
 
-for k in "$key" 'HKCU\Software\Tessmark\Quilvarden'; do
-  wine reg delete "$k" /f </dev/null >/dev/null 2>&1
-done
+# The program's keys are removed before the run and after it.
+forget() {
+  for k in "$key" 'HKCU\Software\Tessmark\Quilvarden'; do
+    wine reg delete "$k" /f </dev/null >/dev/null 2>&1
+  done
+}
+forget
+out=$(mktemp)
+trap 'rm -f "$out"; forget' EXIT
 "$wine_run" "$program" || exit 1
 
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
 wine reg query "$key" /v Options </dev/null >"$out" 2>&1
 cat "$out"
 stored=$(tr -d '\r' <"$out" | awk '$1 == "Options" && $2 == "REG_BINARY" {print tolower($3)}')

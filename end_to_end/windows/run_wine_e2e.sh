@@ -24,12 +24,15 @@ for tool in Xvfb openbox xdotool import; do
 done
 [ -x "$source_bin" ] || { echo "FAIL: no drag source at $source_bin"; exit 1; }
 mkdir -p "$artefacts"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-tmp=$(mktemp -d /tmp/qv-wine-e2e.XXXXXX)
+export WINEPREFIX=$prefix WINEDEBUG=-all
+. "$(dirname "$0")/../../scripts/wine_env.sh"
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine-e2e.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   DISPLAY=${DISPLAY:-} wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  wine_forget_server
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -59,8 +62,9 @@ pids+=($!)
 sleep 1
 
 # The prefix, with the X11 driver and Wine's own fonts; the About window's
-# faces are the metric-compatible Liberation ones.
-if [ ! -f "$prefix/.qv_ready_v2" ]; then
+# faces are the metric-compatible Liberation ones. A prefix made before
+# Wine's home was the one beside it (see wine_env.sh) is made again.
+if [ ! -f "$prefix/.qv_ready_v3" ]; then
   rm -rf "$prefix"
   wine wineboot --init </dev/null >"$tmp/wineboot.log" 2>&1
   wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f </dev/null >/dev/null 2>&1
@@ -71,7 +75,7 @@ if [ ! -f "$prefix/.qv_ready_v2" ]; then
   wineserver -w
   mkdir -p "$prefix/drive_c/windows/Fonts"
   cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null
-  touch "$prefix/.qv_ready_v2"
+  touch "$prefix/.qv_ready_v3"
 fi
 for root in HKCU HKLM; do
   wine reg delete "$root\\Software\\Tessmark\\Quilvarden" /f </dev/null >/dev/null 2>&1

@@ -306,8 +306,8 @@ TEST_F(KillFilesTest, FoldersThatRefuseTheNameChangesHaveTheirOwnStatus) {
 }
 
 // Folders nested below `top` until the path of a file in the deepest is
-// longer than PATH_MAX; made and removed through descriptors, since no
-// path call reaches that deep.
+// longer than PATH_MAX; made through descriptors, since no path call
+// reaches that deep, and removed with whatever a run left in them.
 class DeepTree {
  public:
   explicit DeepTree(const std::string& top) : top_(top) {
@@ -328,13 +328,8 @@ class DeepTree {
     path_ += "/deep";
   }
   ~DeepTree() {
-    unlinkat(fds_.back(), "deep", 0);
-    const std::string name(200, 'n');
-    for (size_t i = fds_.size() - 1; i > 0; --i) {
-      ::close(fds_[i]);
-      unlinkat(fds_[i - 1], name.c_str(), AT_REMOVEDIR);
-    }
-    ::close(fds_[0]);
+    for (const int fd : fds_) ::close(fd);
+    RemoveTree(top_);
   }
   bool made() const { return made_; }
   // The file's full path, longer than PATH_MAX.

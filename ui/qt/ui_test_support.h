@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
@@ -39,6 +38,7 @@
 #include "core/settings/settings_record.h"
 #include "core/texts/string_table.h"
 #include "platform/posix/posix_env.h"
+#include "test_support/real_files.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
@@ -52,7 +52,7 @@ namespace testing_ui {
 class TempHome {
  public:
   explicit TempHome(const char* lang = "en_US.UTF-8") {
-    root_ = dir_.path().toStdString();
+    root_ = dir_.path();
     ::mkdir((root_ + "/config").c_str(), 0700);
     ::mkdir((root_ + "/run").c_str(), 0700);
     ::mkdir((root_ + "/files").c_str(), 0700);
@@ -99,7 +99,8 @@ class TempHome {
   }
 
  private:
-  QTemporaryDir dir_;
+  // Removed by descriptor: names that are no UTF-8 go too.
+  TempFolder dir_;
   std::string root_;
 };
 
