@@ -40,6 +40,10 @@ class FakeMainView : public MainView {
   // The boxes asked, in order, and the answers given to Yes/No boxes
   // (No once none is left).
   std::vector<MessageRequest> asked;
+  // The boxes open now, innermost last; UpdateMessage changes them only
+  // when `updates_boxes`.
+  std::vector<MessageRequest> open_boxes;
+  bool updates_boxes = true;
   std::deque<bool> answers;
   std::function<void()> while_asking;
 
@@ -113,12 +117,22 @@ class FakeMainView : public MainView {
   void ShowBar(int id, const BarRange& range) override { bars[id] = range; }
   bool Ask(const MessageRequest& request) override {
     asked.push_back(request);
+    open_boxes.push_back(request);
     if (while_asking) while_asking();
+    open_boxes.pop_back();
     if (request.buttons != MessageButtons::kYesNo) return false;
     if (answers.empty()) return false;
     const bool yes = answers.front();
     answers.pop_front();
     return yes;
+  }
+  bool UpdateMessage(const MessageRequest& request) override {
+    if (!updates_boxes || open_boxes.empty() ||
+        open_boxes.back().caption != request.caption) {
+      return false;
+    }
+    open_boxes.back().text = request.text;
+    return true;
   }
   void StartTimer(ViewTimer timer, int interval_ms) override {
     timers[timer] = interval_ms;

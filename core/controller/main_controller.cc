@@ -228,15 +228,45 @@ void MainController::ListPaths(const std::vector<std::string>& paths,
     box.text = texts_.slot(kSlotNoMemory);
     view_->Ask(box);
   }
-  if (view_ != nullptr && report.AnyLeftOut()) {
+  if (view_ != nullptr && report.AnyLeftOut()) TellLeftOut(report);
+}
+
+void MainController::TellLeftOut(const DropReport& report) {
+  const auto box_for = [this](const DropReport& counts) {
     const Language language = texts_.language();
     MessageRequest box;
     box.owned = true;
     box.icon = MessageIcon::kWarning;
     box.caption = std::string(TextOf(language, OwnText::kNotListedCaption));
-    box.text = NotListedText(report, language);
-    view_->Ask(box);
+    box.text = NotListedText(counts, language);
+    return box;
+  };
+  if (left_out_open_) {
+    // The box already open takes these counts too; where the view cannot
+    // change it, they are told once it is closed.
+    JoinLeftOut(&left_out_shown_, report);
+    if (view_->UpdateMessage(box_for(left_out_shown_))) return;
+    JoinLeftOut(&left_out_unshown_, report);
+    return;
   }
+  left_out_open_ = true;
+  left_out_shown_ = report;
+  left_out_unshown_ = DropReport();
+  for (;;) {
+    view_->Ask(box_for(left_out_shown_));
+    if (view_ == nullptr || !left_out_unshown_.AnyLeftOut()) break;
+    left_out_shown_ = left_out_unshown_;
+    left_out_unshown_ = DropReport();
+  }
+  left_out_open_ = false;
+}
+
+void MainController::JoinLeftOut(DropReport* into, const DropReport& more) {
+  into->links += more.links;
+  into->special += more.special;
+  into->unreadable += more.unreadable;
+  into->missing += more.missing;
+  into->mounts += more.mounts;
 }
 
 CloseDecision MainController::CloseRequested() {

@@ -19,6 +19,7 @@
 #include "core/engine/kill_worker.h"
 #include "core/engine/run_view.h"
 #include "core/env.h"
+#include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/settings/extra_options.h"
 #include "core/settings/settings_record.h"
@@ -84,6 +85,9 @@ class MainController final : private RunView,
 
   // Lists `paths` exactly as a drop of them: the rows and the totals, then
   // the table-full message and one message when anything was left out.
+  // While that message is open, what later listings leave out joins it
+  // (or, where the view cannot change an open box, is told in one more box
+  // once it is closed): listings never pile up boxes.
   // `handed_off`: the files came from a second start; during a run the new
   // rows wait, queued, for the next run. Nothing is listed once closed.
   void ListPaths(const std::vector<std::string>& paths, bool handed_off);
@@ -115,6 +119,9 @@ class MainController final : private RunView,
   void ShowTexts();
   void ShowMenu();
   void SwitchTo(Language language);
+  // The message of what listings left out (see ListPaths).
+  void TellLeftOut(const DropReport& report);
+  static void JoinLeftOut(DropReport* into, const DropReport& more);
   // A dialog that may change what a file's job is made from, run while no
   // job is handed ahead to the worker.
   void RunHeld(OptionDialogId dialog);
@@ -161,6 +168,11 @@ class MainController final : private RunView,
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool closed_ = false;
   bool detached_ = false;
+  // The message of what was left out is open; the counts it shows, and
+  // those it could not show yet.
+  bool left_out_open_ = false;
+  DropReport left_out_shown_;
+  DropReport left_out_unshown_;
   bool worker_abandoned_ = false;
 };
 

@@ -273,6 +273,47 @@ TEST_F(ControllerTest, ListingShowsTotalsThenItsMessages) {
   EXPECT_EQ(view_.asked.size(), 1u);
 }
 
+// Hand-offs that leave things out while the message of an earlier one is
+// open join that message; where the view cannot change an open box, they
+// are told once, in one more box. Boxes never pile up.
+TEST_F(ControllerTest, LeftOutCountsOfLaterListingsJoinTheOpenMessage) {
+  const auto missing = [](size_t count) {
+    DropReport report;
+    report.missing = count;
+    return NotListedText(report, Language::kEnglish);
+  };
+  for (const bool updates : {true, false}) {
+    SCOPED_TRACE(updates ? "the box changes" : "the box cannot change");
+    view_.updates_boxes = updates;
+    view_.asked.clear();
+    std::string shown_at_close;
+    bool handed = false;
+    view_.while_asking = [&] {
+      if (!handed) {
+        handed = true;
+        controller_.ListPaths({"/gone2"}, true);
+        controller_.ListPaths({"/gone3", "/gone4"}, true);
+      }
+      shown_at_close = view_.open_boxes.back().text;
+    };
+    controller_.ListPaths({"/gone1"}, true);
+    if (updates) {
+      ASSERT_EQ(view_.asked.size(), 1u);
+      EXPECT_EQ(shown_at_close, missing(4));
+    } else {
+      ASSERT_EQ(view_.asked.size(), 2u);
+      EXPECT_EQ(view_.asked[0].text, missing(1));
+      EXPECT_EQ(view_.asked[1].text, missing(3));
+    }
+  }
+  // Closed, the next listing has a box of its own again.
+  view_.while_asking = nullptr;
+  view_.asked.clear();
+  controller_.ListPaths({"/gone5"}, true);
+  ASSERT_EQ(view_.asked.size(), 1u);
+  EXPECT_EQ(view_.asked[0].text, missing(1));
+}
+
 TEST(ControllerTableTest, AFullTableSaysSoAfterListingWhatFits) {
   FakeEnv env;
   SettingsRecord settings;

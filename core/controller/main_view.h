@@ -98,6 +98,10 @@ class MainView {
 
   // Shows the box and waits for it; true only when Yes was chosen.
   virtual bool Ask(const MessageRequest& request) = 0;
+  // While the box of the innermost Ask still open has `request`'s caption,
+  // shows `request`'s text in it instead and answers true; false when
+  // there is no such box or the view cannot change an open box.
+  virtual bool UpdateMessage(const MessageRequest& request) = 0;
 
   // (Re)starts `timer` at `interval_ms` (0: as soon as waiting events are
   // handled); the view calls MainController::TimerFired when it fires, and

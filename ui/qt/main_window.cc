@@ -228,7 +228,11 @@ void MainWindow::ShowBar(int id, const BarRange& range) {
 }
 
 bool MainWindow::Ask(const MessageRequest& request) {
-  return AskWithMessageBox(*this, request);
+  return AskWithMessageBox(*this, request, &open_boxes_);
+}
+
+bool MainWindow::UpdateMessage(const MessageRequest& request) {
+  return UpdateOpenMessageBox(open_boxes_, request);
 }
 
 QTimer* MainWindow::TimerOf(ViewTimer timer) const {

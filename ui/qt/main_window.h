@@ -25,6 +25,7 @@
 class QAction;
 class QCheckBox;
 class QMenu;
+class QMessageBox;
 class QMimeData;
 class QTableView;
 class QTimer;
@@ -81,6 +82,7 @@ class MainWindow : public QMainWindow, public MainView {
   void SetChecked(int id, bool checked) override;
   void ShowBar(int id, const BarRange& range) override;
   bool Ask(const MessageRequest& request) override;
+  bool UpdateMessage(const MessageRequest& request) override;
   void StartTimer(ViewTimer timer, int interval_ms) override;
   void StopTimer(ViewTimer timer) override;
   void OpenAbout(Language language) override;
@@ -123,6 +125,7 @@ class MainWindow : public QMainWindow, public MainView {
   QTimer* progress_poll_ = nullptr;
   std::map<int, QWidget*> controls_;
   std::map<int, QAction*> actions_;
+  std::vector<QMessageBox*> open_boxes_;  // innermost last
   LayoutTable layout_;
   QTranslator qt_texts_;
   bool qt_texts_installed_ = false;

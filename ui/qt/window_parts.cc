@@ -52,7 +52,8 @@ QByteArray BenchActivityName(Activity activity) {
 
 }  // namespace
 
-bool AskWithMessageBox(QWidget& window, const MessageRequest& request) {
+bool AskWithMessageBox(QWidget& window, const MessageRequest& request,
+                       std::vector<QMessageBox*>* open) {
   QMessageBox::Icon icon = QMessageBox::Warning;
   if (request.icon == MessageIcon::kQuestion) icon = QMessageBox::Question;
   if (request.icon == MessageIcon::kError) icon = QMessageBox::Critical;
@@ -65,7 +66,20 @@ bool AskWithMessageBox(QWidget& window, const MessageRequest& request) {
   // A top-level box does not take its owner's font: it is given the one
   // font of the window.
   box.setFont(window.font());
-  return box.exec() == QMessageBox::Yes && yes_no;
+  open->push_back(&box);
+  const int answer = box.exec();
+  open->pop_back();
+  return answer == QMessageBox::Yes && yes_no;
+}
+
+bool UpdateOpenMessageBox(const std::vector<QMessageBox*>& open,
+                          const MessageRequest& request) {
+  if (open.empty() ||
+      open.back()->windowTitle() != QString::fromStdString(request.caption)) {
+    return false;
+  }
+  open.back()->setText(QString::fromStdString(request.text));
+  return true;
 }
 
 QMenuBar* BuildMenuBar(QWidget* parent, const std::vector<MenuEntry>& menu,

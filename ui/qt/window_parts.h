@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenuBar;
+class QMessageBox;
 class QObject;
 class QWidget;
 
@@ -23,7 +24,13 @@ namespace quilvarden {
 
 // Shows `request` as a modal QMessageBox, owned by `window` when the
 // request says so, in the window's font; true only when Yes was chosen.
-bool AskWithMessageBox(QWidget& window, const MessageRequest& request);
+// While it is open the box is the last of `open`.
+bool AskWithMessageBox(QWidget& window, const MessageRequest& request,
+                       std::vector<QMessageBox*>* open);
+// Shows `request`'s text in the innermost of `open` when its caption is
+// `request`'s; false when there is no such box.
+bool UpdateOpenMessageBox(const std::vector<QMessageBox*>& open,
+                          const MessageRequest& request);
 
 // A menu bar for `parent` with `menu`'s popups and commands; each command
 // chosen calls `chosen` with its id, and `actions` maps each id to its

@@ -80,6 +80,9 @@ class MainWindow final : public MainView {
   void SetChecked(int id, bool checked) override;
   void ShowBar(int id, const BarRange& range) override;
   bool Ask(const MessageRequest& request) override;
+  // A system message box takes no new text while it is open: false, and
+  // the controller tells what is new once it is closed.
+  bool UpdateMessage(const MessageRequest&) override { return false; }
   void StartTimer(ViewTimer timer, int interval_ms) override;
   void StopTimer(ViewTimer timer) override;
   void OpenAbout(Language language) override;
