@@ -21,9 +21,10 @@
 
 namespace quilvarden {
 
-// Every member is called on the UI thread of `post`; Env::FindHolders runs
-// on the lookup's own thread, one file at a time, in the order asked, and
-// each answer is taken back on the UI thread through `post`.
+// Every member is called on the UI thread of `post`; Env::FindHoldersOfEach
+// runs on the lookup's own thread, once for every file asked about since
+// the look before it began, and the answers are taken back on the UI thread
+// through `post`.
 class HolderLookup {
  public:
   // Told on the UI thread that the holders of `id` are known now.
