@@ -1,6 +1,7 @@
 #include "core/engine/holder_lookup.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 namespace quilvarden {
@@ -100,7 +101,9 @@ void HolderLookup::Loop(const std::weak_ptr<HolderLookup*>& self) {
     files.reserve(looks.size());
     for (const Look& look : looks) files.push_back(look.where);
     std::vector<HolderAnswer> answers;
+    const auto began = std::chrono::steady_clock::now();
     env_.FindHoldersOfEach(files, &answers);
+    const auto took = std::chrono::steady_clock::now() - began;
     answers.resize(looks.size());
     for (HolderAnswer& answer : answers) {
       if (!answer.looked) answer.report = HolderReport();
@@ -115,6 +118,14 @@ void HolderLookup::Loop(const std::weak_ptr<HolderLookup*>& self) {
                        std::move(answers[i].report));
       }
     });
+    // Rows that turn busy one after another during a run are looked for
+    // in batches: the next look begins no sooner than four times as long
+    // as this one took after it, so this thread idles most of the time.
+    std::unique_lock<std::mutex> lock(mu_);
+    wake_.wait_for(
+        lock,
+        std::min<std::chrono::steady_clock::duration>(4 * took, kMaxLookGap),
+        [this] { return quit_; });
   }
 }
 

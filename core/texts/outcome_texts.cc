@@ -94,13 +94,13 @@ uint32_t DecodeOne(std::string_view text, size_t* length) {
 // Characters that change how the text around them is laid out or read
 // while showing nothing of their own.
 bool IsFormatting(uint32_t code) {
-  return (code >= 0x80 && code <= 0x9f) ||        // C1 controls
-         code == 0x061c ||                        // Arabic letter mark
-         (code >= 0x200b && code <= 0x200f) ||    // zero widths, LRM, RLM
-         (code >= 0x2028 && code <= 0x202e) ||    // separators, embeddings
-         (code >= 0x2060 && code <= 0x2064) ||    // word joiner, invisibles
-         (code >= 0x2066 && code <= 0x2069) ||    // isolates
-         code == 0xfeff;                          // zero width no-break
+  return (code >= 0x80 && code <= 0x9f) ||      // C1 controls
+         code == 0x061c ||                      // Arabic letter mark
+         (code >= 0x200b && code <= 0x200f) ||  // zero widths, LRM, RLM
+         (code >= 0x2028 && code <= 0x202e) ||  // separators, embeddings
+         (code >= 0x2060 && code <= 0x2064) ||  // word joiner, invisibles
+         (code >= 0x2066 && code <= 0x2069) ||  // isolates
+         code == 0xfeff;                        // zero width no-break
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ TEST(ShownNameTest, WhatWouldMoveHideOrReorderTextIsSpeltOut) {
       {"\x1b[31mred", "\\x1b[31mred"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"del\x7f", "del\\x7f"},
-      {"c1\xc2\x85", "c1\\u0085"},                   // U+0085, next line
-      {"exe.\xe2\x80\xaetxt", "exe.\\u202Etxt"},     // right-to-left override
+      {"c1\xc2\x85", "c1\\u0085"},                // U+0085, next line
+      {"exe.\xe2\x80\xaetxt", "exe.\\u202Etxt"},  // right-to-left override
       {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},  // an isolate
-      {"l\xe2\x80\xa8p", "l\\u2028p"},               // line separator
-      {"zw\xe2\x80\x8bj", "zw\\u200Bj"},             // zero width space
-      {"\xef\xbb\xbf" "bom", "\\uFEFFbom"},
+      {"l\xe2\x80\xa8p", "l\\u2028p"},                   // line separator
+      {"zw\xe2\x80\x8bj", "zw\\u200Bj"},                 // zero width space
+      {"\xef\xbb\xbf"
+       "bom",
+       "\\uFEFFbom"},
       {"back\\slash", "back\\\\slash"},
       {"fake\\nline", "fake\\\\nline"},
       {"bad\xff", "bad\\xff"},
