@@ -14,6 +14,8 @@
 //
 //   bench_holder_lookup [FILES [PACE [SAMPLE]]]    (3000, 0, 100)
 
+#include "core/engine/holder_lookup.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,7 +31,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine/holder_lookup.h"
 #include "core/engine/kill_worker.h"
 #include "core/filelist/file_list.h"
 #include "platform/posix/posix_env.h"
@@ -111,8 +112,8 @@ double FuserCpu(const std::vector<std::string>& paths) {
   posix_spawn_file_actions_init(&quiet_errors);
   posix_spawn_file_actions_addopen(&quiet_errors, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, "fuser", &quiet_errors, nullptr,
-                                   argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&pid, "fuser", &quiet_errors, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&quiet_errors);
   if (spawned != 0) return -1;
   int status = 0;
@@ -130,8 +131,8 @@ int Main(int argc, char** argv) {
   const size_t sample = std::min<size_t>(
       count, argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 100);
   const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") +
-                       "/qv-holders-XXXXXX";
+  std::string folder =
+      std::string(tmp != nullptr ? tmp : "/tmp") + "/qv-holders-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) return 1;
 
   std::vector<std::string> paths;
@@ -198,9 +199,10 @@ int Main(int argc, char** argv) {
   for (const std::string& path : paths) unlink(path.c_str());
   rmdir(folder.c_str());
 
-  std::printf("rows=%zu pace_us=%ld looks=%d lookup_cpu_s=%.3f "
-              "lookup_wall_s=%.3f\n",
-              rows.size(), pace_us, env.looks.load(), lookup_cpu, lookup_wall);
+  std::printf(
+      "rows=%zu pace_us=%ld looks=%d lookup_cpu_s=%.3f "
+      "lookup_wall_s=%.3f\n",
+      rows.size(), pace_us, env.looks.load(), lookup_cpu, lookup_wall);
   if (sample > 0) {
     std::printf("one_by_one: %zu files cpu_s=%.3f, for %zu files ~%.1f s\n",
                 sample, one_cpu, rows.size(),

@@ -13,7 +13,8 @@ constexpr std::string_view kEnglish[] = {
     "The system could not say whether another process has this file open "
     "(it does not tell for a file of another owner, nor on some file "
     "systems), and some processes are not visible to this user, so the file "
-    "was left untouched. Its owner or root can check it.",
+    "was left untouched. On a file system that keeps such records, its "
+    "owner or root can check it.",
     "The system could not say whether another process had this file open, "
     "so every process of this computer was looked at: none had it open or "
     "locked. Not checked: memory maps without an open file, files the "
@@ -35,7 +36,8 @@ constexpr std::string_view kRussian[] = {
     "Система не смогла сообщить, открыт ли этот файл другим процессом (она "
     "не сообщает этого для файла другого владельца и на некоторых файловых "
     "системах), а некоторые процессы этому пользователю не видны, поэтому "
-    "файл не тронут. Проверить его может владелец файла или root.",
+    "файл не тронут. На файловой системе, которая ведёт такой учёт, его "
+    "может проверить владелец файла или root.",
     "Система не смогла сообщить, открыт ли файл другим процессом, поэтому "
     "были просмотрены все процессы этого компьютера: ни один не держал его "
     "открытым или заблокированным. Не проверено: отображения в память без "
