@@ -138,6 +138,31 @@ struct HolderReport {
   bool some_hidden = false;
 };
 
+// How OpenForOverwrite found out whether another process holds the file it
+// opened.
+enum class HoldCheck : uint8_t {
+  // The system answered for every process: none had the file open, locked
+  // or running.
+  kSystem,
+  // The system could not be asked (it offers no such answer for this file:
+  // not to this user, or not on this file system), so the processes of
+  // this computer were looked at: every one of them could be looked into,
+  // and none had the file open or locked. What no process shows was not
+  // seen: memory maps without an open descriptor, files the kernel itself
+  // holds (a loop device, a file server), other computers.
+  kProcessesLooked,
+  // Neither could tell: the system could not be asked, and some processes
+  // could not be looked into. Whether another process holds the file is
+  // not known; it must not be taken as free.
+  kUnknown,
+};
+
+// What one look for holders answered for one file.
+struct HolderAnswer {
+  bool looked = false;  // false: the Env could not look; `report` is empty
+  HolderReport report;
+};
+
 struct FolderEntry {
   std::string name;  // the bare name, exact bytes; never "." or ".."
   FileInfo info;
@@ -155,6 +180,11 @@ class OverwriteFile {
 
   // The file's size when it was opened.
   virtual uint64_t size() const = 0;
+
+  // How it was found, at the open, whether another process holds the file.
+  // A file opened with kUnknown must not be overwritten: no other process
+  // is known to keep off it.
+  virtual HoldCheck hold_check() const = 0;
 
   // The file's name in its folder: the opened name, or the new one once a
   // rename was made (even when its sync failed).
@@ -327,8 +357,10 @@ class Env {
   virtual FsStatus ClearReadOnly(const FileLocation& where) = 0;
 
   // Opens the listed file at `where` for exclusive overwriting. Never opens a
-  // special file (kNotFound); kBusy when another process has the file open,
-  // locked or running; kAccessDenied when writing is not permitted.
+  // special file (kNotFound); kBusy when another process is found to have
+  // the file open, locked or running; kAccessDenied when writing is not
+  // permitted. An opened file's hold_check() tells how far "not busy" was
+  // found out.
   virtual FsStatus OpenForOverwrite(const FileLocation& where,
                                     std::unique_ptr<OverwriteFile>* file) = 0;
 
@@ -345,6 +377,12 @@ class Env {
   // an empty report, when this Env cannot look. Slow (it may look at every
   // process): not for the window's thread.
   virtual bool FindHolders(const FileLocation& where, HolderReport* report) = 0;
+  // The holders of each of `files`, as FindHolders would answer for it:
+  // `answers` gets one answer per file, in the order of `files`. Costs about
+  // one FindHolders whatever the number of files, where the system can be
+  // asked about many files at once; an Env that cannot asks one by one.
+  virtual void FindHoldersOfEach(const std::vector<FileLocation>& files,
+                                 std::vector<HolderAnswer>* answers) = 0;
 };
 
 }  // namespace quilvarden

@@ -289,6 +289,50 @@ TEST_P(EnvContract, OpenForOverwriteIsExclusive) {
   EXPECT_EQ(Open(P("f"), &second), FsStatus::kOk);
 }
 
+// A file of this user that no other process holds: the system itself
+// answers that, in every Env.
+TEST_P(EnvContract, TheSystemAnswersForAFileOfThisUser) {
+  b_->File(P("f"), "x");
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(Open(P("f"), &file), FsStatus::kOk);
+  EXPECT_EQ(file->hold_check(), HoldCheck::kSystem);
+}
+
+// The batch form answers each file as FindHolders does, in the order
+// asked, a file that is gone and a file asked twice included.
+TEST_P(EnvContract, HoldersOfEachAreTheHoldersOfEveryOne) {
+  b_->File(P("a"), "1");
+  b_->File(P("b"), "2");
+  b_->File(P("gone"), "3");
+  std::vector<FileLocation> files;
+  for (const char* name : {"a", "gone", "b", "a"}) {
+    FileLocation where;
+    where.root = base_;
+    where.below = name;
+    where.id = Id(P(name));
+    files.push_back(where);
+  }
+  b_->Remove(P("gone"));
+  std::vector<HolderAnswer> answers(7);
+  b_->env().FindHoldersOfEach(files, &answers);
+  ASSERT_EQ(answers.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].below);
+    HolderReport report;
+    EXPECT_EQ(answers[i].looked, b_->env().FindHolders(files[i], &report));
+    // The identity of the file that is gone may be another process's new
+    // file by now, held or not: only the listed files are compared.
+    if (files[i].below != "gone") {
+      EXPECT_EQ(answers[i].report.holders, report.holders);
+    }
+    if (!answers[i].looked) {
+      EXPECT_TRUE(answers[i].report.holders.empty());
+    }
+  }
+  b_->env().FindHoldersOfEach({}, &answers);
+  EXPECT_TRUE(answers.empty());
+}
+
 TEST_P(EnvContract, AnOpenFileFollowsItsRenameAndOutlivesItsName) {
   b_->File(P("f"), "0000");
   std::unique_ptr<OverwriteFile> file;

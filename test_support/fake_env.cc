@@ -31,6 +31,7 @@ struct FakeEnv::Node {
   uint64_t raw_write_calls = 0;
   uint64_t syncs = 0;
   int open_handles = 0;
+  HoldCheck hold_check = HoldCheck::kSystem;
   std::optional<WriteFault> write_fault;
   uint64_t fault_bytes = 0;
   uint64_t fault_calls = 0;
@@ -210,7 +211,8 @@ class FakeOverwriteFile final : public OverwriteFile {
         name_(std::move(name)),
         path_(std::move(path)),
         folder_path_(path_.substr(0, path_.rfind('/'))),
-        size_(node_->size) {
+        size_(node_->size),
+        hold_check_(node_->hold_check) {
     ++node_->open_handles;
   }
 
@@ -219,6 +221,7 @@ class FakeOverwriteFile final : public OverwriteFile {
   }
 
   uint64_t size() const override { return size_; }
+  HoldCheck hold_check() const override { return hold_check_; }
   const std::string& name() const override { return name_; }
   bool removed() const override { return removed_; }
 
@@ -416,6 +419,7 @@ class FakeOverwriteFile final : public OverwriteFile {
   std::string path_;
   std::string folder_path_;
   uint64_t size_;
+  const HoldCheck hold_check_;
   bool open_ = true;
   bool removed_ = false;
   bool reading_back_ = false;
@@ -987,11 +991,28 @@ uint8_t FakeEnv::StorageAt(const FileLocation& where) {
 
 bool FakeEnv::FindHolders(const FileLocation& where, HolderReport* report) {
   ++holder_calls_;
+  ++holder_looks_;
   *report = HolderReport();
   for (const auto& known : holders_) {
     if (known.first == where.id) *report = known.second;
   }
   return true;
+}
+
+void FakeEnv::FindHoldersOfEach(const std::vector<FileLocation>& files,
+                                std::vector<HolderAnswer>* answers) {
+  ++holder_looks_;
+  answers->assign(files.size(), HolderAnswer{true, HolderReport()});
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (const auto& known : holders_) {
+      if (known.first == files[i].id) (*answers)[i].report = known.second;
+    }
+  }
+}
+
+void FakeEnv::SetHoldCheck(const std::string& path, HoldCheck check) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node != nullptr) node->hold_check = check;
 }
 
 }  // namespace quilvarden

@@ -204,7 +204,13 @@ class FakeEnv : public Env {
   // FindHolders of the file at `path` answers `report`; of any other file,
   // no holders.
   void SetHolders(const std::string& path, HolderReport report);
+  // FindHolders calls, and looks (a FindHolders or FindHoldersOfEach call,
+  // which answers every file it is given in one look).
   int holder_calls() const { return holder_calls_; }
+  int holder_looks() const { return holder_looks_; }
+  // The file at `path`, opened for overwriting from now on, tells `check`
+  // as its hold_check() (kSystem until set).
+  void SetHoldCheck(const std::string& path, HoldCheck check);
   void SetStoredExtraOptions(std::optional<std::vector<uint8_t>> value) {
     extra_options_ = std::move(value);
   }
@@ -218,6 +224,8 @@ class FakeEnv : public Env {
   bool WriteExtraOptions(const uint8_t* data, size_t size) override;
   uint8_t StorageAt(const FileLocation& where) override;
   bool FindHolders(const FileLocation& where, HolderReport* report) override;
+  void FindHoldersOfEach(const std::vector<FileLocation>& files,
+                         std::vector<HolderAnswer>* answers) override;
 
   bool ReadOptions(size_t capacity, std::vector<uint8_t>* value) override;
   bool WriteOptions(const uint8_t* data, size_t size) override;
@@ -303,6 +311,7 @@ class FakeEnv : public Env {
   int storage_calls_ = 0;
   std::vector<std::pair<FileId, HolderReport>> holders_;
   int holder_calls_ = 0;
+  int holder_looks_ = 0;
   std::optional<std::vector<uint8_t>> extra_options_;
 };
 

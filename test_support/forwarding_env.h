@@ -20,6 +20,7 @@ class ForwardingOverwriteFile : public OverwriteFile {
       : inner_(std::move(inner)) {}
 
   uint64_t size() const override { return inner_->size(); }
+  HoldCheck hold_check() const override { return inner_->hold_check(); }
   const std::string& name() const override { return inner_->name(); }
   FsStatus CurrentSize(uint64_t* size) override {
     return inner_->CurrentSize(size);
@@ -75,6 +76,10 @@ class ForwardingEnv : public Env {
   }
   bool FindHolders(const FileLocation& where, HolderReport* report) override {
     return real_.FindHolders(where, report);
+  }
+  void FindHoldersOfEach(const std::vector<FileLocation>& files,
+                         std::vector<HolderAnswer>* answers) override {
+    real_.FindHoldersOfEach(files, answers);
   }
   bool CreateInstanceMarker() override { return false; }
   // No mark is made through this Env.

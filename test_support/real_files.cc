@@ -344,9 +344,10 @@ FileHolder::FileHolder(const std::string& path, HoldKind kind,
         _exit(2);
       }
     }
-    const int fd =
-        open(path.c_str(), (kind == HoldKind::kPosixLock ? O_RDWR : O_RDONLY) |
-                               O_NOFOLLOW | O_NONBLOCK);
+    const bool writes =
+        kind == HoldKind::kPosixLock || kind == HoldKind::kOpenForWriting;
+    const int fd = open(path.c_str(),
+                        (writes ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK);
     bool held = fd >= 0;
     if (held && kind == HoldKind::kFlock) held = flock(fd, LOCK_EX) == 0;
     if (held && kind == HoldKind::kPosixLock) {

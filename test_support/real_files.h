@@ -98,6 +98,7 @@ void CloseOtherDescriptors(std::initializer_list<int> keep);
 // How a FileHolder holds its file.
 enum class HoldKind {
   kOpenForReading,  // open(O_RDONLY)
+  kOpenForWriting,  // open(O_RDWR), no lock
   kFlock,           // open(O_RDONLY) and flock(LOCK_EX)
   kPosixLock,       // open(O_RDWR) and fcntl(F_SETLK, F_WRLCK) on the file
 };

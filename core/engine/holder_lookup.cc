@@ -1,6 +1,8 @@
 #include "core/engine/holder_lookup.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 
 namespace quilvarden {
 
@@ -85,24 +87,45 @@ void HolderLookup::Take(const FileId& id, uint64_t ticket, bool looked,
 
 void HolderLookup::Loop(const std::weak_ptr<HolderLookup*>& self) {
   for (;;) {
-    Look look;
+    std::vector<Look> looks;
     {
       std::unique_lock<std::mutex> lock(mu_);
       wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
       if (quit_) return;
-      look = std::move(queue_.front());
-      queue_.pop_front();
+      looks.assign(std::make_move_iterator(queue_.begin()),
+                   std::make_move_iterator(queue_.end()));
+      queue_.clear();
     }
-    HolderReport report;
-    const bool looked = env_.FindHolders(look.where, &report);
-    if (!looked) report = HolderReport();
+    // Every look asked for so far, in one.
+    std::vector<FileLocation> files;
+    files.reserve(looks.size());
+    for (const Look& look : looks) files.push_back(look.where);
+    std::vector<HolderAnswer> answers;
+    const auto began = std::chrono::steady_clock::now();
+    env_.FindHoldersOfEach(files, &answers);
+    const auto took = std::chrono::steady_clock::now() - began;
+    answers.resize(looks.size());
+    for (HolderAnswer& answer : answers) {
+      if (!answer.looked) answer.report = HolderReport();
+    }
     // Taken on the UI thread, unless the object is gone by then.
-    post_.Post([self, id = look.where.id, ticket = look.ticket, looked,
-                report = std::move(report)]() mutable {
-      if (const std::shared_ptr<HolderLookup*> alive = self.lock()) {
-        (*alive)->Take(id, ticket, looked, std::move(report));
+    post_.Post([self, looks = std::move(looks),
+                answers = std::move(answers)]() mutable {
+      const std::shared_ptr<HolderLookup*> alive = self.lock();
+      if (!alive) return;
+      for (size_t i = 0; i < looks.size(); ++i) {
+        (*alive)->Take(looks[i].where.id, looks[i].ticket, answers[i].looked,
+                       std::move(answers[i].report));
       }
     });
+    // Rows that turn busy one after another during a run are looked for
+    // in batches: the next look begins no sooner than four times as long
+    // as this one took after it, so this thread idles most of the time.
+    std::unique_lock<std::mutex> lock(mu_);
+    wake_.wait_for(
+        lock,
+        std::min<std::chrono::steady_clock::duration>(4 * took, kMaxLookGap),
+        [this] { return quit_; });
   }
 }
 

@@ -4,6 +4,7 @@
 #ifndef QUILVARDEN_CORE_ENGINE_HOLDER_LOOKUP_H_
 #define QUILVARDEN_CORE_ENGINE_HOLDER_LOOKUP_H_
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -21,11 +22,16 @@
 
 namespace quilvarden {
 
-// Every member is called on the UI thread of `post`; Env::FindHolders runs
-// on the lookup's own thread, one file at a time, in the order asked, and
-// each answer is taken back on the UI thread through `post`.
+// Every member is called on the UI thread of `post`; Env::FindHoldersOfEach
+// runs on the lookup's own thread, once for every file asked about since
+// the look before it began, and the answers are taken back on the UI thread
+// through `post`. A look begins no sooner after the one before than four
+// times what that one took (at most kMaxLookGap), so that the cost of the
+// looks stays a small part of a run however many rows turn busy.
 class HolderLookup {
  public:
+  static constexpr std::chrono::milliseconds kMaxLookGap{2000};
+
   // Told on the UI thread that the holders of `id` are known now.
   using Found = std::function<void(const FileId& id)>;
 

@@ -15,24 +15,29 @@ namespace {
 
 constexpr char kHeld[] = "/d/held";
 
-// An Env whose FindHolders waits until the test opens the gate, and tells
-// which location it was asked about.
+// An Env whose looks for holders wait until the test opens the gate, and
+// that tells which locations each look was asked about.
 class GatedHoldersEnv : public ForwardingEnv {
  public:
   explicit GatedHoldersEnv(Env& real) : ForwardingEnv(real) {}
 
-  bool FindHolders(const FileLocation& where, HolderReport* report) override {
+  void FindHoldersOfEach(const std::vector<FileLocation>& files,
+                         std::vector<HolderAnswer>* answers) override {
     {
       std::unique_lock<std::mutex> lock(mu_);
-      asked_.push_back(where.root + where.below);
+      std::vector<std::string> paths;
+      for (const FileLocation& where : files) {
+        paths.push_back(where.root + where.below);
+      }
+      looks_.push_back(paths);
       changed_.notify_all();
       changed_.wait(lock, [this] { return open_; });
     }
     if (!CanLook()) {
-      *report = HolderReport();
-      return false;
+      answers->assign(files.size(), HolderAnswer());
+      return;
     }
-    return ForwardingEnv::FindHolders(where, report);
+    ForwardingEnv::FindHoldersOfEach(files, answers);
   }
 
   bool CanLook() {
@@ -49,11 +54,11 @@ class GatedHoldersEnv : public ForwardingEnv {
     open_ = true;
     changed_.notify_all();
   }
-  // Waits until `count` looks have begun; the paths they were asked for.
-  std::vector<std::string> WaitForAsked(size_t count) {
+  // Waits until `count` looks have begun; the paths each was asked about.
+  std::vector<std::vector<std::string>> WaitForLooks(size_t count) {
     std::unique_lock<std::mutex> lock(mu_);
-    changed_.wait(lock, [&] { return asked_.size() >= count; });
-    return asked_;
+    changed_.wait(lock, [&] { return looks_.size() >= count; });
+    return looks_;
   }
 
  private:
@@ -61,7 +66,7 @@ class GatedHoldersEnv : public ForwardingEnv {
   std::condition_variable changed_;
   bool open_ = false;
   bool can_look_ = true;
-  std::vector<std::string> asked_;
+  std::vector<std::vector<std::string>> looks_;
 };
 
 struct Fixture {
@@ -97,7 +102,8 @@ TEST(HolderLookupTest, ABusyRowIsLookedUpOnceAndAnsweredOnTheUiThread) {
   lookup.RowChanged(f.With(RowStatus::kQueued));
   lookup.RowChanged(f.With(RowStatus::kBusy));
   lookup.RowChanged(f.With(RowStatus::kBusy));
-  EXPECT_EQ(f.env.WaitForAsked(1), std::vector<std::string>{kHeld});
+  EXPECT_EQ(f.env.WaitForLooks(1),
+            std::vector<std::vector<std::string>>{{kHeld}});
   EXPECT_TRUE(lookup.Known(f.row).pending);
   EXPECT_EQ(lookup.Known(f.row).report, nullptr);
 
@@ -112,7 +118,7 @@ TEST(HolderLookupTest, ABusyRowIsLookedUpOnceAndAnsweredOnTheUiThread) {
 
   // Known now: a row told busy again asks nothing more.
   lookup.RowChanged(f.With(RowStatus::kBusy));
-  EXPECT_EQ(f.fake.holder_calls(), 1);
+  EXPECT_EQ(f.fake.holder_looks(), 1);
 }
 
 // A row started again forgets its holders; busy again, it is looked at
@@ -125,7 +131,7 @@ TEST(HolderLookupTest, ARowStartedAgainIsLookedAtAnew) {
   lookup.SetFound([&](const FileId&) { ++found; });
 
   lookup.RowChanged(f.With(RowStatus::kBusy));
-  f.env.WaitForAsked(1);
+  f.env.WaitForLooks(1);
   lookup.RowChanged(f.With(RowStatus::kProcessing));
   EXPECT_FALSE(lookup.Known(f.row).pending);
   f.env.Open();
@@ -137,7 +143,7 @@ TEST(HolderLookupTest, ARowStartedAgainIsLookedAtAnew) {
   f.ui.RunOne();
   EXPECT_EQ(found, 1);
   EXPECT_NE(lookup.Known(f.row).report, nullptr);
-  EXPECT_EQ(f.fake.holder_calls(), 2);
+  EXPECT_EQ(f.fake.holder_looks(), 2);
 }
 
 // A row busy, started again and busy again before the first look answered:
@@ -149,7 +155,7 @@ TEST(HolderLookupTest, TheAnswerOfAnEarlierBusySpellIsDropped) {
   lookup.SetFound([&](const FileId&) { ++found; });
 
   lookup.RowChanged(f.With(RowStatus::kBusy));
-  f.env.WaitForAsked(1);
+  f.env.WaitForLooks(1);
   lookup.RowChanged(f.With(RowStatus::kProcessing));
   lookup.RowChanged(f.With(RowStatus::kBusy));
   EXPECT_TRUE(lookup.Known(f.row).pending);
@@ -161,7 +167,49 @@ TEST(HolderLookupTest, TheAnswerOfAnEarlierBusySpellIsDropped) {
   EXPECT_EQ(found, 1);
   EXPECT_FALSE(lookup.Known(f.row).pending);
   EXPECT_NE(lookup.Known(f.row).report, nullptr);
-  EXPECT_EQ(f.fake.holder_calls(), 2);
+  EXPECT_EQ(f.fake.holder_looks(), 2);
+}
+
+// Rows that turn busy while a look is under way are looked for together in
+// the next look, and each gets the answer for its own file.
+TEST(HolderLookupTest, RowsBusyDuringALookAreLookedForTogetherNext) {
+  Fixture f;
+  const char* const kOthers[] = {"/d/a", "/d/b", "/d/c"};
+  std::vector<FileRow> rows;
+  for (const char* path : kOthers) {
+    f.fake.AddFile(path, "x");
+    FileRow row = f.With(RowStatus::kBusy);
+    row.path = path;
+    row.origin.id = f.fake.IdOf(path);
+    rows.push_back(row);
+  }
+  HolderReport b_report;
+  b_report.holders.push_back({7, "b-holder"});
+  f.fake.SetHolders("/d/b", b_report);
+  HolderLookup lookup(f.env, f.ui);
+  std::vector<FileId> found;
+  lookup.SetFound([&](const FileId& id) { found.push_back(id); });
+
+  lookup.RowChanged(f.With(RowStatus::kBusy));
+  f.env.WaitForLooks(1);
+  for (const FileRow& row : rows) lookup.RowChanged(row);
+  f.env.Open();
+  EXPECT_EQ(f.env.WaitForLooks(2), (std::vector<std::vector<std::string>>{
+                                       {kHeld}, {"/d/a", "/d/b", "/d/c"}}));
+  f.ui.RunOne();
+  f.ui.RunOne();
+  EXPECT_EQ(f.fake.holder_looks(), 2);
+  EXPECT_EQ(found.size(), 4u);
+  ASSERT_NE(lookup.Known(f.row).report, nullptr);
+  EXPECT_EQ(lookup.Known(f.row).report->holders[0].name, "editor");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(kOthers[i]);
+    const HoldersKnown known = lookup.Known(rows[i]);
+    EXPECT_FALSE(known.pending);
+    ASSERT_NE(known.report, nullptr);
+    EXPECT_EQ(known.report->holders,
+              i == 1 ? b_report.holders : std::vector<HoldingProcess>{});
+  }
 }
 
 // Where the Env cannot look, the row's tips say nothing of holders (rather
@@ -178,7 +226,7 @@ TEST(HolderLookupTest, AnEnvThatCannotLookLeavesTheHoldersUntold) {
   EXPECT_EQ(known.report, nullptr);
   lookup.RowChanged(f.With(RowStatus::kBusy));
   EXPECT_FALSE(lookup.Known(f.row).pending);
-  EXPECT_EQ(f.env.WaitForAsked(1).size(), 1u);
+  EXPECT_EQ(f.env.WaitForLooks(1).size(), 1u);
 }
 
 TEST(HolderLookupTest, RowsWithoutAnIdentityAreNotLookedUp) {
@@ -202,11 +250,11 @@ TEST(HolderLookupTest, AnAnswerTakenAfterTheLookupIsGoneIsDropped) {
     int found = 0;
     lookup.SetFound([&](const FileId&) { ++found; });
     lookup.RowChanged(f.With(RowStatus::kBusy));
-    f.env.WaitForAsked(1);
+    f.env.WaitForLooks(1);
     // The lookup's destructor waits for the look under way, which posts.
   }
   f.ui.RunOne();
-  EXPECT_EQ(f.fake.holder_calls(), 1);
+  EXPECT_EQ(f.fake.holder_looks(), 1);
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
         opened == FsStatus::kOk ? FsStatus::kIoError : opened);
     return outcome;
   }
+  if (file->hold_check() == HoldCheck::kUnknown) {
+    // No one could tell whether another process has the file open: that
+    // is never taken to mean that none has.
+    file->Close();
+    outcome.status = RowStatus::kHoldUnknown;
+    return outcome;
+  }
+  if (file->hold_check() == HoldCheck::kProcessesLooked) {
+    outcome.notes |= kNoteHoldersLooked;
+  }
   const OverwriteResult written = OverwritePasses(
       *file, fill, job.passes, job.message, progress, keep_going, job.verify);
   outcome.size = written.size;
@@ -95,6 +105,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
   // delete's folder sync makes the rename reach the device too.
   const std::string listed_name = file->name();
   std::string new_path;
+  bool folder_synced = true;  // the name change made is on the device
   for (uint64_t attempt = 0; attempt <= UINT32_MAX; ++attempt) {
     ++outcome.rename_counter;
     new_path = RenameTarget(listed, outcome.rename_counter, env.path_style());
@@ -110,26 +121,40 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
       return outcome;
     }
     // A rename that was made but whose sync failed still moved the file:
-    // the row follows it.
+    // the row follows it, and says that the new name may not be on the
+    // device.
     outcome.renamed = file->name() != listed_name;
+    if (outcome.renamed && !job.delete_files && status != FsStatus::kOk) {
+      folder_synced = false;
+    }
     break;
   }
-  if (!outcome.renamed) outcome.status = RowStatus::kFilledNotRenamed;
+  if (!outcome.renamed) {
+    outcome.status = RowStatus::kFilledNotRenamed;
+    return outcome;
+  }
+  outcome.new_path = new_path;
 
-  if (outcome.renamed && job.delete_files) {
-    if (file->Remove() == FsStatus::kOk || file->removed()) {
+  if (job.delete_files) {
+    if (file->Remove() == FsStatus::kOk) {
       outcome.rename_counter = 0;
       outcome.renamed = false;
+      outcome.new_path.clear();
       outcome.deleted = true;
       return outcome;
     }
-    // The row is to show the new name: it must be on the device first. A
-    // failed sync leaves the rename as a failed sync of RenameNoReplace
-    // does.
-    file->SyncFolder();
+    if (file->removed()) {
+      // The entry is gone, but the folder's change may not be on the
+      // device: after a crash the file may be back under either name, so
+      // its row stays, showing the name it was last given.
+      outcome.status = RowStatus::kDeletedNotSynced;
+      return outcome;
+    }
+    // The row is to show the new name: it must be on the device first.
+    if (file->SyncFolder() != FsStatus::kOk) folder_synced = false;
     outcome.status = RowStatus::kFilledNotDeleted;
   }
-  if (outcome.renamed) outcome.new_path = new_path;
+  if (!folder_synced) outcome.status = RowStatus::kRenamedNotSynced;
   return outcome;
 }
 

@@ -47,6 +47,7 @@ struct KillJobOutcome {
   bool renamed = false;  // the file now lives under `new_path`
   std::string new_path;
   bool deleted = false;         // the file is gone: its row leaves the list
+  uint8_t notes = 0;            // RowNote bits the row shows with `status`
   uint32_t rename_counter = 0;  // the run's counter after this file
 };
 
@@ -54,7 +55,11 @@ struct KillJobOutcome {
 // arguments: `fill` and `env` may be used off the UI thread as long as
 // nothing else uses `fill` meanwhile. `progress` is told and `keep_going`
 // asked as OverwritePasses does; either may be empty. A file stopped part
-// way shows kStopped, keeps its name and is never deleted.
+// way shows kStopped, keeps its name and is never deleted. A file of which
+// it cannot be told whether another process holds it (HoldCheck::kUnknown)
+// is closed untouched and shows kHoldUnknown. A name change whose folder
+// sync failed shows kRenamedNotSynced, or kDeletedNotSynced for a file
+// deleted so: that row stays, since the deletion may not be on the device.
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
                           const PassProgress& progress,
                           const KeepGoing& keep_going = {});

@@ -1,6 +1,6 @@
 // The folder syncs of one file's rename and delete: one sync where a delete
-// follows the rename, and a rename whose delete failed is on the device
-// before its row shows the new name.
+// follows the rename, a rename whose delete failed is on the device before
+// its row shows the new name, and a sync that failed shows in the row.
 
 #include <string>
 #include <vector>
@@ -29,7 +29,9 @@ std::vector<std::string> NameCalls(const FakeEnv& env) {
   return calls;
 }
 
-TEST(KillJobSyncsTest, ADeleteSyncsTheRenameBeforeItAndAFailedOneSyncsItAlone) {
+// A name change whose folder sync fails is not shown as one on the device:
+// the row keeps the file (at the name it was last given) and says so.
+TEST(KillJobSyncsTest, ADeleteSyncsTheRenameBeforeItAndAFailedSyncShows) {
   struct {
     const char* name;
     bool delete_files;
@@ -38,6 +40,7 @@ TEST(KillJobSyncsTest, ADeleteSyncsTheRenameBeforeItAndAFailedOneSyncsItAlone) {
     std::vector<std::string> calls;
     const char* row_path;  // nullptr: the row left the list
     RowStatus row_status;
+    bool file_there;  // the file's entry is in the folder under row_path
   } const cases[] = {
       {"deleted: the delete's sync covers the rename",
        true,
@@ -45,28 +48,48 @@ TEST(KillJobSyncsTest, ADeleteSyncsTheRenameBeforeItAndAFailedOneSyncsItAlone) {
        false,
        {"rename", "delete", "sync"},
        nullptr,
-       RowStatus::kFilled},
+       RowStatus::kFilled,
+       false},
+      {"deleted, but the sync fails: the row stays",
+       true,
+       false,
+       true,
+       {"rename", "delete", "sync!"},
+       "/d/00000001",
+       RowStatus::kDeletedNotSynced,
+       false},
       {"kept: the rename syncs itself",
        false,
        false,
        false,
        {"rename", "sync"},
        "/d/00000001",
-       RowStatus::kFilled},
+       RowStatus::kFilled,
+       true},
+      {"kept, but the sync fails",
+       false,
+       false,
+       true,
+       {"rename", "sync!"},
+       "/d/00000001",
+       RowStatus::kRenamedNotSynced,
+       true},
       {"delete refused: the rename is synced before the row follows it",
        true,
        true,
        false,
        {"rename", "delete!", "sync"},
        "/d/00000001",
-       RowStatus::kFilledNotDeleted},
+       RowStatus::kFilledNotDeleted,
+       true},
       {"delete refused and the sync fails: the row still follows the file",
        true,
        true,
        true,
        {"rename", "delete!", "sync!"},
        "/d/00000001",
-       RowStatus::kFilledNotDeleted},
+       RowStatus::kRenamedNotSynced,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,12 +112,16 @@ TEST(KillJobSyncsTest, ADeleteSyncsTheRenameBeforeItAndAFailedOneSyncsItAlone) {
     EXPECT_EQ(NameCalls(env), c.calls);
     if (c.row_path == nullptr) {
       EXPECT_EQ(files.size(), 0u);
-      EXPECT_EQ(env.Names("/d"), std::vector<std::string>{});
     } else {
       ASSERT_EQ(files.size(), 1u);
       EXPECT_EQ(files.row(0).path, c.row_path);
       EXPECT_EQ(files.row(0).status, c.row_status);
-      EXPECT_EQ(env.BytesWritten(c.row_path), 7u);
+    }
+    if (c.file_there) {
+      EXPECT_EQ(env.Names("/d"), std::vector<std::string>{"00000001"});
+      EXPECT_EQ(env.BytesWritten("/d/00000001"), 7u);
+    } else {
+      EXPECT_EQ(env.Names("/d"), std::vector<std::string>{});
     }
   }
 }

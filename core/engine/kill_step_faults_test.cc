@@ -38,6 +38,55 @@ class KillStepFaultsTest : public FakeRunTest {
   }
 };
 
+// "Cannot tell" never counts as "not held": a file opened while no one
+// could tell whether another process holds it is closed untouched and its
+// row says so; one found free by looking at the processes is destroyed,
+// and its row says what was looked at.
+TEST_F(KillStepFaultsTest, AFileNoOneCanTellIsFreeIsLeftUntouched) {
+  struct {
+    const char* name;
+    HoldCheck check;
+    bool delete_files;
+    RowStatus status;  // kQueued: the row left the list
+    uint8_t notes;
+  } const cases[] = {
+      {"the system answered", HoldCheck::kSystem, true, RowStatus::kQueued, 0},
+      {"looked at every process, kept", HoldCheck::kProcessesLooked, false,
+       RowStatus::kFilled, kNoteHoldersLooked},
+      {"looked at every process, deleted", HoldCheck::kProcessesLooked, true,
+       RowStatus::kQueued, 0},
+      {"no one could tell", HoldCheck::kUnknown, true, RowStatus::kHoldUnknown,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRunWorld world;
+    auto& [env, settings, files, fill, view, run] = world;
+    view.delete_box = c.delete_files;
+    env.AddFile("/d/f", "secret");
+    env.SetHoldCheck("/d/f", c.check);
+    files.AddFileRow("/d/f", 0, 6, Language::kEnglish, OriginOf(env, "/d/f"));
+    ASSERT_TRUE(run.StartKillRun());
+    run.KillTimerTick();
+    ASSERT_EQ(view.activity, Activity::kDone);
+    if (c.status == RowStatus::kQueued) {
+      EXPECT_EQ(files.size(), 0u);
+      EXPECT_TRUE(env.Names("/d").empty());
+      continue;
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.row(0).status, c.status);
+    EXPECT_EQ(files.row(0).notes, c.notes);
+    if (c.status == RowStatus::kHoldUnknown) {
+      EXPECT_EQ(env.Content("/d/f"), "secret");
+      EXPECT_EQ(env.WriteCalls("/d/f"), 0u);
+      EXPECT_EQ(env.OpenHandles("/d/f"), 0);
+    } else {
+      EXPECT_EQ(env.BytesWritten(files.row(0).path), 6u);
+    }
+  }
+}
+
 TEST_F(KillStepFaultsTest, AFailedWriteSyncOrCloseIsAWriteError) {
   struct {
     const char* name;
@@ -161,7 +210,9 @@ TEST_F(KillStepFaultsTest, RenameOutcomes) {
 }
 
 // A rename or delete can be made and then fail to reach the device (the
-// folder's sync fails): the row follows the file to where it really is.
+// folder's sync fails): the row follows the file to where it really is,
+// and stays even once the file is deleted, since after a crash the file
+// may be back.
 TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
   for (const bool delete_files : {false, true}) {
     SCOPED_TRACE(delete_files ? "delete" : "keep");
@@ -176,15 +227,12 @@ TEST_F(KillStepFaultsTest, ANameChangeMadeButNotSyncedIsFollowed) {
     env.FailOp(FakeOp::kFolderSync, "/d", FsStatus::kIoError);
     ASSERT_TRUE(run.StartKillRun());
     run.KillTimerTick();
-    if (delete_files) {
-      EXPECT_EQ(files.size(), 0u);
-      EXPECT_FALSE(env.Exists("/d/00000001"));
-    } else {
-      ASSERT_EQ(files.size(), 1u);
-      EXPECT_EQ(files.row(0).path, "/d/00000001");
-      EXPECT_EQ(files.row(0).status, RowStatus::kFilled);
-      EXPECT_TRUE(files.IsListed("/d/00000001"));
-    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.row(0).path, "/d/00000001");
+    EXPECT_TRUE(files.IsListed("/d/00000001"));
+    EXPECT_EQ(files.row(0).status, delete_files ? RowStatus::kDeletedNotSynced
+                                                : RowStatus::kRenamedNotSynced);
+    EXPECT_EQ(env.Exists("/d/00000001"), !delete_files);
     EXPECT_EQ(view.activity, Activity::kDone);
   }
 }

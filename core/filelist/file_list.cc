@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/env.h"
+#include "core/texts/outcome_texts.h"
 #include "core/texts/storage_texts.h"
 #include "core/texts/string_table.h"
 
@@ -32,6 +33,9 @@ int StatusSlot(RowStatus status) {
     case RowStatus::kFilledNotRenamed:
     case RowStatus::kFilledNotDeleted:
     case RowStatus::kVerifyFailed:
+    case RowStatus::kHoldUnknown:
+    case RowStatus::kRenamedNotSynced:
+    case RowStatus::kDeletedNotSynced:
       break;
   }
   return kSlotQueued;
@@ -49,6 +53,12 @@ std::string_view StatusText(Language language, RowStatus status) {
       return TextOf(language, OwnText::kStatusFilledNotDeleted);
     case RowStatus::kVerifyFailed:
       return VerifyFailedText(language);
+    case RowStatus::kHoldUnknown:
+      return OutcomeTextOf(language, OutcomeText::kHoldUnknown);
+    case RowStatus::kRenamedNotSynced:
+      return OutcomeTextOf(language, OutcomeText::kRenamedNotSynced);
+    case RowStatus::kDeletedNotSynced:
+      return OutcomeTextOf(language, OutcomeText::kDeletedNotSynced);
     default:
       return SlotText(language, StatusSlot(status));
   }
@@ -124,10 +134,12 @@ bool FileList::IsListed(std::string_view path) const {
   return table_.Contains(path);
 }
 
-void FileList::SetStatus(size_t index, RowStatus status, Language language) {
+void FileList::SetStatus(size_t index, RowStatus status, Language language,
+                         uint8_t notes) {
   if (index >= rows_.size()) return;
   FlushInserted();
   rows_[index]->status = status;
+  rows_[index]->notes = notes;
   rows_[index]->status_language = language;
   if (observer_ != nullptr) observer_->RowChanged(index);
 }

@@ -42,6 +42,24 @@ enum class RowStatus : uint8_t {
   // give the bytes of the last pass (or failed): it keeps its name and is
   // not deleted.
   kVerifyFailed,
+  // Whether another process holds the file could not be told (the system
+  // gave no answer, and some processes could not be looked into): the file
+  // is untouched.
+  kHoldUnknown,
+  // Filled and renamed, but the folder's change could not be synced: the
+  // new name may not be on the device yet.
+  kRenamedNotSynced,
+  // Filled, renamed and deleted, but the folder's change could not be
+  // synced: the deletion may not be on the device yet, so the row stays.
+  kDeletedNotSynced,
+};
+
+// What a row's tooltip adds to its status, as bits.
+enum RowNote : uint8_t {
+  // The system could not be asked whether another process had the file
+  // open (HoldCheck::kProcessesLooked): the processes were looked at
+  // instead, and none had it.
+  kNoteHoldersLooked = 0x1,
 };
 
 // The string slot whose text shows `status`; kSlotQueued for a status whose
@@ -68,6 +86,7 @@ struct FileRow {
   uint64_t size = 0;        // what the row added to the total size
   uint32_t attributes = 0;  // kAttr* bits read when the row was added
   RowStatus status = RowStatus::kQueued;
+  uint8_t notes = 0;  // RowNote bits, written with the status
   // Handed over by a second start while a run went on: the row waits for
   // the next run.
   bool held = false;
@@ -136,8 +155,10 @@ class FileList {
   // SetStatus, SetPath and RemoveRow do nothing when `index` is not below
   // size(). Each first flushes pending appends, then tells the observer.
 
-  // Sets the status of row `index`, written in `language`.
-  void SetStatus(size_t index, RowStatus status, Language language);
+  // Sets the status of row `index`, written in `language`, with its notes
+  // (RowNote bits).
+  void SetStatus(size_t index, RowStatus status, Language language,
+                 uint8_t notes = 0);
 
   // Shows a renamed file under its new path; the path table follows. The
   // new path is taken even when another row already shows the same bytes

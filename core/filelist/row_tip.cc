@@ -1,5 +1,6 @@
 #include "core/filelist/row_tip.h"
 
+#include "core/texts/outcome_texts.h"
 #include "core/texts/storage_texts.h"
 #include "core/texts/string_table.h"
 
@@ -21,6 +22,33 @@ std::string HoldersLine(const FileRow& row, Language language,
   return std::string();
 }
 
+// What the status text cannot say whole, and what the row's notes add,
+// each line begun by a newline; empty when there is nothing.
+std::string OutcomeLines(const FileRow& row, Language language) {
+  std::string lines;
+  const auto add = [&](OutcomeText id) {
+    lines += "\n";
+    lines += OutcomeTextOf(language, id);
+  };
+  switch (row.status) {
+    case RowStatus::kHoldUnknown:
+      add(OutcomeText::kHoldUnknownTip);
+      break;
+    case RowStatus::kRenamedNotSynced:
+      add(OutcomeText::kRenamedNotSyncedTip);
+      break;
+    case RowStatus::kDeletedNotSynced:
+      add(OutcomeText::kDeletedNotSyncedTip);
+      break;
+    default:
+      break;
+  }
+  if ((row.notes & kNoteHoldersLooked) != 0) {
+    add(OutcomeText::kHoldersLookedTip);
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string PathTipLines(const FileRow& row, Language language,
@@ -39,7 +67,8 @@ std::string PathTipLines(const FileRow& row, Language language,
 
 std::string StatusTip(const FileRow& row, const HoldersKnown& holders) {
   std::string tip(StatusText(row.status_language, row.status));
-  return tip + HoldersLine(row, row.status_language, holders);
+  return tip + OutcomeLines(row, row.status_language) +
+         HoldersLine(row, row.status_language, holders);
 }
 
 }  // namespace quilvarden

@@ -29,7 +29,11 @@ std::string PathTipLines(const FileRow& row, Language language,
                          const HoldersKnown& holders);
 
 // The status column's tooltip: the whole status text in the language it was
-// written in, then, for a busy row, who holds the file.
+// written in; then, each on a line of its own, what that status means where
+// its text cannot say it whole (a file of which no one could tell whether
+// another process holds it, a name change not on the device), what was checked
+// instead of asking the system whether another process held the file, and, for
+// a busy row, who holds it.
 std::string StatusTip(const FileRow& row, const HoldersKnown& holders);
 
 }  // namespace quilvarden

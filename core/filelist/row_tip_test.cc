@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/settings/settings_record.h"
+#include "core/texts/outcome_texts.h"
 #include "core/texts/storage_texts.h"
 #include "core/texts/string_table.h"
 
@@ -52,6 +56,42 @@ TEST(RowTipTest, HoldersOnlyForBusyRows) {
   EXPECT_EQ(
       PathTipLines(Row(1, 0, RowStatus::kFilled), Language::kEnglish, known),
       "");
+}
+
+// A status whose text cannot say it whole is explained in its tooltip, in
+// the language the status was written in, and so is a file that was found
+// free by looking at the processes rather than by asking the system.
+TEST(RowTipTest, StatusTipsExplainWhatIsNotKnown) {
+  const struct {
+    RowStatus status;
+    uint8_t notes;
+    std::vector<OutcomeText> lines;
+  } kCases[] = {
+      {RowStatus::kFilled, 0, {}},
+      {RowStatus::kHoldUnknown, 0, {OutcomeText::kHoldUnknownTip}},
+      {RowStatus::kRenamedNotSynced, 0, {OutcomeText::kRenamedNotSyncedTip}},
+      {RowStatus::kDeletedNotSynced, 0, {OutcomeText::kDeletedNotSyncedTip}},
+      {RowStatus::kFilled,
+       kNoteHoldersLooked,
+       {OutcomeText::kHoldersLookedTip}},
+      {RowStatus::kRenamedNotSynced,
+       kNoteHoldersLooked,
+       {OutcomeText::kRenamedNotSyncedTip, OutcomeText::kHoldersLookedTip}},
+  };
+  for (Language language : {Language::kEnglish, Language::kRussian}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(static_cast<int>(c.status));
+      FileRow row = Row(1, 0, c.status);
+      row.status_language = language;
+      row.notes = c.notes;
+      std::string expected(StatusText(language, c.status));
+      for (OutcomeText line : c.lines) {
+        expected += "\n" + std::string(OutcomeTextOf(language, line));
+      }
+      EXPECT_EQ(StatusTip(row, {}), expected);
+      EXPECT_EQ(PathTipLines(row, language, {}), "");
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/texts/storage_texts.h"
 
 #include "core/texts/group_digits.h"
+#include "core/texts/outcome_texts.h"
 
 namespace quilvarden {
 namespace {
@@ -133,7 +134,7 @@ std::string HoldersTip(Language language, const HolderReport& report) {
   for (size_t i = 0; i < report.holders.size(); ++i) {
     const HoldingProcess& holder = report.holders[i];
     if (i > 0) text.append(", ");
-    text.append(holder.name.empty() ? "?" : holder.name);
+    text.append(holder.name.empty() ? "?" : ShownName(holder.name));
     text.append(" (pid ").append(std::to_string(holder.pid)).append(")");
   }
   text.push_back('.');

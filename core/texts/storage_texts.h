@@ -34,8 +34,9 @@ std::string StorageConfirmLines(Language language, const StorageCounts& counts);
 // manual of `language` spells it.
 std::string_view LimitsSectionTitle(Language language);
 
-// A busy row's tooltip line on who holds its file: each holder's name and
-// process id, and a note when some processes could not be looked into.
+// A busy row's tooltip line on who holds its file: each holder's name (as
+// ShownName spells it) and process id, and a note when some processes
+// could not be looked into.
 std::string HoldersTip(Language language, const HolderReport& report);
 // While the holders are still being looked for.
 std::string_view HoldersPendingTip(Language language);

@@ -117,6 +117,12 @@ TEST(StorageTextsTest, HoldersAreNamedWithTheirProcessIds) {
             "Файл занят: editor (pid 12), ? (pid 345).\nНекоторые процессы "
             "не видны этому пользователю.");
 
+  // A name that would break the line or turn the text around is spelt out.
+  HolderReport hostile;
+  hostile.holders = {{9, "ed\nit\xe2\x80\xae"}};
+  EXPECT_EQ(HoldersTip(Language::kEnglish, hostile),
+            "Held by: ed\\nit\\u202E (pid 9).");
+
   HolderReport hidden_only;
   hidden_only.some_hidden = true;
   EXPECT_NE(HoldersTip(Language::kEnglish, hidden_only)

@@ -267,16 +267,23 @@ TEST_F(KillFilesTest, FoldersThatRefuseTheNameChangesHaveTheirOwnStatus) {
     bool delete_files;
     RowStatus status;
     bool renamed;
+    bool there;  // the file's entry is still in the folder
   } const cases[] = {
       // Not writable: the file is filled but keeps its name and its entry.
-      {"folder 0500", 0500, true, RowStatus::kFilledNotRenamed, false},
-      // Writable but not readable: the rename is made, though the folder
-      // cannot be opened to sync it; the row follows the file.
-      {"folder 0300", 0300, false, RowStatus::kFilled, true},
+      {"folder 0500", 0500, true, RowStatus::kFilledNotRenamed, false, true},
+      // Writable but not readable: the name changes are made, but the
+      // folder can be opened only as an O_PATH descriptor, which fsync
+      // refuses (EBADF); the row follows the file and says that its new
+      // name, or its removal, may not be on the disk.
+      {"folder 0333, kept", 0333, false, RowStatus::kRenamedNotSynced, true,
+       true},
+      {"folder 0333, deleted", 0333, true, RowStatus::kDeletedNotSynced, true,
+       false},
   };
+  int number = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string folder = temp_.Sub(std::string("d") + c.name[8]);
+    const std::string folder = temp_.Sub("d" + std::to_string(++number));
     const std::string path = folder + "/f";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     ASSERT_TRUE(WriteTextFile(path, "content of the file"));
@@ -290,18 +297,74 @@ TEST_F(KillFilesTest, FoldersThatRefuseTheNameChangesHaveTheirOwnStatus) {
       run.Drop(path);
       if (chmod(folder.c_str(), c.folder_mode) != 0) return std::string("?");
       if (run.files.size() != 1 || !run.Run()) return std::string("!");
+      if (run.files.size() != 1) return std::string("row gone");
       return std::string(1, static_cast<char>(run.files.row(0).status)) +
              run.files.row(0).path;
     });
     chmod(folder.c_str(), 0755);
     ASSERT_TRUE(outcome.has_value());
-    ASSERT_FALSE(outcome->empty());
+    ASSERT_GT(outcome->size(), 1u) << *outcome;
     EXPECT_EQ(static_cast<RowStatus>((*outcome)[0]), c.status);
     const std::string now_at = outcome->substr(1);
     EXPECT_EQ(now_at != path, c.renamed) << now_at;
-    EXPECT_TRUE(Exists(now_at)) << "the row says where the file is";
-    EXPECT_EQ(ReadTextFile(now_at)->size(), 19u);
-    EXPECT_NE(ReadTextFile(now_at), "content of the file");
+    EXPECT_EQ(Exists(now_at), c.there) << "the row says where the file is";
+    if (c.renamed) {
+      EXPECT_FALSE(Exists(path));
+    }
+    if (c.there) {
+      EXPECT_EQ(ReadTextFile(now_at)->size(), 19u);
+      EXPECT_NE(ReadTextFile(now_at), "content of the file");
+    }
+  }
+}
+
+// An ordinary user may write a file of root's in the user's own folder, but
+// gets no lease on it, and cannot see root's processes: whether one holds
+// the file cannot be told, so it is not destroyed, with a holder (root's,
+// open for writing) and without one. The user's own file beside it keeps
+// the lease check, and is destroyed.
+TEST_F(KillFilesTest, AFileNoOneCanTellIsFreeIsNotDestroyed) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root, for a file of root's that an ordinary user "
+                    "may write and a holder that user cannot see";
+  }
+  const std::string folder = temp_.Sub("home");
+  const std::string roots = folder + "/roots";
+  const std::string own = folder + "/own";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_TRUE(WriteTextFile(roots, "root's content"));
+  ASSERT_TRUE(SetMode(roots, 0666));
+  const auto run_as_user = [&] {
+    return RunUnprivilegedForOutput([&] {
+      PosixEnv posix(OptionsIn(temp_));
+      RealRun run(posix);
+      run.Drop(folder);
+      if (!run.Run()) return std::string("!");
+      std::string rows;
+      for (size_t i = 0; i < run.files.size(); ++i) {
+        rows += std::string(1, static_cast<char>(run.files.row(i).status)) +
+                run.files.row(i).path + "\n";
+      }
+      return rows;
+    });
+  };
+  const std::string unknown =
+      std::string(1, static_cast<char>(RowStatus::kHoldUnknown)) + roots + "\n";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by root" : "no holder");
+    ASSERT_TRUE(WriteTextFile(own, "the user's own content"));
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    std::optional<FileHolder> holder;
+    if (held) {
+      holder.emplace(roots, HoldKind::kOpenForWriting);
+      ASSERT_TRUE(holder->holding());
+    }
+    EXPECT_EQ(run_as_user(), unknown);
+    holder.reset();
+    EXPECT_EQ(ReadTextFile(roots), "root's content");
+    EXPECT_FALSE(Exists(own)) << "the user's own file was destroyed";
+    EXPECT_EQ(ModeOf(folder + "/00000001"), -1);
   }
 }
 

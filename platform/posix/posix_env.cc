@@ -355,4 +355,18 @@ bool PosixEnv::FindHolders(const FileLocation& where, HolderReport* report) {
   return true;
 }
 
+void PosixEnv::FindHoldersOfEach(const std::vector<FileLocation>& files,
+                                 std::vector<HolderAnswer>* answers) {
+  std::vector<FileId> ids;
+  ids.reserve(files.size());
+  for (const FileLocation& where : files) ids.push_back(where.id);
+  std::vector<HolderReport> reports;
+  FindHoldersOfIds(ids, &reports);
+  answers->clear();
+  answers->reserve(reports.size());
+  for (HolderReport& report : reports) {
+    answers->push_back(HolderAnswer{true, std::move(report)});
+  }
+}
+
 }  // namespace quilvarden

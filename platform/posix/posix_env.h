@@ -95,18 +95,23 @@ class PosixEnv final : public Env {
   // Busy means: a write lease is refused because another descriptor has the
   // file open (the lease is released at once), another process holds a
   // flock or a POSIX lock on it, or it is a running program. Where the
-  // kernel refuses a lease on a file of another owner, a process seen
-  // holding the file (its /proc descriptors, /proc/locks) makes it busy;
-  // where leases are off, only the lock checks apply. An opened file keeps
-  // an exclusive flock until it is closed.
+  // kernel gives no lease (a file of another owner, a file system without
+  // leases), a process seen holding the file (its /proc descriptors,
+  // /proc/locks) makes it busy; when none is seen, the file's hold_check()
+  // is kProcessesLooked if every process could be looked into and
+  // kUnknown otherwise. With a lease it is kSystem. An opened file keeps an
+  // exclusive flock until it is closed.
   FsStatus OpenForOverwrite(const FileLocation& where,
                             std::unique_ptr<OverwriteFile>* file) override;
 
   // From the file system's kind (statfs) and, for flash, the rotational
   // flag of the block device under it (posix_storage.h).
   uint8_t StorageAt(const FileLocation& where) override;
-  // From /proc/<pid>/fd and /proc/locks (posix_holders.h).
+  // From /proc/<pid>/fd and /proc/locks (posix_holders.h); the batch form
+  // goes through /proc once for all its files.
   bool FindHolders(const FileLocation& where, HolderReport* report) override;
+  void FindHoldersOfEach(const std::vector<FileLocation>& files,
+                         std::vector<HolderAnswer>* answers) override;
 
  private:
   // The settings file `name` of the configuration folder.

@@ -34,9 +34,10 @@ void CloseQuietly(int fd) {
 
 // Whether another process holds the file open by `fd` in a way that makes
 // overwriting it unsafe: has it open, holds a flock or a POSIX lock on it.
-// On kOk this process holds an exclusive flock on the file until `fd` is
-// closed.
-FsStatus CheckNotBusy(int fd, const struct stat& st) {
+// `*check` tells how far the answer kOk goes. On kOk this process holds an
+// exclusive flock on the file until `fd` is closed.
+FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check) {
+  *check = HoldCheck::kSystem;
   // A write lease is granted only while no other descriptor has the file
   // open. A lease break is announced by a signal; SIGURG, ignored unless a
   // handler is installed, stands in for SIGIO, whose default would end the
@@ -47,15 +48,17 @@ FsStatus CheckNotBusy(int fd, const struct stat& st) {
     fcntl(fd, F_SETLEASE, F_UNLCK);
   } else {
     const SysError error = LastSysError();
-    // EAGAIN: the file is open elsewhere. A lease on a file of another
-    // owner is refused (EACCES, EPERM): the holders that can be seen are
-    // looked for instead. Any other refusal (leases disabled or unsupported
-    // here) leaves the lock checks below.
+    // EAGAIN: the file is open elsewhere. Any other refusal means the
+    // kernel will not answer: no lease on a file of another owner (EACCES,
+    // EPERM), none on a file system that keeps no leases or with leases
+    // switched off (EINVAL). The processes are looked at instead; what
+    // they cannot show leaves the answer unknown.
     if (error.code == EAGAIN) return FsStatus::kBusy;
-    if ((error.code == EACCES || error.code == EPERM) &&
-        OthersHoldFile(IdOfStat(st))) {
-      return FsStatus::kBusy;
-    }
+    HolderReport report;
+    FindFileHolders(IdOfStat(st), &report);
+    if (!report.holders.empty()) return FsStatus::kBusy;
+    *check =
+        report.some_hidden ? HoldCheck::kUnknown : HoldCheck::kProcessesLooked;
   }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const SysError error = LastSysError();
@@ -86,15 +89,17 @@ FsStatus CheckNotBusy(int fd, const struct stat& st) {
 class PosixOverwriteFile final : public OverwriteFile {
  public:
   PosixOverwriteFile(int fd, UniqueFd folder, std::string name, FileId id,
-                     uint64_t size)
+                     uint64_t size, HoldCheck hold_check)
       : fd_(fd),
         folder_(std::move(folder)),
         name_(std::move(name)),
         id_(id),
-        size_(size) {}
+        size_(size),
+        hold_check_(hold_check) {}
   ~PosixOverwriteFile() override { CloseQuietly(fd_); }
 
   uint64_t size() const override { return size_; }
+  HoldCheck hold_check() const override { return hold_check_; }
   const std::string& name() const override { return name_; }
   bool removed() const override { return removed_; }
 
@@ -267,6 +272,7 @@ class PosixOverwriteFile final : public OverwriteFile {
   std::string name_;
   FileId id_;
   uint64_t size_;
+  HoldCheck hold_check_;
   bool write_behind_ = true;
   uint64_t behind_offset_ = 0;
   uint64_t behind_length_ = 0;
@@ -429,7 +435,8 @@ FsStatus PosixOpenForOverwrite(const FileLocation& where,
   if (!S_ISREG(st.st_mode) || IdOfStat(st) != where.id) {
     return FsStatus::kNotFound;
   }
-  const FsStatus busy = CheckNotBusy(fd, st);
+  HoldCheck hold_check = HoldCheck::kSystem;
+  const FsStatus busy = CheckNotBusy(fd, st, &hold_check);
   if (busy != FsStatus::kOk) return busy;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -437,7 +444,7 @@ FsStatus PosixOpenForOverwrite(const FileLocation& where,
   }
   *file = std::make_unique<PosixOverwriteFile>(
       opened.release(), std::move(folder), name, where.id,
-      static_cast<uint64_t>(st.st_size));
+      static_cast<uint64_t>(st.st_size), hold_check);
   return FsStatus::kOk;
 }
 

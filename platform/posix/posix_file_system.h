@@ -16,7 +16,8 @@
 //   OpenForOverwrite openat with O_WRONLY | O_NOFOLLOW | O_NOCTTY |
 //                    O_NONBLOCK after fstatat showed the regular file
 //                    listed, and fstat of what was opened checked again;
-//                    busy as PosixEnv::OpenForOverwrite tells.
+//                    busy, and hold_check(), as PosixEnv::OpenForOverwrite
+//                    tells.
 //   CurrentSize      fstat.
 //   WriteAt          pwritev, short writes resumed and EINTR retried
 //                    (write_loop.h); WriteCopiesAt hands the kernel up to

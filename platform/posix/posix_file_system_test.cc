@@ -78,27 +78,36 @@ TEST_F(PosixFileSystem, HoldersSeenThroughProcStandInWhereNoLeaseCanBeTaken) {
   // A file of root's that the ordinary user may write, held open (no lock)
   // by another process of that user: the lease is refused because the file
   // is not the user's, and only the holder's descriptors tell it is in use.
+  // Without a holder the file opens, but root's processes, which that user
+  // cannot look into, leave unknown whether one of them holds it.
   if (geteuid() != 0) {
     GTEST_SKIP() << "needs root, to give the file to one user and run the "
                     "holder and the overwrite as another";
   }
   const std::string path = temp_.Sub("shared");
   ASSERT_TRUE(WriteTextFile(path, "content", 0666));
+  // The status of the open, and its hold check when it opened.
   const auto open_as_user = [&] {
     return RunUnprivileged([&] {
       PosixEnv env{PosixEnvOptions()};
       std::unique_ptr<OverwriteFile> file;
-      return static_cast<int>(OpenListed(env, path, &file));
+      const FsStatus status = OpenListed(env, path, &file);
+      return static_cast<int>(status) * 10 +
+             (file ? static_cast<int>(file->hold_check()) : 9);
     });
   };
   {
     FileHolder holder(path, HoldKind::kOpenForReading,
                       HolderUser::kUnprivileged);
     ASSERT_TRUE(holder.holding());
-    EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kBusy));
+    EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kBusy) * 10 + 9);
   }
-  EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kOk))
-      << "with no holder the file is free";
+  EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kOk) * 10 +
+                                static_cast<int>(HoldCheck::kUnknown));
+  // Its owner gets the lease: the system answers.
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(open_as_user(), static_cast<int>(FsStatus::kOk) * 10 +
+                                static_cast<int>(HoldCheck::kSystem));
   EXPECT_EQ(ReadTextFile(path), "content");
 }
 

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/posix/sys_error.h"
@@ -26,48 +28,112 @@ bool AllDigits(const char* name) {
   return true;
 }
 
-// Whether one of the descriptors of process `pid` is the file `id`.
-// `*hidden` is set when they could not be looked into while the process
-// lives.
-bool ProcessHolds(const std::string& proc_root, const char* pid,
-                  const FileId& id, bool* hidden = nullptr) {
+struct IdHash {
+  size_t operator()(const FileId& id) const {
+    return std::hash<uint64_t>()(id.device * 0x9e3779b97f4a7c15ull ^ id.inode);
+  }
+};
+
+// The reports asked for, and which of them each identity is for.
+class Holders {
+ public:
+  Holders(const std::vector<FileId>& ids, std::vector<HolderReport>* reports,
+          std::string proc_root)
+      : reports_(reports), proc_root_(std::move(proc_root)) {
+    reports_->assign(ids.size(), HolderReport());
+    for (size_t i = 0; i < ids.size(); ++i) wanted_[ids[i]].push_back(i);
+  }
+
+  bool Wants(const FileId& id) const { return wanted_.count(id) != 0; }
+
+  // Adds process `pid` to the reports of `id`, once each.
+  void Add(const FileId& id, uint64_t pid) {
+    const auto found = wanted_.find(id);
+    if (found == wanted_.end()) return;
+    for (size_t index : found->second) {
+      std::vector<HoldingProcess>& holders = (*reports_)[index].holders;
+      const bool known = std::any_of(
+          holders.begin(), holders.end(),
+          [pid](const HoldingProcess& holder) { return holder.pid == pid; });
+      if (!known) holders.push_back({pid, Name(pid)});
+    }
+  }
+
+  void SetHidden() {
+    for (HolderReport& report : *reports_) report.some_hidden = true;
+  }
+
+  void Sort() {
+    for (HolderReport& report : *reports_) {
+      std::sort(report.holders.begin(), report.holders.end(),
+                [](const HoldingProcess& a, const HoldingProcess& b) {
+                  return a.pid < b.pid;
+                });
+    }
+  }
+
+ private:
+  // The short name of process `pid`, whole: the kernel ends it with a
+  // newline of its own, and the name itself may hold any byte but NUL.
+  // Empty when it cannot be read.
+  std::string Name(uint64_t pid) {
+    const auto known = names_.find(pid);
+    if (known != names_.end()) return known->second;
+    std::ifstream comm(proc_root_ + "/" + std::to_string(pid) + "/comm",
+                       std::ios::binary);
+    std::string name((std::istreambuf_iterator<char>(comm)),
+                     std::istreambuf_iterator<char>());
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names_.emplace(pid, name);
+    return name;
+  }
+
+  std::vector<HolderReport>* reports_;
+  const std::string proc_root_;
+  std::unordered_map<FileId, std::vector<size_t>, IdHash> wanted_;
+  std::unordered_map<uint64_t, std::string> names_;
+};
+
+// Looks through the descriptors of process `pid` for the files `holders`
+// wants. False when they could not be looked into while the process lives.
+bool LookIntoProcess(const std::string& proc_root, const char* pid,
+                     Holders* holders) {
   const std::string fd_folder = proc_root + "/" + pid + "/fd";
   DIR* dir = opendir(fd_folder.c_str());
   if (dir == nullptr) {
     // Not ours to look into, or gone.
-    const SysError error = LastSysError();
-    if (hidden != nullptr && error.status == FsStatus::kAccessDenied) {
-      *hidden = true;
-    }
-    return false;
+    return LastSysError().status != FsStatus::kAccessDenied;
   }
-  bool holds = false;
+  const uint64_t pid_number = std::strtoull(pid, nullptr, 10);
+  bool seen = true;
   while (const struct dirent* entry = readdir(dir)) {
     if (!AllDigits(entry->d_name)) continue;
     struct stat st;
     // Following the descriptor's link reaches the file it has open.
-    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) continue;
-    if (static_cast<uint64_t>(st.st_dev) == id.device &&
-        static_cast<uint64_t>(st.st_ino) == id.inode) {
-      holds = true;
-      break;
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) {
+      // A descriptor closed meanwhile holds nothing; one that may not be
+      // followed hides what it holds.
+      if (LastSysError().status == FsStatus::kAccessDenied) seen = false;
+      continue;
     }
+    const FileId id{static_cast<uint64_t>(st.st_dev),
+                    static_cast<uint64_t>(st.st_ino)};
+    if (holders->Wants(id)) holders->Add(id, pid_number);
   }
   closedir(dir);
-  return holds;
+  return seen;
 }
 
-// Whether a line of /proc/locks names a lock on `id` held by a process
-// other than `self`. A line reads "1: POSIX ADVISORY WRITE 1234
-// 08:01:5678 0 EOF", the device in hexadecimal, the inode in decimal;
-// blocked requests ("1: -> ...") name the same fields one later.
-bool LockLineHolds(const std::string& line, const FileId& id, long self,
-                   long* holder = nullptr) {
+// Reads a line of /proc/locks: "1: POSIX ADVISORY WRITE 1234 08:01:5678 0
+// EOF", the device in hexadecimal, the inode in decimal; blocked requests
+// ("1: -> ...") name the same fields one later. False for a line that does
+// not read so.
+bool ReadLockLine(const std::string& line, FileId* id, long* pid) {
   std::istringstream in(line);
-  std::string number, kind, mode, access, pid, where;
+  std::string number, kind, mode, access, lock_pid, where;
   in >> number >> kind;
   if (kind == "->") in >> kind;
-  in >> mode >> access >> pid >> where;
+  in >> mode >> access >> lock_pid >> where;
   if (where.empty()) return false;
   unsigned major_dev = 0, minor_dev = 0;
   unsigned long long inode = 0;
@@ -75,88 +141,93 @@ bool LockLineHolds(const std::string& line, const FileId& id, long self,
                   &inode) != 3) {
     return false;
   }
-  const long lock_pid = std::atol(pid.c_str());
-  if (lock_pid == self) return false;
-  if (holder != nullptr) *holder = lock_pid;
-  return static_cast<uint64_t>(makedev(major_dev, minor_dev)) == id.device &&
-         inode == id.inode;
+  *pid = std::atol(lock_pid.c_str());
+  *id = FileId{static_cast<uint64_t>(makedev(major_dev, minor_dev)),
+               static_cast<uint64_t>(inode)};
+  return true;
 }
 
-// The short name of process `pid`; empty when it cannot be read.
-std::string ProcessName(const std::string& proc_root, const std::string& pid) {
-  std::ifstream comm(proc_root + "/" + pid + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
-}
-
-void AddHolder(const std::string& proc_root, uint64_t pid,
-               HolderReport* report) {
-  for (const HoldingProcess& known : report->holders) {
-    if (known.pid == pid) return;
+// Whether processes exist that no look through <proc_root> can show: this
+// process lives in a process namespace below another (its NSpid names more
+// than one number), or <proc_root> is mounted to hide the processes of
+// other users (hidepid) and this process is not root.
+bool ProcessesOutOfSight(const std::string& proc_root) {
+  std::ifstream status(proc_root + "/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("NSpid:", 0) != 0) continue;
+    std::istringstream numbers(line.substr(6));
+    std::string first, second;
+    numbers >> first >> second;
+    if (!second.empty()) return true;
   }
-  HoldingProcess holder;
-  holder.pid = pid;
-  holder.name = ProcessName(proc_root, std::to_string(pid));
-  report->holders.push_back(std::move(holder));
+  if (geteuid() == 0) return false;
+  // Mount lines read "36 25 0:22 / /proc rw,nosuid - proc proc rw,hidepid=2",
+  // the file system's own options last; the last mount on a folder is the
+  // one seen there.
+  std::ifstream mounts(proc_root + "/self/mountinfo");
+  bool hidden = false;
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream in(line);
+    std::string mount_id, parent, device, root, mount_point;
+    in >> mount_id >> parent >> device >> root >> mount_point;
+    if (mount_point != proc_root) continue;
+    std::string field;
+    while (in >> field && field != "-") {
+    }
+    std::string type, source, options;
+    in >> type >> source >> options;
+    if (type != "proc") continue;
+    hidden = false;
+    std::istringstream each(options);
+    for (std::string option; std::getline(each, option, ',');) {
+      if (option.rfind("hidepid=", 0) == 0) {
+        const std::string value = option.substr(8);
+        hidden = value != "0" && value != "off";
+      }
+    }
+  }
+  return hidden;
 }
 
 }  // namespace
 
-void FindFileHolders(const FileId& id, HolderReport* report,
-                     const std::string& proc_root) {
-  *report = HolderReport();
+void FindHoldersOfIds(const std::vector<FileId>& ids,
+                      std::vector<HolderReport>* reports,
+                      const std::string& proc_root) {
+  Holders holders(ids, reports, proc_root);
+  if (ids.empty()) return;
   const long self = static_cast<long>(getpid());
   DIR* proc = opendir(proc_root.c_str());
   if (proc == nullptr) {
     LastSysError();
-    report->some_hidden = true;
+    holders.SetHidden();
     return;
   }
   const std::string self_name = std::to_string(self);
+  bool all_seen = true;
   while (const struct dirent* entry = readdir(proc)) {
     if (!AllDigits(entry->d_name) || self_name == entry->d_name) continue;
-    if (ProcessHolds(proc_root, entry->d_name, id, &report->some_hidden)) {
-      AddHolder(proc_root, std::strtoull(entry->d_name, nullptr, 10), report);
-    }
+    if (!LookIntoProcess(proc_root, entry->d_name, &holders)) all_seen = false;
   }
   closedir(proc);
+  if (!all_seen || ProcessesOutOfSight(proc_root)) holders.SetHidden();
   std::ifstream locks(proc_root + "/locks");
   for (std::string line; std::getline(locks, line);) {
-    long holder = 0;
+    FileId id;
+    long pid = 0;
     // Open file description locks name no process (-1).
-    if (LockLineHolds(line, id, self, &holder) && holder > 0) {
-      AddHolder(proc_root, static_cast<uint64_t>(holder), report);
+    if (ReadLockLine(line, &id, &pid) && pid > 0 && pid != self) {
+      holders.Add(id, static_cast<uint64_t>(pid));
     }
   }
-  std::sort(report->holders.begin(), report->holders.end(),
-            [](const HoldingProcess& a, const HoldingProcess& b) {
-              return a.pid < b.pid;
-            });
+  holders.Sort();
 }
 
-bool OthersHoldFile(const FileId& id, const std::string& proc_root) {
-  const long self = static_cast<long>(getpid());
-  std::ifstream locks(proc_root + "/locks");
-  for (std::string line; std::getline(locks, line);) {
-    if (LockLineHolds(line, id, self)) return true;
-  }
-  DIR* proc = opendir(proc_root.c_str());
-  if (proc == nullptr) {
-    LastSysError();
-    return false;
-  }
-  const std::string self_name = std::to_string(self);
-  bool held = false;
-  while (const struct dirent* entry = readdir(proc)) {
-    if (!AllDigits(entry->d_name) || self_name == entry->d_name) continue;
-    if (ProcessHolds(proc_root, entry->d_name, id)) {
-      held = true;
-      break;
-    }
-  }
-  closedir(proc);
-  return held;
+void FindFileHolders(const FileId& id, HolderReport* report,
+                     const std::string& proc_root) {
+  std::vector<HolderReport> reports;
+  FindHoldersOfIds({id}, &reports, proc_root);
+  *report = std::move(reports.front());
 }
 
 }  // namespace quilvarden

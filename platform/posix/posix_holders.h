@@ -1,26 +1,30 @@
-// Looking for other processes that hold a file, where the kernel will not
-// say so through a lease (a file of another owner).
+// Looking for other processes that hold a file: their descriptors in /proc
+// and the locks /proc/locks lists.
 
 #ifndef QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
 #define QUILVARDEN_PLATFORM_POSIX_POSIX_HOLDERS_H_
 
 #include <string>
+#include <vector>
 
 #include "core/env.h"
 
 namespace quilvarden {
 
-// Whether a process other than this one can be seen to hold the file `id`:
-// an open descriptor among the /proc/<pid>/fd of the processes this user
-// may look into, or a lock listed in <proc_root>/locks. Holders this user
-// cannot see are not found.
-bool OthersHoldFile(const FileId& id, const std::string& proc_root = "/proc");
+// The processes other than this one that hold each of `ids`, found in one
+// pass through <proc_root>: those with a descriptor of the file among their
+// <pid>/fd, and those <proc_root>/locks names with a lock on it, each once,
+// by process id, named by <pid>/comm. `reports` gets one report per
+// identity, in the order of `ids`. `some_hidden` is set in every report
+// when some process could not be looked into: its descriptors may not be
+// read by this user, /proc hides the processes of other users (hidepid),
+// this process lives in a process namespace below another one, whose
+// processes it cannot see, or <proc_root> cannot be read at all.
+void FindHoldersOfIds(const std::vector<FileId>& ids,
+                      std::vector<HolderReport>* reports,
+                      const std::string& proc_root = "/proc");
 
-// The processes other than this one that hold the file `id`: those with a
-// descriptor of it among their /proc/<pid>/fd, and those /proc/locks names
-// with a lock on it, each once, by process id, with the name from
-// /proc/<pid>/comm. `some_hidden` is set when the descriptors of some
-// process could not be read (another user's, without the right to look).
+// FindHoldersOfIds for one identity.
 void FindFileHolders(const FileId& id, HolderReport* report,
                      const std::string& proc_root = "/proc");
 

@@ -8,16 +8,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/engine/fill_pool.h"
 #include "core/engine/kill_job.h"
@@ -238,6 +242,56 @@ TEST(PosixHoldersTest, AChildHoldingTheFileIsNamedWithItsPid) {
     ASSERT_TRUE(env.FindHolders(where, &report));
     EXPECT_TRUE(report.holders.empty());
   }
+}
+
+// A process may give itself any name of up to 15 bytes, a newline and an
+// escape sequence included: the name is reported whole. One look answers
+// every file asked about, each for itself.
+TEST(PosixHoldersTest, ANameIsReadWholeAndOneLookAnswersEachFile) {
+  TempFolder temp;
+  const std::string kName = "ed\nit\x1b[0m";
+  std::vector<FileId> ids;
+  for (const char* name : {"a", "b", "c"}) {
+    ASSERT_TRUE(WriteTextFile(temp.Sub(name), name));
+    struct stat st;
+    ASSERT_EQ(stat(temp.Sub(name).c_str(), &st), 0);
+    ids.push_back(
+        {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+  }
+  ids.push_back(ids[0]);
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    CloseOtherDescriptors({ready[1], release[0]});
+    const bool held = prctl(PR_SET_NAME, kName.c_str()) == 0 &&
+                      open(temp.Sub("a").c_str(), O_RDONLY) >= 0 &&
+                      open(temp.Sub("c").c_str(), O_RDONLY) >= 0;
+    char byte = held ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char answer = 'n';
+  const bool holding = read(ready[0], &answer, 1) == 1 && answer == 'y';
+  close(ready[0]);
+  std::vector<HolderReport> reports;
+  if (holding) FindHoldersOfIds(ids, &reports);
+  close(release[1]);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(holding);
+  ASSERT_EQ(reports.size(), 4u);
+  const std::vector<HoldingProcess> child = {
+      {static_cast<uint64_t>(pid), kName}};
+  EXPECT_EQ(reports[0].holders, child);
+  EXPECT_TRUE(reports[1].holders.empty());
+  EXPECT_EQ(reports[2].holders, child);
+  EXPECT_EQ(reports[3].holders, child);
 }
 
 TEST(PosixHoldersTest, ALockOfAProcessWithoutVisibleDescriptorsCounts) {

@@ -1,5 +1,6 @@
 #include "platform/win32/win_env.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/win32/win_beneath.h"
@@ -162,18 +163,57 @@ uint8_t WinEnv::StorageAt(const FileLocation& where) {
   return StorageOfOpenFile(file.get());
 }
 
+namespace {
+
+// The name the Restart Manager is asked about for the listed file at
+// `where`, as it is found again now; empty when it is not found so.
+std::wstring HolderQueryName(const FileLocation& where) {
+  UniqueHandle file;
+  FileInfo info;
+  if (OpenListedForQuery(where, &file, &info) != FsStatus::kOk) return {};
+  const std::wstring name = FinalName(file.get(), VOLUME_NAME_DOS);
+  // Closed before the question, so this process does not use the file.
+  file.Close();
+  return name.empty() ? name : RestartManagerName(name);
+}
+
+}  // namespace
+
 bool WinEnv::FindHolders(const FileLocation& where, HolderReport* report) {
   *report = HolderReport();
   // Wine's Restart Manager finds no process for any file.
   if (RunsUnderWine()) return false;
-  UniqueHandle file;
-  FileInfo info;
-  if (OpenListedForQuery(where, &file, &info) != FsStatus::kOk) return false;
-  const std::wstring name = FinalName(file.get(), VOLUME_NAME_DOS);
-  // Closed before the question, so this process does not use the file.
-  file.Close();
+  const std::wstring name = HolderQueryName(where);
   if (name.empty()) return false;
-  return FindHoldersOfName(RestartManagerName(name), report);
+  return FindHoldersOfName(name, report);
+}
+
+void WinEnv::FindHoldersOfEach(const std::vector<FileLocation>& files,
+                               std::vector<HolderAnswer>* answers) {
+  answers->assign(files.size(), HolderAnswer());
+  if (RunsUnderWine()) return;
+  for (size_t first = 0; first < files.size(); first += kHolderGroupSize) {
+    const size_t end = std::min(files.size(), first + kHolderGroupSize);
+    std::vector<std::wstring> names;
+    std::vector<size_t> asked;  // the file of each name
+    for (size_t i = first; i < end; ++i) {
+      std::wstring name = HolderQueryName(files[i]);
+      if (name.empty()) continue;
+      names.push_back(std::move(name));
+      asked.push_back(i);
+    }
+    HolderReport any;
+    if (FindHoldersOfAny(names, &any) && any.holders.empty()) {
+      for (size_t i : asked) (*answers)[i].looked = true;
+      continue;
+    }
+    // Some process uses a file of the group, or the group could not be
+    // asked about: each file alone.
+    for (size_t k = 0; k < names.size(); ++k) {
+      HolderAnswer& answer = (*answers)[asked[k]];
+      answer.looked = FindHoldersOfName(names[k], &answer.report);
+    }
+  }
 }
 
 }  // namespace quilvarden

@@ -97,6 +97,11 @@ class WinEnv final : public Env {
   // win_holders.h); false when it is not found so, or the Restart Manager
   // cannot tell (under Wine it never can).
   bool FindHolders(const FileLocation& where, HolderReport* report) override;
+  // As FindHolders for each file; the names are asked about in groups of
+  // kHolderGroupSize in one Restart Manager session each, and only the
+  // files of a group some process uses are asked about one by one.
+  void FindHoldersOfEach(const std::vector<FileLocation>& files,
+                         std::vector<HolderAnswer>* answers) override;
 
  private:
   WinEnvOptions options_;

@@ -73,6 +73,9 @@ class WinOverwriteFile final : public OverwriteFile {
   }
 
   uint64_t size() const override { return size_; }
+  // The open shared nothing: the system refuses it while any other handle
+  // of the file is open, whoever holds that handle.
+  HoldCheck hold_check() const override { return HoldCheck::kSystem; }
   const std::string& name() const override { return name_; }
   bool removed() const override { return removed_; }
 

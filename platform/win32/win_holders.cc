@@ -46,12 +46,21 @@ HolderReport ReportOfProcesses(const RM_PROCESS_INFO* list, size_t count,
 }
 
 bool FindHoldersOfName(const std::wstring& name, HolderReport* report) {
+  return FindHoldersOfAny({name}, report);
+}
+
+bool FindHoldersOfAny(const std::vector<std::wstring>& names,
+                      HolderReport* report) {
   *report = HolderReport();
+  if (names.empty()) return true;
   DWORD session = 0;
   WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
   if (RmStartSession(&session, 0, key) != ERROR_SUCCESS) return false;
-  LPCWSTR files[] = {name.c_str()};
-  DWORD result = RmRegisterResources(session, 1, files, 0, nullptr, 0, nullptr);
+  std::vector<LPCWSTR> files;
+  files.reserve(names.size());
+  for (const std::wstring& name : names) files.push_back(name.c_str());
+  DWORD result = RmRegisterResources(session, static_cast<UINT>(files.size()),
+                                     files.data(), 0, nullptr, 0, nullptr);
   std::vector<RM_PROCESS_INFO> list;
   UINT got = 0;
   // The list can grow between asking for its size and reading it.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/env.h"
 #include "platform/win32/windows_api.h"
@@ -30,6 +31,18 @@ HolderReport ReportOfProcesses(const RM_PROCESS_INFO* list, size_t count,
 // file `name` (as RestartManagerName gives it). False, with an empty
 // report, when it cannot tell.
 bool FindHoldersOfName(const std::wstring& name, HolderReport* report);
+
+// Asks the Restart Manager, in one session, which processes other than this
+// one use any of the files `names`: the union, since the answer does not
+// say which file each process uses. False, with an empty report, when it
+// cannot tell.
+bool FindHoldersOfAny(const std::vector<std::wstring>& names,
+                      HolderReport* report);
+
+// Names asked about together by WinEnv::FindHoldersOfEach: a group that no
+// process uses is answered at once; each file of a group that some process
+// uses is asked about alone.
+constexpr size_t kHolderGroupSize = 64;
 
 }  // namespace quilvarden
 

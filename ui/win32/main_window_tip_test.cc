@@ -76,7 +76,7 @@ TEST_P(TipTest, ABusyRowsTipsNameWhoHoldsItsFile) {
   ASSERT_TRUE(PumpUntil([&] { return Tip(f, 0, 2) == busy + L"\n" + held; }))
       << Narrow(Tip(f, 0, 2));
   EXPECT_EQ(Tip(f, 0, 0), L"/d/held\n" + held);
-  EXPECT_EQ(f.env.holder_calls(), 1);
+  EXPECT_EQ(f.env.holder_looks(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TipTest,

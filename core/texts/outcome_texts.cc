@@ -1,0 +1,154 @@
+#include "core/texts/outcome_texts.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+
+namespace quilvarden {
+namespace {
+
+constexpr std::string_view kEnglish[] = {
+    "Cannot tell if in use",
+    "The system could not say whether another process has this file open "
+    "(it does not tell for a file of another owner, nor on some file "
+    "systems), and some processes are not visible to this user, so the file "
+    "was left untouched. On a file system that keeps such records, its "
+    "owner or root can check it.",
+    "The system could not say whether another process had this file open, "
+    "so every process of this computer was looked at: none had it open or "
+    "locked. Not checked: memory maps without an open file, files the "
+    "kernel itself holds (a loop device, a file server), other computers.",
+    "Filled, rename not synced",
+    "The content was overwritten and has reached the disk, and the file was "
+    "renamed, but its folder could not be synced (for example, a folder you "
+    "may change but not read): after a crash the file may show again under "
+    "its old name.",
+    "Filled, delete not synced",
+    "The content was overwritten and has reached the disk, and the file was "
+    "renamed and deleted, but its folder could not be synced (for example, a "
+    "folder you may change but not read): after a crash the file, its "
+    "content overwritten, may show again under its old or its new name.",
+};
+
+constexpr std::string_view kRussian[] = {
+    "Неизвестно, занят ли",
+    "Система не смогла сообщить, открыт ли этот файл другим процессом (она "
+    "не сообщает этого для файла другого владельца и на некоторых файловых "
+    "системах), а некоторые процессы этому пользователю не видны, поэтому "
+    "файл не тронут. На файловой системе, которая ведёт такой учёт, его "
+    "может проверить владелец файла или root.",
+    "Система не смогла сообщить, открыт ли файл другим процессом, поэтому "
+    "были просмотрены все процессы этого компьютера: ни один не держал его "
+    "открытым или заблокированным. Не проверено: отображения в память без "
+    "открытого файла, файлы, которые держит само ядро (loop-устройство, "
+    "файловый сервер), другие компьютеры.",
+    "Заполнен, имя не записано",
+    "Содержимое перезаписано и дошло до диска, файл переименован, но "
+    "изменение папки не удалось записать на диск (например, в папке, которую "
+    "вам можно менять, но нельзя читать): после сбоя файл может снова "
+    "появиться под прежним именем.",
+    "Заполнен, удаление не записано",
+    "Содержимое перезаписано и дошло до диска, файл переименован и удалён, "
+    "но изменение папки не удалось записать на диск (например, в папке, "
+    "которую вам можно менять, но нельзя читать): после сбоя файл с "
+    "перезаписанным содержимым может снова появиться под прежним или новым "
+    "именем.",
+};
+
+static_assert(std::size(kEnglish) == static_cast<size_t>(OutcomeText::kCount));
+static_assert(std::size(kRussian) == static_cast<size_t>(OutcomeText::kCount));
+
+// The code point of the valid UTF-8 sequence at the start of `text`, and its
+// length in `*length`; 0 in `*length` when the bytes there are not valid
+// UTF-8 (an overlong form, a surrogate, past U+10FFFF, cut short).
+uint32_t DecodeOne(std::string_view text, size_t* length) {
+  *length = 0;
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(0);
+  size_t count = 0;
+  uint32_t code = 0;
+  uint32_t least = 0;
+  if (lead < 0x80) {
+    *length = 1;
+    return lead;
+  } else if (lead >= 0xc2 && lead <= 0xdf) {
+    count = 2, code = lead & 0x1f, least = 0x80;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    count = 3, code = lead & 0x0f, least = 0x800;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    count = 4, code = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < count) return 0;
+  for (size_t i = 1; i < count; ++i) {
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3f);
+  }
+  if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+    return 0;
+  }
+  *length = count;
+  return code;
+}
+
+// Characters that change how the text around them is laid out or read
+// while showing nothing of their own.
+bool IsFormatting(uint32_t code) {
+  return (code >= 0x80 && code <= 0x9f) ||      // C1 controls
+         code == 0x061c ||                      // Arabic letter mark
+         (code >= 0x200b && code <= 0x200f) ||  // zero widths, LRM, RLM
+         (code >= 0x2028 && code <= 0x202e) ||  // separators, embeddings
+         (code >= 0x2060 && code <= 0x2064) ||  // word joiner, invisibles
+         (code >= 0x2066 && code <= 0x2069) ||  // isolates
+         code == 0xfeff;                        // zero width no-break
+}
+
+}  // namespace
+
+std::string_view OutcomeTextOf(Language language, OutcomeText id) {
+  const size_t index = static_cast<size_t>(id);
+  if (index >= static_cast<size_t>(OutcomeText::kCount)) return {};
+  return language == Language::kRussian ? kRussian[index] : kEnglish[index];
+}
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  char escape[12];
+  for (size_t i = 0; i < name.size();) {
+    size_t length = 0;
+    const uint32_t code = DecodeOne(name.substr(i), &length);
+    if (length == 0) {
+      std::snprintf(escape, sizeof escape, "\\x%02x",
+                    static_cast<unsigned>(static_cast<uint8_t>(name[i])));
+      shown.append(escape);
+      ++i;
+      continue;
+    }
+    if (code == '\\') {
+      shown.append("\\\\");
+    } else if (code == '\n') {
+      shown.append("\\n");
+    } else if (code == '\r') {
+      shown.append("\\r");
+    } else if (code == '\t') {
+      shown.append("\\t");
+    } else if (code < 0x20 || code == 0x7f) {
+      std::snprintf(escape, sizeof escape, "\\x%02x",
+                    static_cast<unsigned>(code));
+      shown.append(escape);
+    } else if (IsFormatting(code)) {
+      std::snprintf(escape, sizeof escape, "\\u%04X",
+                    static_cast<unsigned>(code));
+      shown.append(escape);
+    } else {
+      shown.append(name.substr(i, length));
+    }
+    i += length;
+  }
+  return shown;
+}
+
+}  // namespace quilvarden
