@@ -2,13 +2,14 @@
 ; administrator needed) or for all users, a Start-menu entry, a "Send to"
 ; shortcut of the installing user, and an uninstaller that removes all of it.
 ; Built by makensis with:
-;   -DQV_EXE=<path of quilvarden.exe> -DQV_OUTFILE=<setup.exe> -DQV_VERSION=<x.y>
+;   -INPUTCHARSET UTF8 -DQV_EXE=<quilvarden.exe> -DQV_OUTFILE=<setup.exe>
+;   -DQV_PRODUCT=<product.nsh: name, version, copyright>
 ;   /CurrentUser or /AllUsers choose the mode on the command line; /S is
 ;   silent.
 
 Unicode true
-!define QV_NAME "Quilvarden"
-!define QV_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quilvarden"
+!include "${QV_PRODUCT}"
+!define QV_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${QV_NAME}"
 
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
@@ -32,6 +33,16 @@ SetCompressor /SOLID lzma
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Russian"
+
+; What Explorer's Properties show for the installer itself.
+VIProductVersion "${QV_VERSION_QUAD}"
+VIFileVersion "${QV_VERSION_QUAD}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${QV_NAME}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${QV_VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${QV_VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "${QV_NAME} setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${QV_VENDOR}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${QV_COPYRIGHT}"
 
 Function .onInit
   !insertmacro MULTIUSER_INIT
