@@ -3,7 +3,7 @@
 ; shortcut of the installing user, and an uninstaller that removes all of it.
 ; Built by makensis with:
 ;   -INPUTCHARSET UTF8 -DQV_EXE=<quilvarden.exe> -DQV_OUTFILE=<setup.exe>
-;   -DQV_PRODUCT=<product.nsh: name, version, copyright>
+;   -DQV_PRODUCT=<product.nsh: name, version, copyright> -DQV_ICON=<.ico>
 ;   /CurrentUser or /AllUsers choose the mode on the command line; /S is
 ;   silent.
 
@@ -25,7 +25,10 @@ Unicode true
 Name "${QV_NAME} ${QV_VERSION}"
 OutFile "${QV_OUTFILE}"
 SetCompressor /SOLID lzma
+BrandingText "${QV_NAME} ${QV_VERSION}"
 
+!define MUI_ICON "${QV_ICON}"
+!define MUI_UNICON "${QV_ICON}"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
