@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/descriptor_budget.h"
 #include "platform/posix/instance_socket_path.h"
 #include "platform/posix/posix_env.h"
 #include "ui/qt/application.h"
 
 int main(int argc, char** argv) {
   using namespace quilvarden;
+  // Before the window system opens its first descriptor: a low soft limit
+  // would otherwise cut a large run or walk short.
+  RaiseDescriptorLimit();
   // Every argument after the program's name is a file or folder, as raw
   // bytes: Qt sees only the name, so none is taken as one of its options.
   static char kProgramName[] = "quilvarden";

@@ -35,6 +35,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
   XDG_STATE_HOME=$work/home/.local/state
 unset DISPLAY WAYLAND_DISPLAY
 
+. "$(dirname "$0")/../../scripts/wine_server.sh"
 log() { echo "installer_roundtrip: $*"; }
 fail() {
   log "FAIL: $*"
@@ -207,5 +208,9 @@ changes before removed | grep -q $'Tessmark\\\\Other\t"Kept"=' ||
   fail "another key of the same maker went with the settings"
 log "uninstalled for all users with the settings; nothing else is left"
 
+# The prefix's server ends, and what it kept in the temporary folder goes.
+wineserver -k >/dev/null 2>&1
+wineserver -w
+wine_forget_server
 rm -rf "$prefix" "$work"
 exit 0

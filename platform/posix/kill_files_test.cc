@@ -33,6 +33,7 @@
 #include "core/filelist/file_list.h"
 #include "core/settings/settings_record.h"
 #include "gtest/gtest.h"
+#include "platform/posix/descriptor_budget.h"
 #include "platform/posix/posix_env.h"
 #include "test_support/env_printers.h"
 #include "test_support/fake_run_view.h"
@@ -254,6 +255,76 @@ TEST_F(KillFilesTest, AFileSizeLimitBelowTheFileIsAWriteError) {
   EXPECT_EQ(signal_number, 0) << "the child was ended by a signal";
   EXPECT_EQ(status, static_cast<int>(RowStatus::kWriteError));
   EXPECT_EQ(ReadAt(file_, kSize - 4, 4), "tail") << "kept, not deleted";
+}
+
+// A descriptor limit reached during a run: the file work keeps the
+// reserve free for the rest of the process, the file it could not open is
+// left untouched and its row says so, and nothing is leaked; with room
+// enough the same file is destroyed.
+TEST_F(KillFilesTest, TheDescriptorReserveIsNeverTakenByARun) {
+  struct Case {
+    int room;      // descriptors the limit leaves beyond the reserve
+    int expected;  // the row's status, or kDestroyed: its row is gone
+  };
+  constexpr int kDestroyed = 200;
+  for (const Case c : {Case{0, static_cast<int>(RowStatus::kWriteError)},
+                       Case{8, kDestroyed}}) {
+    SCOPED_TRACE(c.room);
+    MakeListedFile("tail");
+    int signal_number = 0;
+    const int status = InChild(
+        [&] {
+          PosixEnv posix(OptionsIn(temp_));
+          RealRun run(posix);
+          run.Drop(file_);
+          if (run.files.size() != 1) return 100;
+          const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
+          close(lowest);
+          const rlim_t soft =
+              static_cast<rlim_t>(lowest) + kReservedDescriptors + c.room;
+          struct rlimit limit {};
+          if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 101;
+          limit.rlim_cur = soft;
+          if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 102;
+          if (!run.Run()) return 103;
+          const int after = fcntl(0, F_DUPFD_CLOEXEC, 0);
+          close(after);
+          if (after != lowest) return 104;  // a descriptor was leaked
+          return run.files.size() == 0
+                     ? kDestroyed
+                     : static_cast<int>(run.files.row(0).status);
+        },
+        &signal_number);
+    EXPECT_EQ(signal_number, 0) << "the child was ended by a signal";
+    EXPECT_EQ(status, c.expected);
+    if (c.expected != kDestroyed) {
+      EXPECT_EQ(ReadAt(file_, kSize - 4, 4), "tail") << "untouched";
+    }
+  }
+}
+
+// Raised at start, the soft limit is the hard one.
+TEST(DescriptorLimitTest, TheSoftLimitIsRaisedToTheHardOne) {
+  int signal_number = 0;
+  const int status = InChild(
+      [] {
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 100;
+        if (limit.rlim_max < 64) return 0;  // nothing to raise
+        limit.rlim_cur = 40;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 101;
+        if (!RaiseDescriptorLimit()) return 102;
+        struct rlimit raised {};
+        getrlimit(RLIMIT_NOFILE, &raised);
+        const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ||
+                                      limit.rlim_max > (rlim_t{1} << 20)
+                                  ? rlim_t{1} << 20
+                                  : limit.rlim_max;
+        return raised.rlim_cur == wanted ? 0 : 103;
+      },
+      &signal_number);
+  EXPECT_EQ(signal_number, 0);
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(KillFilesTest, FoldersThatRefuseTheNameChangesHaveTheirOwnStatus) {

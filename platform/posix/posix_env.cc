@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/texts/language.h"
+#include "platform/posix/descriptor_budget.h"
 #include "platform/posix/locale_conf.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_holders.h"
@@ -323,11 +324,13 @@ FsStatus PosixEnv::GetInfo(const std::string& path, FileInfo* info) {
 
 FsStatus PosixEnv::ListFolder(const std::string& folder,
                               std::vector<FolderEntry>* entries) {
+  if (!DescriptorsToSpare()) return FsStatus::kIoError;
   return PosixListFolder(folder, entries);
 }
 
 FsStatus PosixEnv::OpenTree(const std::string& folder,
                             std::unique_ptr<FolderTree>* tree) {
+  if (!DescriptorsToSpare()) return FsStatus::kIoError;
   return PosixOpenTree(folder, tree);
 }
 
@@ -341,6 +344,8 @@ FsStatus PosixEnv::ClearReadOnly(const FileLocation& where) {
 
 FsStatus PosixEnv::OpenForOverwrite(const FileLocation& where,
                                     std::unique_ptr<OverwriteFile>* file) {
+  // The file stays untouched; its row tells that it could not be opened.
+  if (!DescriptorsToSpare()) return FsStatus::kIoError;
   return PosixOpenForOverwrite(where, file);
 }
 
@@ -349,6 +354,7 @@ uint8_t PosixEnv::StorageAt(const FileLocation& where) {
 }
 
 bool PosixEnv::FindHolders(const FileLocation& where, HolderReport* report) {
+  if (!DescriptorsToSpare()) return false;
   // Every process is asked about the identity itself, whatever name the
   // file has now.
   FindFileHolders(where.id, report);
@@ -357,6 +363,10 @@ bool PosixEnv::FindHolders(const FileLocation& where, HolderReport* report) {
 
 void PosixEnv::FindHoldersOfEach(const std::vector<FileLocation>& files,
                                  std::vector<HolderAnswer>* answers) {
+  if (!DescriptorsToSpare()) {
+    answers->assign(files.size(), HolderAnswer{});
+    return;
+  }
   std::vector<FileId> ids;
   ids.reserve(files.size());
   for (const FileLocation& where : files) ids.push_back(where.id);
