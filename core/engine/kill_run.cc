@@ -120,7 +120,8 @@ void KillRun::ConfirmExit() {
   asking_exit_ = true;
   const bool yes = view_.AskExit();
   asking_exit_ = false;
-  if (yes || closing_) {
+  // A close while the question was open answers it.
+  if (yes || closing_ || close_requested_) {
     worker_->Stop();
     worker_->SetPaused(false);
     if (in_flight_) {
@@ -142,6 +143,7 @@ void KillRun::ConfirmExit() {
 }
 
 bool KillRun::CloseRequested() {
+  close_requested_ = true;
   view_.CancelRunTick();
   TakeBackQueued();
   if (!in_flight_) return true;
@@ -296,7 +298,9 @@ void KillRun::ClearList() {
 // --- One file: its job, its flight and its outcome. ---
 
 bool KillRun::KillStep() {
-  if (!running_ || stop_requested_ || in_flight_) return false;
+  if (!running_ || stop_requested_ || in_flight_ || close_requested_) {
+    return false;
+  }
   // Rows handed over by a second start during the run wait for the next.
   while (position_ < files_.size() && files_.row(position_).held) ++position_;
   if (position_ >= files_.size()) {
@@ -342,8 +346,8 @@ void KillRun::BeginFlight(size_t index, bool row_removed, int passes) {
 }
 
 void KillRun::QueueNext() {
-  if (!in_flight_ || stop_requested_ || closing_ || asking_exit_ ||
-      settings_holds_ > 0) {
+  if (!in_flight_ || stop_requested_ || closing_ || close_requested_ ||
+      asking_exit_ || settings_holds_ > 0) {
     return;
   }
   while (queued_.size() < kQueueDepth) {
