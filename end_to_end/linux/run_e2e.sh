@@ -22,7 +22,8 @@
 # "stop" clicks STOP while a large file is written (see run_stop_scenario);
 # "placement" closes and starts the window, maximised and not, through the
 # window manager, which WINDOW_STATE (window_state.cc) asks to maximise,
-# restore and close it (see placement_scenario.sh).
+# restore and close it (see placement_scenario.sh); "TERM", "HUP" and
+# "INT" send that signal during a large file (see signal_scenario.sh).
 #
 # Screenshots and logs go to ARTEFACT_DIR. Every process it starts is ended
 # when it exits, and every wait is bounded.
@@ -39,7 +40,7 @@ state_bin=$3
 artefacts=$4
 shift 4
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(delete keep stop placement)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(delete keep stop placement TERM HUP INT)
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool xauth xprop xwininfo import cmp od sha256sum; do
@@ -334,6 +335,9 @@ drag_to() {
 }
 
 click() {
+  # A move with --sync waits for the pointer to move: it must not be there
+  # already (the same button clicked in an earlier scenario).
+  x xdotool mousemove 0 0
   x xdotool mousemove --sync "$1" "$2"
   sleep 0.1
   x xdotool click 1
@@ -665,6 +669,8 @@ run_stop_scenario() {
 
 # shellcheck source=placement_scenario.sh
 source "$here/placement_scenario.sh"
+# shellcheck source=signal_scenario.sh
+source "$here/signal_scenario.sh"
 
 start_x_server
 for scenario in "${scenarios[@]}"; do
@@ -674,6 +680,7 @@ for scenario in "${scenarios[@]}"; do
     keep) run_scenario keep 0 3 "e2e pass marker" ;;
     stop) run_stop_scenario ;;
     placement) run_placement_scenario ;;
+    TERM | HUP | INT) run_signal_scenario "$scenario" ;;
     *) fail "no scenario named '$scenario'" ;;
   esac
 done
