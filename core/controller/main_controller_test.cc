@@ -394,13 +394,14 @@ TEST_F(ControllerTest, ACloseWhileAQuestionIsOpenStartsNoLaterFile) {
     bool read_only;   // the files include a read-only one
     bool exit_asked;  // the question is Exit's, during a run
     bool file_in_flight;
-    bool answer;
+    size_t close_at;  // the close comes during this question of the command
+    bool answer;      // and the question is then answered so
   };
   const Case cases[] = {
-      {"start question, Yes", false, false, false, true},
-      {"read-only question, Yes", true, false, false, true},
-      {"exit question between files, No", false, true, false, false},
-      {"exit question during a file, No", false, true, true, false},
+      {"start question, Yes", false, false, false, 1, true},
+      {"read-only question, Yes", true, false, false, 2, true},
+      {"exit question between files, No", false, true, false, 1, false},
+      {"exit question during a file, No", false, true, true, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -438,14 +439,16 @@ TEST_F(ControllerTest, ACloseWhileAQuestionIsOpenStartsNoLaterFile) {
       started_before = worker.started.size();
     }
     CloseDecision during = CloseDecision::kAlreadyClosed;
-    bool asked = false;
+    size_t asks = 0;
     view.while_asking = [&] {
-      if (asked) return;
-      asked = true;
+      if (++asks != c.close_at) return;
       during = controller.CloseRequested();
       view.answers.push_front(c.answer);
     };
+    // A question before the one the close comes in is answered Yes.
+    if (c.close_at == 2) view.answers.push_back(true);
     controller.Command(c.exit_asked ? kIdExit : kIdKill);
+    EXPECT_EQ(asks, c.close_at);
     EXPECT_EQ(during, c.file_in_flight ? CloseDecision::kStayOpen
                                        : CloseDecision::kClose);
     if (c.file_in_flight) {
@@ -456,6 +459,9 @@ TEST_F(ControllerTest, ACloseWhileAQuestionIsOpenStartsNoLaterFile) {
       EXPECT_EQ(view.last_close, CloseDecision::kClose);
     }
     EXPECT_TRUE(controller.closed());
+    if (!c.exit_asked) {
+      EXPECT_FALSE(controller.run().running());
+    }
     EXPECT_FALSE(view.Fire(ViewTimer::kRunTick));
     EXPECT_EQ(worker.started.size(), started_before);
     EXPECT_FALSE(worker.in_flight());

@@ -31,15 +31,18 @@ KillRun::KillRun(Env& env, SettingsRecord& settings, FileList& files,
       worker_(worker == nullptr ? own_worker_.get() : worker) {}
 
 bool KillRun::StartKillRun() {
-  if (running_ || asking_start_ || in_flight_ || closing_) return false;
+  if (running_ || asking_start_ || in_flight_ || closing_ || close_requested_) {
+    return false;
+  }
   if (files_.size() == 0) return false;
   // Rows held for the next run are asked about now; rows handed over while
   // the question is open wait for the run after.
   for (size_t i = 0; i < files_.size(); ++i) files_.SetHeld(i, false);
   asking_start_ = true;
   const bool confirmed = view_.ConfirmStart();
-  // The confirmation has no owner window: a run may not start twice.
-  if (!confirmed || running_) {
+  // The confirmation has no owner window: a run may not start twice, nor
+  // once the window is closing.
+  if (!confirmed || running_ || close_requested_) {
     asking_start_ = false;
     return false;
   }
@@ -52,6 +55,7 @@ bool KillRun::StartKillRun() {
     view_.CheckProcessReadOnly();
   }
   asking_start_ = false;
+  if (close_requested_) return false;
 
   view_.ShowActivity(Activity::kKillingFiles);
   stop_requested_ = false;

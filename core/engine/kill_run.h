@@ -48,9 +48,10 @@ class KillRun {
   KillRun(Env& env, SettingsRecord& settings, FileList& files, FillPool& fill,
           RunView& view, KillWorker* worker = nullptr);
 
-  // "K I L L" (ignored while running, and while its own confirmation is
-  // open). True when a run was started. Raises `passes` below 1 to 1 in the
-  // settings record.
+  // "K I L L" (ignored while running, while its own confirmation is open and
+  // once the window is closing, also when the close came while a question
+  // of the start was open). True when a run was started. Raises `passes` below
+  // 1 to 1 in the settings record.
   bool StartKillRun();
   // "STOP": acts only while running with no stop requested. During a file
   // the run is stopping: the file stops part way and the run ends when the
