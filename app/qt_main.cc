@@ -10,6 +10,7 @@
 #include "platform/posix/instance_socket_path.h"
 #include "platform/posix/posix_env.h"
 #include "ui/qt/application.h"
+#include "ui/qt/end_signals.h"
 
 int main(int argc, char** argv) {
   using namespace quilvarden;
@@ -35,5 +36,9 @@ int main(int argc, char** argv) {
   PosixEnv env(PosixEnvOptions::FromProcessEnvironment());
   Application application(env);
   if (!application.Start(paths)) return kEarlyEndExitCode;
+  // A logout, `kill`, a hang-up of its terminal and Ctrl+C end the program
+  // as its close box does: the file in flight stops, the settings are
+  // stored, and the exit code is that of a normal end.
+  EndSignals end_signals([&application](int) { application.EndRequested(); });
   return application.Exec();
 }

@@ -424,6 +424,91 @@ TEST_F(ControllerTest, ExitDuringARunAsksThenClosesOnceTheFileIsLetGo) {
   EXPECT_EQ(view_.last_close, CloseDecision::kClose);
 }
 
+// A close that comes while a question is open (the session ends, the
+// program is told to end) is not undone by the answer: no run starts after
+// the start or read-only question, and after the exit question the run ends
+// with no later file started, whatever was answered. The window closes
+// once no file is held.
+TEST_F(ControllerTest, ACloseWhileAQuestionIsOpenStartsNoLaterFile) {
+  struct Case {
+    const char* name;
+    bool read_only;   // the files include a read-only one
+    bool exit_asked;  // the question is Exit's, during a run
+    bool file_in_flight;
+    size_t close_at;  // the close comes during this question of the command
+    bool answer;      // and the question is then answered so
+  };
+  const Case cases[] = {
+      {"start question, Yes", false, false, false, 1, true},
+      {"read-only question, Yes", true, false, false, 2, true},
+      {"exit question between files, No", false, true, false, 1, false},
+      {"exit question during a file, No", false, true, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv env;
+    SettingsRecord settings;
+    settings.passes = 1;
+    Texts texts(Language::kEnglish);
+    FileList files;
+    FillPool fill(env);
+    fill.BuildFillPool();
+    ExtraOptions extra = LoadExtraOptions(env);
+    FakeKillWorker worker;
+    FakeMainView view;
+    MainController controller(env, settings, texts, files, fill, extra,
+                              &worker);
+    controller.Attach(view, nullptr);
+    view.controller = &controller;
+    env.AddFile("/a", "abc");
+    env.AddFile("/b", "abc");
+    if (c.read_only) env.SetReadOnly("/b", true);
+    controller.ListPaths({"/a", "/b"}, false);
+    view.asked.clear();
+
+    size_t started_before = 0;
+    if (c.exit_asked) {
+      view.answers.push_back(true);
+      controller.Command(kIdKill);
+      ASSERT_TRUE(view.Fire(ViewTimer::kRunTick));
+      if (!c.file_in_flight) {
+        KillJobOutcome filled;
+        filled.status = RowStatus::kFilled;
+        worker.Finish(filled);
+        ASSERT_FALSE(worker.in_flight());
+      }
+      started_before = worker.started.size();
+    }
+    CloseDecision during = CloseDecision::kAlreadyClosed;
+    size_t asks = 0;
+    view.while_asking = [&] {
+      if (++asks != c.close_at) return;
+      during = controller.CloseRequested();
+      view.answers.push_front(c.answer);
+    };
+    // A question before the one the close comes in is answered Yes.
+    if (c.close_at == 2) view.answers.push_back(true);
+    controller.Command(c.exit_asked ? kIdExit : kIdKill);
+    EXPECT_EQ(asks, c.close_at);
+    EXPECT_EQ(during, c.file_in_flight ? CloseDecision::kStayOpen
+                                       : CloseDecision::kClose);
+    if (c.file_in_flight) {
+      EXPECT_TRUE(worker.stopped);
+      KillJobOutcome stopped;
+      stopped.status = RowStatus::kStopped;
+      worker.Finish(stopped);
+      EXPECT_EQ(view.last_close, CloseDecision::kClose);
+    }
+    EXPECT_TRUE(controller.closed());
+    if (!c.exit_asked) {
+      EXPECT_FALSE(controller.run().running());
+    }
+    EXPECT_FALSE(view.Fire(ViewTimer::kRunTick));
+    EXPECT_EQ(worker.started.size(), started_before);
+    EXPECT_FALSE(worker.in_flight());
+  }
+}
+
 // What the worker posts reaches the run while the view is attached, and
 // is dropped once it is not: a window that has gone shows nothing more.
 TEST(ControllerPostTest, WorkerResultsRunOnlyWhileAttached) {

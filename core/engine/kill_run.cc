@@ -31,15 +31,18 @@ KillRun::KillRun(Env& env, SettingsRecord& settings, FileList& files,
       worker_(worker == nullptr ? own_worker_.get() : worker) {}
 
 bool KillRun::StartKillRun() {
-  if (running_ || asking_start_ || in_flight_ || closing_) return false;
+  if (running_ || asking_start_ || in_flight_ || closing_ || close_requested_) {
+    return false;
+  }
   if (files_.size() == 0) return false;
   // Rows held for the next run are asked about now; rows handed over while
   // the question is open wait for the run after.
   for (size_t i = 0; i < files_.size(); ++i) files_.SetHeld(i, false);
   asking_start_ = true;
   const bool confirmed = view_.ConfirmStart();
-  // The confirmation has no owner window: a run may not start twice.
-  if (!confirmed || running_) {
+  // The confirmation has no owner window: a run may not start twice, nor
+  // once the window is closing.
+  if (!confirmed || running_ || close_requested_) {
     asking_start_ = false;
     return false;
   }
@@ -52,6 +55,7 @@ bool KillRun::StartKillRun() {
     view_.CheckProcessReadOnly();
   }
   asking_start_ = false;
+  if (close_requested_) return false;
 
   view_.ShowActivity(Activity::kKillingFiles);
   stop_requested_ = false;
@@ -120,7 +124,8 @@ void KillRun::ConfirmExit() {
   asking_exit_ = true;
   const bool yes = view_.AskExit();
   asking_exit_ = false;
-  if (yes || closing_) {
+  // A close while the question was open answers it.
+  if (yes || closing_ || close_requested_) {
     worker_->Stop();
     worker_->SetPaused(false);
     if (in_flight_) {
@@ -142,6 +147,7 @@ void KillRun::ConfirmExit() {
 }
 
 bool KillRun::CloseRequested() {
+  close_requested_ = true;
   view_.CancelRunTick();
   TakeBackQueued();
   if (!in_flight_) return true;
@@ -292,7 +298,9 @@ void KillRun::ClearList() {
 // --- One file: its job, its flight and its outcome. ---
 
 bool KillRun::KillStep() {
-  if (!running_ || stop_requested_ || in_flight_) return false;
+  if (!running_ || stop_requested_ || in_flight_ || close_requested_) {
+    return false;
+  }
   // Rows handed over by a second start during the run wait for the next.
   while (position_ < files_.size() && files_.row(position_).held) ++position_;
   if (position_ >= files_.size()) {
@@ -335,8 +343,8 @@ void KillRun::BeginFlight(size_t index, int passes) {
 }
 
 void KillRun::QueueNext() {
-  if (!in_flight_ || stop_requested_ || closing_ || asking_exit_ ||
-      settings_holds_ > 0) {
+  if (!in_flight_ || stop_requested_ || closing_ || close_requested_ ||
+      asking_exit_ || settings_holds_ > 0) {
     return;
   }
   while (queued_.size() < kQueueDepth) {

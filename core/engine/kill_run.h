@@ -48,9 +48,10 @@ class KillRun {
   KillRun(Env& env, SettingsRecord& settings, FileList& files, FillPool& fill,
           RunView& view, KillWorker* worker = nullptr);
 
-  // "K I L L" (ignored while running, and while its own confirmation is
-  // open). True when a run was started. Raises `passes` below 1 to 1 in the
-  // settings record.
+  // "K I L L" (ignored while running, while its own confirmation is open and
+  // once the window is closing, also when the close came while a question
+  // of the start was open). True when a run was started. Raises `passes` below
+  // 1 to 1 in the settings record.
   bool StartKillRun();
   // "STOP": acts only while running with no stop requested. During a file
   // the run is stopping: the file stops part way and the run ends when the
@@ -66,7 +67,9 @@ class KillRun {
   void ConfirmExit();
   // The window is being closed by other means (close box, session end):
   // as Exit answered Yes. False when a file is in flight: the window then
-  // stays until the worker lets go of it, and closes itself.
+  // stays until the worker lets go of it, and closes itself. From then on no
+  // file starts, also when the close came while a question was open: the
+  // exit question is then answered Yes, whatever its answer.
   bool CloseRequested();
   // A run tick (RunView::ArmRunTick).
   void KillTimerTick();
@@ -74,8 +77,9 @@ class KillRun {
   // the next run are passed over). Its outcome is later shown in the row,
   // and then the run tick is armed for the next row or the run is finished.
   // True when a row was started. Does nothing while not running, while a stop
-  // is requested or while a file is in flight; finishes the run without a row
-  // when the position is at or past the row count.
+  // is requested, while a file is in flight or once the window is closing;
+  // finishes the run without a row when the position is at or past the row
+  // count.
   bool KillStep();
   // While a file is in flight: both bars from the bytes written so far, and
   // the row shows whether the file system has kept it waiting for
@@ -187,12 +191,13 @@ class KillRun {
   uint64_t seen_list_total_ = 0;  // the list's total size at the last look
   uint64_t file_bytes_ = 0;       // size of the file last opened
   bool in_flight_ = false;
-  int flight_passes_ = 1;       // passes of the file in flight
-  bool asking_exit_ = false;    // the exit question is open
-  bool closing_ = false;        // close once the file is let go
-  bool shown_waiting_ = false;  // the row shows kWaitingForFs
-  uint64_t seen_activity_ = 0;  // the worker's activity at the last poll
-  uint32_t activity_tick_ = 0;  // when it last moved
+  int flight_passes_ = 1;         // passes of the file in flight
+  bool asking_exit_ = false;      // the exit question is open
+  bool closing_ = false;          // close once the file is let go
+  bool close_requested_ = false;  // the window is closing: nothing starts
+  bool shown_waiting_ = false;    // the row shows kWaitingForFs
+  uint64_t seen_activity_ = 0;    // the worker's activity at the last poll
+  uint32_t activity_tick_ = 0;    // when it last moved
   // A job handed ahead, in the order handed.
   struct Queued {
     size_t index;  // its row

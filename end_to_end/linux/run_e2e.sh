@@ -2,13 +2,14 @@
 # End-to-end test: the real program on a private X server, used as a user uses
 # it.
 #
-# Usage: run_e2e.sh QUILVARDEN DRAG_SOURCE ARTEFACT_DIR
+# Usage: run_e2e.sh QUILVARDEN DRAG_SOURCE WINDOW_STATE ARTEFACT_DIR [SCENARIO...]
 #
-# Starts its own Xvfb, then runs three scenarios, each with a fresh HOME and XDG
-# folders and a stored settings record: it builds a real tree, drags it from a
-# second process into the program's window (a real drag through XDND, moved by
-# xdotool), presses "K I L L", answers the confirmation, waits for the run to
-# end and presses "Exit". Then it checks the disk:
+# Starts its own Xvfb with openbox, then runs the scenarios named (all when
+# none is), each with a fresh HOME and XDG folders and a stored settings
+# record. In "delete" and "keep" it builds a real tree, drags it from a
+# second process into the program's window (a real drag through XDND, moved
+# by xdotool), presses "K I L L", answers the confirmation, waits for the run
+# to end and presses "Exit". Then it checks the disk:
 #   - "delete": every listed file is gone, and a hard link kept outside the
 #     tree shows that its bytes were overwritten first;
 #   - "keep": every listed file is renamed to eight hex digits in its folder,
@@ -18,29 +19,37 @@
 # and their targets, the FIFO, files outside the tree, files beside a dropped
 # file) is unchanged byte for byte; that the program ended with exit code 1;
 # and that the settings file is the 108-byte record with the expected fields.
-# A third scenario, "stop", clicks STOP while a large file is written (see
-# run_stop_scenario).
+# "stop" clicks STOP while a large file is written (see run_stop_scenario);
+# "placement" closes and starts the window, maximised and not, through the
+# window manager, which WINDOW_STATE (window_state.cc) asks to maximise,
+# restore and close it (see placement_scenario.sh); "TERM", "HUP" and
+# "INT" send that signal during a large file (see signal_scenario.sh).
 #
 # Screenshots and logs go to ARTEFACT_DIR. Every process it starts is ended
 # when it exits, and every wait is bounded.
 
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 QUILVARDEN DRAG_SOURCE ARTEFACT_DIR" >&2
+if [ $# -lt 4 ]; then
+  echo "usage: $0 QUILVARDEN DRAG_SOURCE WINDOW_STATE ARTEFACT_DIR [SCENARIO...]" >&2
   exit 2
 fi
 qv_bin=$1
 source_bin=$2
-artefacts=$3
+state_bin=$3
+artefacts=$4
+shift 4
+scenarios=("$@")
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(delete keep stop placement TERM HUP INT)
+here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool xauth import cmp od sha256sum; do
+for tool in Xvfb xdotool xauth xprop xwininfo import cmp od sha256sum; do
   if ! command -v "$tool" >/dev/null; then
     echo "FAIL: $tool is missing (scripts/setup.sh installs it)" >&2
     exit 1
   fi
 done
-for bin in "$qv_bin" "$source_bin"; do
+for bin in "$qv_bin" "$source_bin" "$state_bin"; do
   if [ ! -x "$bin" ]; then
     echo "FAIL: $bin is not built" >&2
     exit 1
@@ -331,6 +340,9 @@ drag_to() {
 }
 
 click() {
+  # A move with --sync waits for the pointer to move: it must not be there
+  # already (the same button clicked in an earlier scenario).
+  x xdotool mousemove 0 0
   x xdotool mousemove --sync "$1" "$2"
   sleep 0.1
   x xdotool click 1
@@ -660,7 +672,20 @@ run_stop_scenario() {
   log "stop: the large file stopped part way, the next one untouched"
 }
 
+# shellcheck source=placement_scenario.sh
+source "$here/placement_scenario.sh"
+# shellcheck source=signal_scenario.sh
+source "$here/signal_scenario.sh"
+
 start_x_server
-run_scenario delete 1 1 "Sorry, guys. This file was killed by Quilvarden :)"
-run_scenario keep 0 3 "e2e pass marker"
-run_stop_scenario
+for scenario in "${scenarios[@]}"; do
+  case $scenario in
+    delete)
+      run_scenario delete 1 1 "Sorry, guys. This file was killed by Quilvarden :)" ;;
+    keep) run_scenario keep 0 3 "e2e pass marker" ;;
+    stop) run_stop_scenario ;;
+    placement) run_placement_scenario ;;
+    TERM | HUP | INT) run_signal_scenario "$scenario" ;;
+    *) fail "no scenario named '$scenario'" ;;
+  esac
+done

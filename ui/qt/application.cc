@@ -1,6 +1,10 @@
 #include "ui/qt/application.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QTimer>
 #include <utility>
 
@@ -29,7 +33,27 @@ bool Application::HandOff(const std::vector<std::string>& paths) {
 bool Application::OpenWindow(MainController& controller) {
   window_ = std::make_unique<MainWindow>(controller);
   window_->ShowPlaced();
+  // The session manager asks for the data when the desktop session ends.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, window_.get(),
+                   [this](QSessionManager&) { EndRequested(); });
   return true;
+}
+
+void Application::EndRequested() {
+  if (window_ == nullptr) return;
+  window_->close();
+  // A question answered now returns into a run that is closing: it starts
+  // nothing. Each dismissal hides one; a box that stays is left to stay.
+  const int open = QApplication::topLevelWidgets().size();
+  for (int i = 0; i < open; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
 }
 
 void Application::ListenForHandOffs(

@@ -37,6 +37,15 @@ class Application final : public WindowHost {
   // the settings are stored. Only after a successful Start.
   int Exec() { return program_.Exec(); }
 
+  // Ends the program as the close box does, also while a question or a
+  // dialog is open on the window: the window is closed (its controller
+  // decides what that does, see MainController::CloseRequested), then each
+  // open question or dialog is dismissed as its close button does. For a
+  // signal that ends the program and for the desktop session's end, which
+  // reaches it by itself once the window is open. A second call while the
+  // worker still waits for the file system is the second close.
+  void EndRequested();
+
   MainWindow* window() const { return window_.get(); }
   SettingsRecord& settings() { return program_.program().settings(); }
   bool loaded_settings() { return program_.program().loaded_settings(); }

@@ -24,6 +24,7 @@
 #include "ui/qt/main_controls.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/status_bar.h"
+#include "ui/qt/window_frame.h"
 #include "ui/qt/window_parts.h"
 
 namespace quilvarden {
@@ -39,7 +40,10 @@ bool TakesDrop(const QMimeData& mime) {
 }  // namespace
 
 MainWindow::MainWindow(MainController& controller)
-    : controller_(controller), bench_log_(this) {
+    : controller_(controller),
+      placement_(
+          new FramedPlacement(this, QSize(kMinWindowWidth, kMinWindowHeight))),
+      bench_log_(this) {
   // The controls' places are fixed in pixels for the dialog font.
   setFont(WindowFont());
   setWindowTitle(QString::fromUtf8(kApplicationName));
@@ -266,9 +270,9 @@ void MainWindow::RunOptionDialog(OptionDialogId dialog,
 
 ClosingState MainWindow::ReadClosingState() {
   ClosingState state;
-  const QMargins m = FrameMargins();
-  QRect normal = normalGeometry();
-  if (!normal.isValid()) normal = geometry();
+  QRect normal;
+  QMargins m;
+  placement_->Normal(&normal, &m);
   state.normal_inner = {normal.x(), normal.y(), normal.width(),
                         normal.height()};
   state.frame = {m.left(), m.top(), m.right(), m.bottom()};
@@ -323,63 +327,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
       Qt::QueuedConnection);
 }
 
-QMargins MainWindow::FrameMargins() const {
-  const QRect frame = frameGeometry();
-  const QRect inner = geometry();
-  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                  frame.right() - inner.right(),
-                  frame.bottom() - inner.bottom());
-}
-
-void MainWindow::UpdateMinimumSize() {
-  const QMargins m = FrameMargins();
-  setMinimumSize(std::max(0, kMinWindowWidth - m.left() - m.right()),
-                 std::max(0, kMinWindowHeight - m.top() - m.bottom()));
-}
-
 void MainWindow::ShowPlaced() {
   // The primary screen first: it is the one used when no other fits.
   const WindowBox box = controller_.Placement(Screens());
-  wanted_outer_size_ = QSize(box.width, box.height);
-  UpdateMinimumSize();
-  const QMargins m = FrameMargins();
-  move(box.left, box.top);
-  resize(std::max(0, box.width - m.left() - m.right()),
-         std::max(0, box.height - m.top() - m.bottom()));
-  show();
   const SettingsRecord& s = controller_.settings();
-  if (s.maximized != 0) showMaximized();
+  placement_->Show(QRect(box.left, box.top, box.width, box.height),
+                   s.maximized != 0);
   for (int i = 0; i < 3; ++i) list_->setColumnWidth(i, s.columnWidths[i]);
-}
-
-void MainWindow::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  UpdateMinimumSize();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  AdjustToFrame();
-}
-
-void MainWindow::moveEvent(QMoveEvent* event) {
-  QMainWindow::moveEvent(event);
-  AdjustToFrame();
-}
-
-void MainWindow::AdjustToFrame() {
-  // The window manager's frame is known only once the window is mapped, and
-  // is announced by a move or a resize: the outer size asked for is then
-  // applied once more, frame included.
-  const QMargins m = FrameMargins();
-  if (!frame_adjusted_ && !m.isNull()) {
-    frame_adjusted_ = true;
-    UpdateMinimumSize();
-    if (windowState() == Qt::WindowNoState && wanted_outer_size_.isValid()) {
-      resize(wanted_outer_size_.width() - m.left() - m.right(),
-             wanted_outer_size_.height() - m.top() - m.bottom());
-    }
-  }
 }
 
 }  // namespace quilvarden

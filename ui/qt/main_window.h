@@ -6,9 +6,7 @@
 #define QUILVARDEN_UI_QT_MAIN_WINDOW_H_
 
 #include <QMainWindow>
-#include <QMargins>
 #include <QPointer>
-#include <QSize>
 #include <QString>
 #include <QTranslator>
 #include <functional>
@@ -20,6 +18,7 @@
 #include "core/controller/main_view.h"
 #include "core/window/layout.h"
 #include "ui/qt/dialogs/about_window.h"
+#include "ui/qt/window_frame.h"
 #include "ui/qt/window_parts.h"
 
 class QAction;
@@ -101,19 +100,12 @@ class MainWindow : public QMainWindow, public MainView {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
   void BuildTimers();
   void RecordLayout();
-  // Once the frame is known, gives the window the outer size asked for.
-  void AdjustToFrame();
-  void UpdateMinimumSize();
-  QMargins FrameMargins() const;
   QTimer* TimerOf(ViewTimer timer) const;
 
   MainController& controller_;
@@ -130,10 +122,8 @@ class MainWindow : public QMainWindow, public MainView {
   QTranslator qt_texts_;
   bool qt_texts_installed_ = false;
   QPointer<AboutWindow> about_;
-  // Outer size asked for by ShowPlaced, applied again once the window
-  // manager's frame is known.
-  QSize wanted_outer_size_;
-  bool frame_adjusted_ = false;
+  // Where the window shows, frame included; a child of the window.
+  FramedPlacement* placement_;
   BenchLog bench_log_;
 };
 

@@ -220,8 +220,14 @@ void MainWindowTest::StoredMaximizedReopensMaximized() {
   PosixEnv env(home.Options());
   Application app(env);
   QVERIFY(app.Start());
-  QTRY_VERIFY(app.window()->isMaximized());
-  QTimer::singleShot(0, app.window(), [&app] { app.window()->close(); });
+  MainWindow& w = *app.window();
+  QTRY_VERIFY(w.isMaximized());
+  // Restored, it is the stored outer rectangle, frame included.
+  w.showNormal();
+  QTRY_COMPARE(Outer(w), QRect(40, 50, 600, 300));
+  w.showMaximized();
+  QTRY_VERIFY(w.isMaximized());
+  QTimer::singleShot(0, &w, [&w] { w.close(); });
   QCOMPARE(app.Exec(), 1);
   const auto stored = home.StoredRecord();
   QVERIFY(stored.has_value());
