@@ -100,11 +100,12 @@ void MainController::Detach() {
   view_ = nullptr;
 }
 
-WindowBox MainController::Placement(const std::vector<ScreenArea>& screens) {
+WindowBox MainController::Placement(const std::vector<ScreenArea>& screens,
+                                    DialogBaseUnits base) {
   return screens.empty()
-             ? PlaceWindow(ScreenArea{}, &settings_)
+             ? PlaceWindow(ScreenArea{}, &settings_, base)
              : PlaceWindow(screens[ScreenForPlacement(settings_, screens)],
-                           &settings_);
+                           &settings_, base);
 }
 
 void MainController::ShowTexts() {

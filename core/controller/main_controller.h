@@ -23,6 +23,7 @@
 #include "core/settings/extra_options.h"
 #include "core/settings/settings_record.h"
 #include "core/texts/string_table.h"
+#include "core/window/layout.h"
 #include "core/window/placement.h"
 
 namespace quilvarden {
@@ -70,9 +71,11 @@ class MainController final : private RunView,
   void Detach();
 
   // Where the window opens: on the screen the record's placement is on,
-  // or the first (the primary one) when it is on none; the placement used
-  // is written back into the record.
-  WindowBox Placement(const std::vector<ScreenArea>& screens);
+  // or the first (the primary one) when it is on none, a first start with
+  // the template's client size at the dialog's `base` units; the placement
+  // used is written back into the record.
+  WindowBox Placement(const std::vector<ScreenArea>& screens,
+                      DialogBaseUnits base = {});
 
   // A button or menu command by its id; unknown ones do nothing.
   void Command(int id);

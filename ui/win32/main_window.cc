@@ -44,7 +44,7 @@ bool MainWindow::Create() {
                                        nullptr, &MainWindow::DialogProc,
                                        reinterpret_cast<LPARAM>(this));
   if (made == nullptr) return false;
-  const WindowBox box = controller_.Placement(Screens());
+  const WindowBox box = controller_.Placement(Screens(), layout_.base());
   SetWindowPos(hwnd_, nullptr, box.left, box.top, box.width, box.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(hwnd_, SW_SHOW);
@@ -134,7 +134,8 @@ void MainWindow::Initialise() {
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
   InitCommonControlsEx(&controls);
-  MakeRunTimeControls(hwnd_, instance_, &list_);
+  const DialogBaseUnits base = MappedBaseUnits(hwnd_);
+  MakeRunTimeControls(hwnd_, instance_, &list_, base);
   const auto load_icon = [&](int width_metric, int height_metric) {
     return static_cast<HICON>(LoadImageW(
         instance_, MAKEINTRESOURCEW(QV_IDI_APPLICATION), IMAGE_ICON,
@@ -147,7 +148,7 @@ void MainWindow::Initialise() {
                reinterpret_cast<LPARAM>(small_icon_));
   // The controls are recorded where they were made, before the menu takes
   // its height from the client area.
-  layout_ = RecordLayout(hwnd_);
+  layout_ = RecordLayout(hwnd_, base);
   controller_.Attach(*this, &list_);
 }
 
