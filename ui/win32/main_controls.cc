@@ -99,7 +99,10 @@ void ApplyLayout(HWND dialog, const LayoutTable& layout, int width,
   for (const Placement& p : placements) {
     const HWND control = GetDlgItem(dialog, p.id);
     if (control == nullptr) continue;
-    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    // Nothing of a control's old picture is copied to its new place: each
+    // control moved or sized is drawn afresh, which Wine under a window
+    // manager does not do for copied bits.
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     if (!p.move) flags |= SWP_NOMOVE;
     if (!p.resize) flags |= SWP_NOSIZE;
     batch = DeferWindowPos(batch, control, nullptr, p.x, p.y,

@@ -26,7 +26,8 @@ void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list,
 LayoutTable RecordLayout(HWND dialog, DialogBaseUnits base);
 
 // Moves and sizes the controls of `dialog` as `layout` places them for a
-// client area of `width` x `height`.
+// client area of `width` x `height`, in one batch; every control moved or
+// sized is drawn afresh.
 void ApplyLayout(HWND dialog, const LayoutTable& layout, int width, int height);
 
 }  // namespace quilvarden
