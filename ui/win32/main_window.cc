@@ -70,6 +70,10 @@ INT_PTR CALLBACK MainWindow::DialogProc(HWND hwnd, UINT message, WPARAM wparam,
     SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     self->list_.Forget();
     self->SetWindow(nullptr);
+    // The thread's message loop wakes and sees the window gone, also when
+    // it went within a message sent from another thread, which GetMessage
+    // handles without returning.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
     return FALSE;
   }
   return self->Handle(message, wparam, lparam);
@@ -120,6 +124,14 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_CLOSE:
       Close();
+      return FALSE;
+    case WM_QUERYENDSESSION:
+      // The session may end: nothing holds it back, and nothing changes
+      // until it does.
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam != FALSE) EndSession();
       return FALSE;
     case kMessageRunPosted:
       RunPosted();
@@ -173,6 +185,11 @@ INT_PTR MainWindow::Notify(NMHDR* header) {
   if (!list_.Notify(header, &result)) return FALSE;
   SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
   return TRUE;
+}
+
+void MainWindow::EndSession() {
+  controller_.EndSession();
+  if (session_ended_) session_ended_();
 }
 
 void MainWindow::Close() {
