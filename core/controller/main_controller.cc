@@ -1,6 +1,7 @@
 #include "core/controller/main_controller.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "core/filelist/drop_intake.h"
@@ -100,11 +101,12 @@ void MainController::Detach() {
   view_ = nullptr;
 }
 
-WindowBox MainController::Placement(const std::vector<ScreenArea>& screens) {
+WindowBox MainController::Placement(const std::vector<ScreenArea>& screens,
+                                    DialogBaseUnits base) {
   return screens.empty()
-             ? PlaceWindow(ScreenArea{}, &settings_)
+             ? PlaceWindow(ScreenArea{}, &settings_, base)
              : PlaceWindow(screens[ScreenForPlacement(settings_, screens)],
-                           &settings_);
+                           &settings_, base);
 }
 
 void MainController::ShowTexts() {
@@ -295,6 +297,26 @@ CloseDecision MainController::CloseRequested() {
   return CloseDecision::kClose;
 }
 
+void MainController::EndSession(uint32_t wait_ms) {
+  if (closed_ || view_ == nullptr) return;
+  // As the close box, unless a close already waits for the worker.
+  if (!run_->closing()) view_->RequestClose();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (!closed_ && view_ != nullptr) {
+    {
+      std::unique_lock<std::mutex> lock(posted_mu_);
+      if (!posted_ready_.wait_until(lock, deadline,
+                                    [this] { return !posted_.empty(); })) {
+        break;
+      }
+    }
+    RunOnePosted();
+  }
+  // Closed again: the window goes without the worker.
+  if (!closed_ && view_ != nullptr) view_->RequestClose();
+}
+
 bool MainController::ConfirmStart() {
   MessageRequest box;
   box.icon = MessageIcon::kQuestion;
@@ -380,12 +402,31 @@ void MainController::CloseMainWindow() { view_->RequestClose(); }
 
 void MainController::Post(std::function<void()> task) {
   // view_ is set before the worker or the lookup can post, and cleared only
-  // once both are waited for. A task that the view runs after Detach is
-  // dropped: what it would show has no window any more.
+  // once both are waited for. A task still waiting at Detach is dropped:
+  // what it would show has no window any more.
   if (view_ == nullptr) return;
-  view_->Post([alive = alive_, task = std::move(task)] {
-    if (*alive) task();
+  {
+    std::lock_guard<std::mutex> lock(posted_mu_);
+    posted_.push_back(std::move(task));
+  }
+  posted_ready_.notify_all();
+  // Each post hands the view one turn; a turn finds nothing when EndSession
+  // ran the task already.
+  view_->Post([alive = alive_, this] {
+    if (*alive) RunOnePosted();
   });
+}
+
+bool MainController::RunOnePosted() {
+  std::function<void()> task;
+  {
+    std::lock_guard<std::mutex> lock(posted_mu_);
+    if (posted_.empty()) return false;
+    task = std::move(posted_.front());
+    posted_.pop_front();
+  }
+  task();
+  return true;
 }
 
 void MainController::RowsInserted(size_t first, size_t count) {

@@ -7,8 +7,13 @@
 #ifndef QUILVARDEN_CORE_CONTROLLER_MAIN_CONTROLLER_H_
 #define QUILVARDEN_CORE_CONTROLLER_MAIN_CONTROLLER_H_
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@
 #include "core/settings/extra_options.h"
 #include "core/settings/settings_record.h"
 #include "core/texts/string_table.h"
+#include "core/window/layout.h"
 #include "core/window/placement.h"
 
 namespace quilvarden {
@@ -42,7 +48,9 @@ enum class CloseDecision : uint8_t {
 };
 
 // Every member is called on the window's thread. The worker and the holder
-// lookup post their results through the view's Post.
+// lookup post their results to the controller, which runs each, in the
+// order posted, from a task it hands to the view's Post (or itself, while
+// the session ends).
 class MainController final : private RunView,
                              private UiPost,
                              private FileListObserver {
@@ -71,9 +79,11 @@ class MainController final : private RunView,
   void Detach();
 
   // Where the window opens: on the screen the record's placement is on,
-  // or the first (the primary one) when it is on none; the placement used
-  // is written back into the record.
-  WindowBox Placement(const std::vector<ScreenArea>& screens);
+  // or the first (the primary one) when it is on none, a first start with
+  // the template's client size at the dialog's `base` units; the placement
+  // used is written back into the record.
+  WindowBox Placement(const std::vector<ScreenArea>& screens,
+                      DialogBaseUnits base = {});
 
   // A button or menu command by its id; unknown ones do nothing.
   void Command(int id);
@@ -99,6 +109,20 @@ class MainController final : private RunView,
   // boxes and column widths go into the record, a run ends between two
   // files, both timers stop, and the window is to close.
   CloseDecision CloseRequested();
+
+  // The session ends (the user logs off, the system shuts down): the
+  // window closes as by its close box, and this returns only once it has,
+  // since the process may be ended as soon as the view has answered. A
+  // file in flight stops as on STOP: it keeps its name and its row says
+  // "Stopped part way"; no later file starts. What the worker posts is run
+  // here while it is waited for, for up to `wait_ms`; a worker that has not
+  // let go of its file by then is given up on, as by a second close. A
+  // close box already waiting for the worker waits on here. Nothing is
+  // stored: the program's end stores the record.
+  void EndSession(uint32_t wait_ms = kSessionEndWaitMs);
+  // As long as the file system may keep a file waiting before the row says
+  // so (KillRun::kStallMs).
+  static constexpr uint32_t kSessionEndWaitMs = KillRun::kStallMs;
 
   bool closed() const { return closed_; }
   // The window was closed a second time while the worker still held a file
@@ -145,6 +169,8 @@ class MainController final : private RunView,
 
   // UiPost: any thread.
   void Post(std::function<void()> task) override;
+  // Runs the first task posted and not yet run; false when there is none.
+  bool RunOnePosted();
 
   // FileListObserver: the holder lookup hears of every status, then the
   // view's list.
@@ -174,6 +200,10 @@ class MainController final : private RunView,
   DropReport left_out_shown_;
   DropReport left_out_unshown_;
   bool worker_abandoned_ = false;
+  // Tasks posted and not yet run, in order; any thread.
+  std::mutex posted_mu_;
+  std::condition_variable posted_ready_;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace quilvarden

@@ -13,6 +13,7 @@
 #include "test_support/fake_env.h"
 #include "test_support/fake_kill_worker.h"
 #include "test_support/fake_main_view.h"
+#include "test_support/slow_env.h"
 
 namespace quilvarden {
 namespace {
@@ -403,6 +404,83 @@ TEST_F(ControllerTest, SecondCloseGivesUpOnAWorkerThatDoesNotAnswer) {
   EXPECT_EQ(controller_.CloseRequested(), CloseDecision::kStayOpen);
   EXPECT_EQ(controller_.CloseRequested(), CloseDecision::kClose);
   EXPECT_TRUE(controller_.worker_abandoned());
+}
+
+// The session's end closes the window as the close box does, with a worker
+// that does not answer given up on once the wait is over.
+TEST_F(ControllerTest, SessionEndGivesUpOnAWorkerThatDoesNotAnswer) {
+  env_.AddFile("/a", "abc");
+  env_.AddFile("/b", "abc");
+  List({"/a", "/b"});
+  Kill();
+  ASSERT_TRUE(view_.Fire(ViewTimer::kRunTick));
+  controller_.EndSession(20);
+  EXPECT_TRUE(controller_.closed());
+  EXPECT_TRUE(controller_.worker_abandoned());
+  EXPECT_EQ(view_.close_requests, 2);
+  EXPECT_EQ(view_.last_close, CloseDecision::kClose);
+  EXPECT_EQ(worker_.started.size(), 1u);
+  EXPECT_FALSE(Stored().has_value());
+}
+
+// The session's end returns only once the window has closed as by its close
+// box: idle at once; during a file once the worker has stopped it and let
+// go of it, also when the close box had already asked it to stop. The file
+// keeps its name, its row says it was stopped, the next file never starts,
+// and the window's state is in the record (which the program's end
+// stores).
+TEST(ControllerSessionEndTest, ReturnsOnceTheWindowHasClosed) {
+  enum class Before { kIdle, kFileInFlight, kCloseBoxDuringAFile };
+  for (const Before before :
+       {Before::kIdle, Before::kFileInFlight, Before::kCloseBoxDuringAFile}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    FakeEnv real;
+    SlowEnv env(real, std::chrono::milliseconds(20));
+    SettingsRecord settings;
+    settings.language = Language::kEnglish;
+    settings.passes = 3;
+    Texts texts(Language::kEnglish);
+    FileList files;
+    FillPool fill(env);
+    fill.BuildFillPool();
+    ExtraOptions extra = LoadExtraOptions(env);
+    FakeMainView view;
+    view.closing_state.normal_inner = {30, 40, 700, 400};
+    view.closing_state.column_widths = {250, 118, 103};
+    MainController controller(env, settings, texts, files, fill, extra);
+    controller.Attach(view, nullptr);
+    view.controller = &controller;
+    real.AddSizedFile("/big", uint64_t{64} << 20);  // 4 chunks a pass
+    real.AddFile("/next", "next file");
+    controller.ListPaths({"/big", "/next"}, false);
+    if (before != Before::kIdle) {
+      view.answers.push_back(true);
+      controller.Command(kIdKill);
+      ASSERT_TRUE(view.Fire(ViewTimer::kRunTick));
+      ASSERT_TRUE(env.WaitForWrites(1));
+    }
+    if (before == Before::kCloseBoxDuringAFile) {
+      view.RequestClose();
+      ASSERT_EQ(view.last_close, CloseDecision::kStayOpen);
+    }
+
+    controller.EndSession(60000);
+    EXPECT_TRUE(controller.closed());
+    EXPECT_EQ(view.last_close, CloseDecision::kClose);
+    EXPECT_FALSE(controller.worker_abandoned());
+    EXPECT_FALSE(controller.run().in_flight());
+    EXPECT_EQ(settings.windowWidth, 700);
+    EXPECT_EQ(settings.columnWidths[0], 250);
+    EXPECT_TRUE(real.Exists("/big"));
+    EXPECT_TRUE(real.Exists("/next"));
+    EXPECT_EQ(real.Content("/next"), "next file");
+    EXPECT_EQ(files.row(0).status, before == Before::kIdle
+                                       ? RowStatus::kQueued
+                                       : RowStatus::kStopped);
+    EXPECT_EQ(files.row(1).status, RowStatus::kQueued);
+    EXPECT_LT(env.writes(), 12);
+    EXPECT_FALSE(real.stored_options().has_value());
+  }
 }
 
 // Exit during a run asks; answered Yes, it closes as the close box does.

@@ -30,6 +30,7 @@ std::optional<int> WindowProgram::Start(const std::vector<std::string>& paths) {
   host_.ListenForHandOffs([controller](std::vector<std::string> handed) {
     controller->ListPaths(handed, true);
   });
+  host_.ListenForSessionEnd([this] { StoreOnce(); });
   if (!paths.empty()) {
     host_.Later([controller, paths] { controller->ListPaths(paths, false); });
   }
@@ -39,13 +40,19 @@ std::optional<int> WindowProgram::Start(const std::vector<std::string>& paths) {
 int WindowProgram::Exec() {
   if (!window_open_) return kNormalEndExitCode;
   if (!controller_->closed()) host_.RunUntilClosed();
-  program_.Shutdown();
+  StoreOnce();
   if (controller_->worker_abandoned()) {
     // The worker still waits inside a file-system call and cannot be
     // joined; the state is stored, so the process ends here.
     std::_Exit(kNormalEndExitCode);
   }
   return kNormalEndExitCode;
+}
+
+void WindowProgram::StoreOnce() {
+  if (stored_) return;
+  stored_ = true;
+  program_.Shutdown();
 }
 
 }  // namespace quilvarden

@@ -1,7 +1,7 @@
 // The life of the window program, once for every front end: start-up up to
 // the single-instance rule, the hand-off to an instance that runs, the main
 // window, the files named at start, the hand-offs of later starts, and the
-// end that stores the settings.
+// end that stores the settings, be it the window's close or the session's.
 
 #ifndef QUILVARDEN_CORE_CONTROLLER_WINDOW_PROGRAM_H_
 #define QUILVARDEN_CORE_CONTROLLER_WINDOW_PROGRAM_H_
@@ -42,6 +42,12 @@ class WindowHost {
   // Runs `task` on the window's thread once the window is up and its events
   // are handled.
   virtual void Later(std::function<void()> task) = 0;
+  // From now on, when the session ends (the user logs off, the system shuts
+  // down) the window is closed through MainController::EndSession and then
+  // `ended` runs, on the window's thread, before the host lets the system
+  // go on: the process may be ended as soon as `ended` returns. A front end
+  // whose system gives no such notice keeps the default, which ignores it.
+  virtual void ListenForSessionEnd(std::function<void()> ended) { (void)ended; }
   // Handles the window's events until its close was decided.
   virtual void RunUntilClosed() = 0;
   // The window goes; nothing reaches the controller after this.
@@ -68,7 +74,9 @@ class WindowProgram {
   // exit code of a normal end (called only after Start opened the window). When
   // the window gave up on a worker that still waits for the file system, the
   // process ends here, once the settings are stored, with that exit code and
-  // without waiting for it.
+  // without waiting for it. At the session's end the settings are stored
+  // as soon as the window has closed, before the host answers the system,
+  // and not again here.
   int Exec();
 
   Program& program() { return program_; }
@@ -76,11 +84,15 @@ class WindowProgram {
   MainController* controller() { return controller_.get(); }
 
  private:
+  // Stores the settings, the first time only.
+  void StoreOnce();
+
   Env& env_;
   WindowHost& host_;
   Program program_;
   std::unique_ptr<MainController> controller_;
   bool window_open_ = false;
+  bool stored_ = false;
 };
 
 }  // namespace quilvarden

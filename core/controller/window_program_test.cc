@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/settings/settings_record.h"
+#include "core/window/layout.h"
 #include "gtest/gtest.h"
 #include "test_support/fake_env.h"
 #include "test_support/fake_main_view.h"
@@ -21,6 +22,7 @@ class FakeHost : public WindowHost {
   bool window_can_open = true;
   std::vector<std::vector<std::string>> handed;
   std::function<void(std::vector<std::string>)> take;
+  std::function<void()> session_ended;
   std::vector<std::function<void()>> later;
   // What the user does while the loop runs; then the window is closed.
   std::function<void()> in_loop;
@@ -43,6 +45,15 @@ class FakeHost : public WindowHost {
   void ListenForHandOffs(
       std::function<void(std::vector<std::string>)> t) override {
     take = std::move(t);
+  }
+  void ListenForSessionEnd(std::function<void()> ended) override {
+    session_ended = std::move(ended);
+  }
+  // The session ends as the Win32 window sees it: the controller closes the
+  // window, then the host is told.
+  void EndSession() {
+    controller->EndSession();
+    session_ended();
   }
   void Later(std::function<void()> task) override {
     later.push_back(std::move(task));
@@ -124,6 +135,29 @@ TEST_F(WindowProgramTest, NormalEndStoresTheStateAndEndsWithOne) {
   EXPECT_EQ(stored.windowLeft, 10);
   EXPECT_EQ(stored.windowWidth, 640);
   EXPECT_EQ(stored.columnWidths[0], 300);
+}
+
+// At the session's end the window's state is stored before the host lets
+// the system go on, as the process may end right then; if it lives on, the
+// loop ends with a normal end that stores nothing more.
+TEST_F(WindowProgramTest, SessionEndStoresBeforeTheHostAnswers) {
+  host_.view.closing_state.normal_inner = {10, 20, 640, 360};
+  std::optional<SettingsRecord> stored_at_end;
+  host_.in_loop = [&] {
+    ASSERT_TRUE(host_.session_ended);
+    host_.view.checked[kIdDeleteFiles] = true;  // ticked by the user
+    host_.EndSession();
+    SettingsRecord record;
+    if (LoadSettings(env_, &record)) stored_at_end = record;
+    env_.SetStoredOptions(std::nullopt);
+  };
+  WindowProgram program(env_, host_);
+  ASSERT_EQ(program.Start({}), std::nullopt);
+  EXPECT_EQ(program.Exec(), kNormalEndExitCode);
+  ASSERT_TRUE(stored_at_end.has_value());
+  EXPECT_EQ(stored_at_end->windowWidth, 640);
+  EXPECT_EQ(stored_at_end->deleteFiles, 1);
+  EXPECT_FALSE(env_.stored_options().has_value());
 }
 
 // A window that cannot be made ends the start with exit code 1 and stores

@@ -5,34 +5,19 @@
 
 namespace quilvarden {
 
-LayoutRecord RunTimeControlRect(int id, int32_t width, int32_t height) {
-  switch (id) {
-    case kIdFileList:
-      return {7, 7, width - 15, height - 147};
-    case kIdFileProgress:
-      return {7, height - 98, width - 15, 15};
-    case kIdTotalProgress:
-      return {7, height - 79, width - 15, 15};
-    case kIdReadOnlySwatch:
-      return {width - 212, height - 121, 18, 15};
-    case kIdHiddenSwatch:
-      return {width - 85, height - 121, 18, 15};
-    default:
-      return {};
-  }
-}
-
 namespace {
 
 constexpr int kFirstId = kIdClearList;   // 1117
 constexpr int kLastId = kIdDeleteFiles;  // 1131
 
-// Left edge of the "K I L L" button relative to the client area's middle, and
-// the offsets of its two neighbours from it.
+// In pixels at standard metrics: the left edge of the "K I L L" button
+// relative to the client area's middle, and the offsets of its two
+// neighbours from it.
 constexpr int kKillFromMiddle = 52;
 constexpr int kClearListFromKill = -126;
 constexpr int kExitFromKill = 125;
-// Left edges of the swatches, measured from the client area's right edge.
+// Left edges of the swatches, measured from the client area's right edge,
+// in pixels at standard metrics.
 constexpr int kReadOnlySwatchFromRight = 212;
 constexpr int kHiddenSwatchFromRight = 85;
 
@@ -54,8 +39,53 @@ int32_t WrapAdd(int32_t a, int64_t b) {
 
 }  // namespace
 
-int DialogUnitsToPixelsX(int units) { return MulDivRound(units, 6, 4); }
-int DialogUnitsToPixelsY(int units) { return MulDivRound(units, 13, 8); }
+int DialogUnitsToPixelsX(int units, DialogBaseUnits base) {
+  return MulDivRound(units, base.x, 4);
+}
+int DialogUnitsToPixelsY(int units, DialogBaseUnits base) {
+  return MulDivRound(units, base.y, 8);
+}
+
+int ScalePixelsX(int pixels, DialogBaseUnits base) {
+  return MulDivRound(pixels, base.x, kStandardBaseUnits.x);
+}
+int ScalePixelsY(int pixels, DialogBaseUnits base) {
+  return MulDivRound(pixels, base.y, kStandardBaseUnits.y);
+}
+
+int32_t ReferenceClientWidth(DialogBaseUnits base) {
+  return DialogUnitsToPixelsX(kMainTemplateWidthUnits, base);
+}
+int32_t ReferenceClientHeight(DialogBaseUnits base) {
+  return DialogUnitsToPixelsY(kMainTemplateHeightUnits, base);
+}
+
+int StatusPartRightEdge(int part, DialogBaseUnits base) {
+  return part == 0 || part == 1
+             ? ScalePixelsX(kStatusPartRightEdges[part], base)
+             : -1;
+}
+
+LayoutRecord RunTimeControlRect(int id, int32_t width, int32_t height,
+                                DialogBaseUnits base) {
+  const auto x = [&](int pixels) { return ScalePixelsX(pixels, base); };
+  const auto y = [&](int pixels) { return ScalePixelsY(pixels, base); };
+  switch (id) {
+    case kIdFileList:
+      return {x(7), y(7), width - x(15), height - y(147)};
+    case kIdFileProgress:
+      return {x(7), height - y(98), width - x(15), y(15)};
+    case kIdTotalProgress:
+      return {x(7), height - y(79), width - x(15), y(15)};
+    case kIdReadOnlySwatch:
+      return {width - x(kReadOnlySwatchFromRight), height - y(121), x(18),
+              y(15)};
+    case kIdHiddenSwatch:
+      return {width - x(kHiddenSwatchFromRight), height - y(121), x(18), y(15)};
+    default:
+      return {};
+  }
+}
 
 void LayoutTable::Record(int id, const LayoutRecord& record) {
   if (!InRange(id)) return;
@@ -76,9 +106,9 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
                                                 int32_t read_only_box_x) const {
   const int32_t w = static_cast<uint16_t>(width);
   const int32_t h = static_cast<uint16_t>(height);
-  const int32_t dw = w - kReferenceClientWidth;
-  const int32_t dh = h - kReferenceClientHeight;
-  const int32_t c = w / 2 - kKillFromMiddle;
+  const int32_t dw = w - ReferenceClientWidth(base_);
+  const int32_t dh = h - ReferenceClientHeight(base_);
+  const int32_t c = w / 2 - ScalePixelsX(kKillFromMiddle, base_);
 
   // How each control follows the client size; the order is the order in
   // which the placements are returned.
@@ -94,7 +124,9 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
   struct Rule {
     int id;
     X x;
-    int32_t x_offset;  // for kKill: from c; for kFromRight: from the width
+    // For kKill: from c; for kFromRight: from the width; in pixels at
+    // standard metrics.
+    int32_t x_offset;
     bool y_follows_bottom;
     Size size;
   };
@@ -137,10 +169,10 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
           p.x = WrapAdd(rec.x, dw);
           break;
         case X::kKill:
-          p.x = c + rule.x_offset;
+          p.x = c + ScalePixelsX(rule.x_offset, base_);
           break;
         case X::kFromRight:
-          p.x = w + rule.x_offset;
+          p.x = w + ScalePixelsX(rule.x_offset, base_);
           break;
         case X::kKept:
           break;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/window/main_template.h"
 #include "gtest/gtest.h"
 
 namespace quilvarden {
@@ -62,6 +63,37 @@ TEST(DialogUnitsTest, RoundHalfAwayFromZero) {
     EXPECT_EQ(DialogUnitsToPixelsX(c.units), c.x) << c.units;
     EXPECT_EQ(DialogUnitsToPixelsY(c.units), c.y) << c.units;
   }
+}
+
+// The template's client area as the system makes the dialog: the sizes are
+// those Wine gave a dialog of this template with the font "MS Shell Dlg" 8
+// at 96 dpi with its own fonts installed, at 96 dpi with none (a 12 px
+// fallback face), at 120 dpi and at 144 dpi. Lengths in pixels at standard
+// metrics scale with the units and are kept at standard metrics.
+TEST(DialogUnitsTest, TheTemplateMapsAsTheSystemMapsIt) {
+  const struct {
+    DialogBaseUnits base;
+    int32_t width, height;
+    int swatch_from_right, status_edges[2];
+  } kCases[] = {
+      {{6, 13}, 662, 322, 212, {125, 305}},
+      {{6, 12}, 662, 297, 212, {125, 305}},
+      {{8, 15}, 882, 371, 283, {167, 407}},
+      {{9, 17}, 992, 421, 318, {188, 458}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.base.x << " x " << c.base.y);
+    EXPECT_EQ(ReferenceClientWidth(c.base), c.width);
+    EXPECT_EQ(ReferenceClientHeight(c.base), c.height);
+    EXPECT_EQ(ScalePixelsX(212, c.base), c.swatch_from_right);
+    EXPECT_EQ(StatusPartRightEdge(0, c.base), c.status_edges[0]);
+    EXPECT_EQ(StatusPartRightEdge(1, c.base), c.status_edges[1]);
+    EXPECT_EQ(StatusPartRightEdge(2, c.base), -1);
+  }
+  EXPECT_EQ(ReferenceClientWidth(), kReferenceClientWidth);
+  EXPECT_EQ(ReferenceClientHeight(), kReferenceClientHeight);
+  EXPECT_EQ(ScalePixelsY(-147, kStandardBaseUnits), -147);
+  EXPECT_EQ(ScalePixelsY(-147, DialogBaseUnits{6, 12}), -136);
 }
 
 TEST(LayoutTableTest, RecordsOnlyKnownIdentifiers) {
@@ -208,6 +240,97 @@ TEST(RunTimeControlRectTest, TheControlsMadeAtRunTimeFitTheTemplate) {
       if (p->resize) {
         EXPECT_EQ(made.width, p->width);
         EXPECT_EQ(made.height, p->height);
+      }
+    }
+  }
+}
+
+// The main window's controls as a dialog with `base` makes them: the
+// template's controls mapped with those units, the run-time ones in the
+// template's client area, the status bar (`status_height` high) at its
+// bottom.
+LayoutTable MappedTable(DialogBaseUnits base, int status_height) {
+  LayoutTable table(base);
+  for (const MainControl& c : MainTemplate().controls) {
+    table.Record(
+        c.id, {DialogUnitsToPixelsX(c.x, base), DialogUnitsToPixelsY(c.y, base),
+               DialogUnitsToPixelsX(c.width, base),
+               DialogUnitsToPixelsY(c.height, base)});
+  }
+  const int32_t w = ReferenceClientWidth(base);
+  const int32_t h = ReferenceClientHeight(base);
+  for (int id : {kIdFileList, kIdFileProgress, kIdTotalProgress,
+                 kIdReadOnlySwatch, kIdHiddenSwatch}) {
+    table.Record(id, RunTimeControlRect(id, w, h, base));
+  }
+  table.Record(kIdStatusBar, {0, h - status_height, w, status_height});
+  return table;
+}
+
+bool Overlap(const LayoutRecord& a, const LayoutRecord& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+         b.y < a.y + a.height;
+}
+
+// Whatever the dialog's units, the layout keeps every control clear of
+// every other at the template's size, at the size a first start gives the
+// client area (the template's size less a frame, a caption and a menu bar)
+// and at a large size; the status bar ends at the client area's bottom
+// edge and each swatch sits on the line of its label. At 6 x 12 the offsets
+// of standard metrics would put the file bar over "Delete files" and leave
+// the status bar 25 px above the bottom.
+TEST(LayoutTableTest, NoControlOverlapsAnotherAtAnyMetrics) {
+  const struct {
+    DialogBaseUnits base;
+    int status_height;
+  } kMetrics[] = {
+      {{6, 13}, 22}, {{6, 12}, 20}, {{8, 15}, 25}, {{9, 17}, 28},
+      {{5, 11}, 18}, {{7, 16}, 26}, {{9, 20}, 33}, {{12, 25}, 40},
+  };
+  for (const auto& m : kMetrics) {
+    const LayoutTable table = MappedTable(m.base, m.status_height);
+    const int32_t rw = ReferenceClientWidth(m.base);
+    const int32_t rh = ReferenceClientHeight(m.base);
+    const struct {
+      int32_t w, h;
+    } kSizes[] = {{rw, rh}, {rw - 12, rh - 52}, {rw + 600, rh + 400}};
+    for (const auto& size : kSizes) {
+      SCOPED_TRACE(testing::Message() << m.base.x << " x " << m.base.y << " at "
+                                      << size.w << " x " << size.h);
+      std::vector<LayoutRecord> placed;
+      std::vector<int> ids;
+      for (const Placement& p :
+           table.ApplyLayout(size.w, size.h, table.Get(kIdProcessReadOnly).x)) {
+        LayoutRecord r = table.Get(p.id);
+        if (p.move) r.x = p.x, r.y = p.y;
+        if (p.resize) r.width = p.width, r.height = p.height;
+        placed.push_back(r);
+        ids.push_back(p.id);
+      }
+      ASSERT_EQ(placed.size(), 14u);
+      for (size_t i = 0; i < placed.size(); ++i) {
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+          EXPECT_FALSE(Overlap(placed[i], placed[j]))
+              << ids[i] << " overlaps " << ids[j];
+        }
+      }
+      const auto at = [&](int id) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+          if (ids[i] == id) return placed[i];
+        }
+        return LayoutRecord{};
+      };
+      const LayoutRecord bar = at(kIdStatusBar);
+      EXPECT_EQ(bar.x, 0);
+      EXPECT_EQ(bar.width, size.w);
+      EXPECT_EQ(bar.y + bar.height, size.h);
+      for (const auto& [swatch, label] :
+           {std::pair{kIdReadOnlySwatch, kIdReadOnlyLabel},
+            std::pair{kIdHiddenSwatch, kIdHiddenLabel}}) {
+        const LayoutRecord s = at(swatch), l = at(label);
+        EXPECT_LT(s.x + s.width, l.x);
+        EXPECT_LE(s.y, l.y);
+        EXPECT_GE(s.y + s.height, l.y + l.height);
       }
     }
   }

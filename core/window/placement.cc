@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/window/layout.h"
-
 namespace quilvarden {
 
 namespace {
@@ -47,7 +45,8 @@ size_t ScreenForPlacement(const SettingsRecord& record,
   return 0;
 }
 
-WindowBox PlaceWindow(const ScreenArea& screen, SettingsRecord* record) {
+WindowBox PlaceWindow(const ScreenArea& screen, SettingsRecord* record,
+                      DialogBaseUnits base) {
   int64_t left, top, width, height;
   if (HasStoredPlacement(*record)) {
     width = std::max<int64_t>(record->windowWidth, kMinWindowWidth);
@@ -55,8 +54,8 @@ WindowBox PlaceWindow(const ScreenArea& screen, SettingsRecord* record) {
     left = record->windowLeft;
     top = record->windowTop;
   } else {
-    width = kReferenceClientWidth;
-    height = kReferenceClientHeight;
+    width = ReferenceClientWidth(base);
+    height = ReferenceClientHeight(base);
     const WindowBox& desktop = screen.geometry;
     left = int64_t{desktop.left} + desktop.width / 2 - width / 2;
     top = int64_t{desktop.top} + desktop.height / 2 - height / 2;

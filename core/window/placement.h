@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings/settings_record.h"
+#include "core/window/layout.h"
 
 namespace quilvarden {
 
@@ -46,16 +47,18 @@ size_t ScreenForPlacement(const SettingsRecord& record,
 // written back into the record's four placement fields:
 // - a stored placement keeps its corner and size, each size raised to the
 //   570 x 150 minimum;
-// - otherwise the reference size 662 x 322 (the template's client size),
-//   centred on the screen's whole area: half its width minus half the
-//   window's, each half truncated toward zero, likewise for the height.
+// - otherwise the template's client size for the dialog's `base` units
+//   (662 x 322 at standard metrics), centred on the screen's whole area:
+//   half its width minus half the window's, each half truncated toward
+//   zero, likewise for the height.
 // Then the rectangle is kept inside the screen's available area: a size
 // larger than the area is lowered to it, though never below the minimum,
 // and the corner is moved so that the whole window lies inside the area (at
 // the area's left or top edge when the window is larger than the area). An
 // available area of no width or height clamps nothing. Every stored value,
 // INT32_MIN and INT32_MAX included, is computed without overflow.
-WindowBox PlaceWindow(const ScreenArea& screen, SettingsRecord* record);
+WindowBox PlaceWindow(const ScreenArea& screen, SettingsRecord* record,
+                      DialogBaseUnits base = {});
 
 // The frame a window manager draws around the client area, in pixels.
 struct FrameSize {

@@ -130,6 +130,21 @@ TEST(PlaceWindow, CentredOnTheWholeScreenTruncatingHalves) {
             (WindowBox{100 + 683 - 331, 50 + 384 - 161, 662, 322}));
 }
 
+// A first start opens with the template's client size as the dialog's font
+// maps it; a stored size is kept whatever the metrics.
+TEST(PlaceWindow, FirstStartTakesTheMappedTemplateSize) {
+  const DialogBaseUnits small{6, 12};
+  SettingsRecord first;
+  EXPECT_EQ(PlaceWindow(kScreen, &first, small),
+            (WindowBox{960 - 331, 540 - 148, 662, 297}));
+  SettingsRecord large;
+  EXPECT_EQ(PlaceWindow(kScreen, &large, DialogBaseUnits{9, 17}),
+            (WindowBox{960 - 496, 540 - 210, 992, 421}));
+  SettingsRecord stored = Stored({20, 30, 700, 400});
+  EXPECT_EQ(PlaceWindow(kScreen, &stored, small),
+            (WindowBox{20, 30, 700, 400}));
+}
+
 TEST(ScreenForPlacement, TheScreenHoldingTheCentre) {
   const std::vector<ScreenArea> screens = {
       kScreen, {{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}}};

@@ -1,8 +1,9 @@
 // The Win32 program itself, started as separate processes under Wine: a
 // first start opens the window and stores its record when closed, ending
-// with exit code 1 as every normal end does; with "Allow Only One Instance"
-// on, a second start hands its files to the running window and ends with
-// 0, and one without files ends at once, with 0 too.
+// with exit code 1 as every normal end does; the session's end stores it
+// before the window answers; with "Allow Only One Instance" on, a second
+// start hands its files to the running window and ends with 0, and one
+// without files ends at once, with 0 too.
 //   wine_program_test PATH-OF-quilvarden.exe   (a Unix path is taken as Z:)
 
 #include <cstdio>
@@ -58,6 +59,13 @@ class Start {
   }
 
   bool started() const { return started_; }
+
+  // Ends the process at once, as the system may once the session's end is
+  // answered.
+  void Terminate() {
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, 10000);
+  }
 
   // The process's main window once it is shown, within 20 s.
   HWND WaitForWindow() {
@@ -177,6 +185,40 @@ TEST(ProgramTest, ExitWhenIdleEndsNormallyAndStoresTheRecord) {
   PostMessageW(GetDlgItem(window, 1122), BM_CLICK, 0, 0);
   EXPECT_EQ(start.WaitForExit(), 1);
   EXPECT_EQ(StoredRecord().size(), 108u);
+  ForgetSettings();
+}
+
+// The session's end as the system tells it: WM_QUERYENDSESSION is answered
+// TRUE, and by the time WM_ENDSESSION is answered the record holds the
+// window's state ("Delete files" ticked), even for a process ended at once
+// then; one left to run ends with the exit code of a normal end.
+TEST(ProgramTest, TheSessionsEndStoresTheRecordBeforeItIsAnswered) {
+  for (const bool ended_at_once : {true, false}) {
+    SCOPED_TRACE(ended_at_once ? "ended at once" : "left to run");
+    ForgetSettings();
+    Start start(L"");
+    const HWND window = start.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(GetDlgItem(window, 1131), BM_CLICK, 0, 0,
+                        SMTO_ABORTIFHUNG, 10000, &answer);
+    ASSERT_NE(
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                            SMTO_ABORTIFHUNG, 10000, &answer),
+        0);
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ASSERT_NE(
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF,
+                            SMTO_ABORTIFHUNG, 20000, &answer),
+        0);
+    if (ended_at_once) start.Terminate();
+    const std::vector<BYTE> record = StoredRecord();
+    ASSERT_EQ(record.size(), 108u);
+    EXPECT_EQ(record[36], 1);  // Delete files
+    if (!ended_at_once) {
+      EXPECT_EQ(start.WaitForExit(), 1);
+    }
+  }
   ForgetSettings();
 }
 

@@ -14,11 +14,19 @@
 //   wait-idle              no run is in progress ("STOP" hidden)
 //   wait-gone              the main window no longer exists
 //   rows                   prints the number of rows
+//   rect ID                prints the screen rectangle (left top right
+//                          bottom) of control ID, of the client area for
+//                          0 and of the whole window for -1
+//   check-layout           prints the dpi, the client area and every
+//                          control's rectangle in it; exits 1 when two
+//                          controls overlap or the status bar does not
+//                          span the bottom edge
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/win32/win32_api.h"
 
@@ -71,6 +79,57 @@ int Fail(const char* what) {
   return 1;
 }
 
+// The main window's controls, by identifier.
+constexpr int kControls[] = {1117, 1118, 1119, 1120, 1121, 1122, 1123,
+                             1124, 1126, 1127, 1128, 1129, 1130, 1131};
+constexpr int kStatusBar = 1119;
+
+RECT ClientRectOf(HWND window, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom &&
+         b.top < a.bottom;
+}
+
+int CheckLayout(HWND window) {
+  const HDC screen = GetDC(nullptr);
+  std::printf("dpi %d\n", GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  RECT client{};
+  GetClientRect(window, &client);
+  std::printf("client %ld x %ld\n", client.right, client.bottom);
+  std::vector<RECT> rects;
+  for (int id : kControls) {
+    const HWND control = GetDlgItem(window, id);
+    if (control == nullptr) return Fail("a control is missing");
+    rects.push_back(ClientRectOf(window, control));
+    const RECT& r = rects.back();
+    std::printf("%d %ld %ld %ld %ld\n", id, r.left, r.top, r.right, r.bottom);
+  }
+  int faults = 0;
+  const size_t count = rects.size();
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t j = i + 1; j < count; ++j) {
+      if (Overlap(rects[i], rects[j])) {
+        std::printf("FAULT: %d overlaps %d\n", kControls[i], kControls[j]);
+        ++faults;
+      }
+    }
+  }
+  const RECT bar = ClientRectOf(window, GetDlgItem(window, kStatusBar));
+  if (bar.left != 0 || bar.right != client.right ||
+      bar.bottom != client.bottom) {
+    std::printf("FAULT: the status bar is not at the bottom edge\n");
+    ++faults;
+  }
+  return faults == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -99,6 +158,21 @@ int wmain(int argc, wchar_t** argv) {
                ? 0
                : Fail("too few rows");
   }
+  if (command == L"rect") {
+    const int id = _wtoi(arg(2));
+    RECT r{};
+    if (id == -1) {
+      GetWindowRect(window, &r);
+    } else if (id == 0) {
+      GetClientRect(window, &r);
+      MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    } else {
+      GetWindowRect(GetDlgItem(window, id), &r);
+    }
+    std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    return 0;
+  }
+  if (command == L"check-layout") return CheckLayout(window);
   if (command == L"click") {
     PostMessageW(GetDlgItem(window, _wtoi(arg(2))), BM_CLICK, 0, 0);
     return 0;

@@ -10,10 +10,6 @@ namespace quilvarden {
 
 namespace {
 
-// Status-bar parts: the core's right edges, the last at the end.
-constexpr int kStatusPartEdges[3] = {kStatusPartRightEdges[0],
-                                     kStatusPartRightEdges[1], -1};
-
 // The top-left corner of `window`'s rectangle in `parent`'s client area.
 POINT ClientOrigin(HWND parent, HWND window) {
   RECT r{};
@@ -33,11 +29,20 @@ HWND MakeChild(HWND dialog, HINSTANCE instance, const wchar_t* window_class,
 
 }  // namespace
 
-void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list) {
-  RECT rc{};
-  GetClientRect(dialog, &rc);
+DialogBaseUnits MappedBaseUnits(HWND dialog) {
+  RECT units{0, 0, 4, 8};
+  if (!MapDialogRect(dialog, &units) || units.right <= 0 || units.bottom <= 0) {
+    return kStandardBaseUnits;
+  }
+  return DialogBaseUnits{units.right, units.bottom};
+}
+
+void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list,
+                         DialogBaseUnits base) {
+  const int width = ReferenceClientWidth(base);
+  const int height = ReferenceClientHeight(base);
   const auto place = [&](int id) {
-    return RunTimeControlRect(id, rc.right, rc.bottom);
+    return RunTimeControlRect(id, width, height, base);
   };
   list->Create(dialog, instance, kIdFileList, place(kIdFileList));
   for (int id : {kIdFileProgress, kIdTotalProgress}) {
@@ -59,16 +64,17 @@ void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list) {
   // area, as wide as it.
   RECT bar{};
   GetWindowRect(status, &bar);
-  const int height = bar.bottom - bar.top;
-  SetWindowPos(status, nullptr, 0, rc.bottom - height, rc.right, height,
+  const int bar_height = bar.bottom - bar.top;
+  SetWindowPos(status, nullptr, 0, height - bar_height, width, bar_height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(status, SB_SIMPLE, FALSE, 0);
-  SendMessageW(status, SB_SETPARTS, 3,
-               reinterpret_cast<LPARAM>(kStatusPartEdges));
+  const int edges[3] = {StatusPartRightEdge(0, base),
+                        StatusPartRightEdge(1, base), -1};
+  SendMessageW(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
 }
 
-LayoutTable RecordLayout(HWND dialog) {
-  LayoutTable layout;
+LayoutTable RecordLayout(HWND dialog, DialogBaseUnits base) {
+  LayoutTable layout(base);
   for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
     const HWND control = GetDlgItem(dialog, id);
     if (control == nullptr) continue;
@@ -93,7 +99,10 @@ void ApplyLayout(HWND dialog, const LayoutTable& layout, int width,
   for (const Placement& p : placements) {
     const HWND control = GetDlgItem(dialog, p.id);
     if (control == nullptr) continue;
-    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    // Nothing of a control's old picture is copied to its new place: each
+    // control moved or sized is drawn afresh, which Wine under a window
+    // manager does not do for copied bits.
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     if (!p.move) flags |= SWP_NOMOVE;
     if (!p.resize) flags |= SWP_NOSIZE;
     batch = DeferWindowPos(batch, control, nullptr, p.x, p.y,

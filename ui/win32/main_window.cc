@@ -44,7 +44,7 @@ bool MainWindow::Create() {
                                        nullptr, &MainWindow::DialogProc,
                                        reinterpret_cast<LPARAM>(this));
   if (made == nullptr) return false;
-  const WindowBox box = controller_.Placement(Screens());
+  const WindowBox box = controller_.Placement(Screens(), layout_.base());
   SetWindowPos(hwnd_, nullptr, box.left, box.top, box.width, box.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(hwnd_, SW_SHOW);
@@ -70,6 +70,10 @@ INT_PTR CALLBACK MainWindow::DialogProc(HWND hwnd, UINT message, WPARAM wparam,
     SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     self->list_.Forget();
     self->SetWindow(nullptr);
+    // The thread's message loop wakes and sees the window gone, also when
+    // it went within a message sent from another thread, which GetMessage
+    // handles without returning.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
     return FALSE;
   }
   return self->Handle(message, wparam, lparam);
@@ -121,6 +125,14 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       Close();
       return FALSE;
+    case WM_QUERYENDSESSION:
+      // The session may end: nothing holds it back, and nothing changes
+      // until it does.
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wparam != FALSE) EndSession();
+      return FALSE;
     case kMessageRunPosted:
       RunPosted();
       return TRUE;
@@ -134,7 +146,8 @@ void MainWindow::Initialise() {
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;
   InitCommonControlsEx(&controls);
-  MakeRunTimeControls(hwnd_, instance_, &list_);
+  const DialogBaseUnits base = MappedBaseUnits(hwnd_);
+  MakeRunTimeControls(hwnd_, instance_, &list_, base);
   const auto load_icon = [&](int width_metric, int height_metric) {
     return static_cast<HICON>(LoadImageW(
         instance_, MAKEINTRESOURCEW(QV_IDI_APPLICATION), IMAGE_ICON,
@@ -147,7 +160,7 @@ void MainWindow::Initialise() {
                reinterpret_cast<LPARAM>(small_icon_));
   // The controls are recorded where they were made, before the menu takes
   // its height from the client area.
-  layout_ = RecordLayout(hwnd_);
+  layout_ = RecordLayout(hwnd_, base);
   controller_.Attach(*this, &list_);
 }
 
@@ -172,6 +185,11 @@ INT_PTR MainWindow::Notify(NMHDR* header) {
   if (!list_.Notify(header, &result)) return FALSE;
   SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
   return TRUE;
+}
+
+void MainWindow::EndSession() {
+  controller_.EndSession();
+  if (session_ended_) session_ended_();
 }
 
 void MainWindow::Close() {

@@ -65,6 +65,12 @@ class MainWindow final : public MainView {
   void SetMessageBox(MessageBoxFunction function) {
     message_box_ = std::move(function);
   }
+  // At the session's end (WM_ENDSESSION with TRUE) the window closes
+  // through MainController::EndSession, then `ended` runs, before the
+  // window answers the system.
+  void SetSessionEnded(std::function<void()> ended) {
+    session_ended_ = std::move(ended);
+  }
 
   // MainView.
   void SetControlText(int id, const std::string& text) override;
@@ -104,6 +110,8 @@ class MainWindow final : public MainView {
   // Runs, in order, the tasks posted so far.
   void RunPosted();
   void Close();
+  // The session ends: closes as the close box does, then tells the host.
+  void EndSession();
   // Sets the dialog's window handle, under the lock Post reads it with.
   void SetWindow(HWND hwnd);
 
@@ -118,6 +126,7 @@ class MainWindow final : public MainView {
   LayoutTable layout_;
   AboutWindow about_;
   MessageBoxFunction message_box_;
+  std::function<void()> session_ended_;
 
   // hwnd_ is written under posted_mu_ and read under it by Post.
   std::mutex posted_mu_;

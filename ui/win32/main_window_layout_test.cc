@@ -37,27 +37,33 @@ TEST(LayoutTest, ControlsFollowEveryClientSizeWithoutDrift) {
   ASSERT_TRUE(f.window->Create());
   const HWND w = f.window->hwnd();
   const LayoutTable& layout = f.window->Layout();
+  // Lengths in pixels at standard metrics, at this system's.
+  const DialogBaseUnits base = layout.base();
+  const auto x = [&](int pixels) { return ScalePixelsX(pixels, base); };
   // The records are the places the controls were made at.
-  EXPECT_EQ(layout.Get(kIdFileList).x, 7);
-  EXPECT_EQ(layout.Get(kIdFileList).y, 7);
-  EXPECT_EQ(layout.Get(kIdReadOnlySwatch).width, 18);
+  EXPECT_EQ(layout.Get(kIdFileList).x, x(7));
+  EXPECT_EQ(layout.Get(kIdFileList).y, ScalePixelsY(7, base));
+  EXPECT_EQ(layout.Get(kIdReadOnlySwatch).width, x(18));
 
+  const int rw = ReferenceClientWidth(base);
+  const int rh = ReferenceClientHeight(base);
   const struct {
     int width, height;
-  } kSizes[] = {{800, 500}, {663, 322},  {570, 150},
-                {0, 0},     {1234, 987}, {662, 322}};
+  } kSizes[] = {{800, 500}, {rw + 1, rh}, {570, 150},
+                {0, 0},     {1234, 987},  {rw, rh}};
   for (const auto& size : kSizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     SendSize(w, size.width, size.height);
-    const int dw = size.width - kReferenceClientWidth;
-    const int dh = size.height - kReferenceClientHeight;
-    const int c = size.width / 2 - 52;
+    const int dw = size.width - ReferenceClientWidth(base);
+    const int dh = size.height - ReferenceClientHeight(base);
+    const int c = size.width / 2 - x(52);
     EXPECT_EQ(ClientRect(w, f.Control(kIdKill)).left, c);
-    EXPECT_EQ(ClientRect(w, f.Control(kIdClearList)).left, c - 126);
-    EXPECT_EQ(ClientRect(w, f.Control(kIdExit)).left, c + 125);
+    EXPECT_EQ(ClientRect(w, f.Control(kIdClearList)).left, c - x(126));
+    EXPECT_EQ(ClientRect(w, f.Control(kIdExit)).left, c + x(125));
     EXPECT_EQ(ClientRect(w, f.Control(kIdReadOnlySwatch)).left,
-              size.width - 212);
-    EXPECT_EQ(ClientRect(w, f.Control(kIdHiddenSwatch)).left, size.width - 85);
+              size.width - x(212));
+    EXPECT_EQ(ClientRect(w, f.Control(kIdHiddenSwatch)).left,
+              size.width - x(85));
     for (int id : {kIdStop, kIdReadOnlyLabel, kIdHiddenLabel}) {
       EXPECT_EQ(ClientRect(w, f.Control(id)).left, layout.Get(id).x + dw);
       EXPECT_EQ(ClientRect(w, f.Control(id)).top, layout.Get(id).y + dh);
@@ -95,6 +101,7 @@ TEST(LayoutTest, RealResizesKeepTheStatusBarAtTheBottom) {
   Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   const HWND w = f.window->hwnd();
+  const DialogBaseUnits base = f.window->Layout().base();
   for (const SIZE outer : {SIZE{800, 500}, SIZE{570, 150}, SIZE{1000, 700}}) {
     SCOPED_TRACE(testing::Message() << outer.cx << " x " << outer.cy);
     SetWindowPos(w, nullptr, 0, 0, outer.cx, outer.cy,
@@ -106,9 +113,10 @@ TEST(LayoutTest, RealResizesKeepTheStatusBarAtTheBottom) {
     EXPECT_EQ(bar.right, client.right);
     EXPECT_EQ(bar.bottom, client.bottom);
     // The rest follows the client size the system reported.
-    EXPECT_EQ(ClientRect(w, f.Control(kIdKill)).left, client.right / 2 - 52);
+    EXPECT_EQ(ClientRect(w, f.Control(kIdKill)).left,
+              client.right / 2 - ScalePixelsX(52, base));
     EXPECT_EQ(ClientRect(w, f.Control(kIdHiddenSwatch)).left,
-              client.right - 85);
+              client.right - ScalePixelsX(85, base));
   }
 }
 
@@ -161,10 +169,12 @@ TEST(PlacementTest, FirstStartIsCentredWithTheReferenceSize) {
   Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
   const RECT r = WindowBounds(f.window->hwnd());
-  EXPECT_EQ(r.right - r.left, kReferenceClientWidth);
-  EXPECT_EQ(r.bottom - r.top, kReferenceClientHeight);
+  const DialogBaseUnits base = f.window->Layout().base();
+  const int width = ReferenceClientWidth(base);
+  EXPECT_EQ(r.right - r.left, width);
+  EXPECT_EQ(r.bottom - r.top, ReferenceClientHeight(base));
   const int screen_width = GetSystemMetrics(SM_CXSCREEN);
-  EXPECT_EQ(r.left, screen_width / 2 - kReferenceClientWidth / 2);
+  EXPECT_EQ(r.left, screen_width / 2 - width / 2);
 }
 
 TEST(PlacementTest, AMaximizedWindowStoresItsNormalRectangle) {

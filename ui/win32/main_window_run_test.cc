@@ -235,8 +235,10 @@ TEST_F(RunTest, ExitWhenIdleClosesAndRecordsTheWindow) {
   EXPECT_EQ(f.settings.processReadOnly, 0);
   EXPECT_EQ(f.settings.columnWidths[0], 222);
   EXPECT_EQ(f.settings.columnWidths[1], 118);
-  EXPECT_EQ(f.settings.windowWidth, kReferenceClientWidth);
-  EXPECT_EQ(f.settings.windowHeight, kReferenceClientHeight);
+  // A first start's size: the template's, as the system maps it.
+  const DialogBaseUnits base = f.window->Layout().base();
+  EXPECT_EQ(f.settings.windowWidth, ReferenceClientWidth(base));
+  EXPECT_EQ(f.settings.windowHeight, ReferenceClientHeight(base));
   EXPECT_EQ(f.settings.maximized, 0);
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/window/layout.h"
+#include "core/window/main_template.h"
 #include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
 #include "ui/win32/resource_ids.h"
@@ -172,19 +174,36 @@ TEST(MainWindowTest, TemplateControlsHaveTheirStyles) {
   ASSERT_EQ(SendMessageW(f.Control(kIdStatusBar), SB_GETPARTS, 3,
                          reinterpret_cast<LPARAM>(edges)),
             3);
-  EXPECT_EQ(edges[0], 125);
-  EXPECT_EQ(edges[1], 305);
+  EXPECT_EQ(edges[0], StatusPartRightEdge(0, f.window->Layout().base()));
+  EXPECT_EQ(edges[1], StatusPartRightEdge(1, f.window->Layout().base()));
   EXPECT_EQ(edges[2], -1);
 }
 
-TEST(MainWindowTest, TemplateClientSizeIsTheReferenceSize) {
+// The layout's reference size is the client area the system gives the
+// template, at whatever metrics this system has: the base units are those
+// it maps the template with, the core's rounding is the system's, and the
+// controls made at run time were placed in that area, the status bar at its
+// bottom.
+TEST(MainWindowTest, TheReferenceSizeIsTheTemplateAsTheSystemMapsIt) {
   Fixture f(FirstStartRecord(Language::kEnglish));
   ASSERT_TRUE(f.window->Create());
-  // The list was made 15 pixels narrower and 147 lower than the client area
-  // the template gave.
-  const LayoutRecord& list = f.window->Layout().Get(kIdFileList);
-  EXPECT_EQ(list.width + 15, kReferenceClientWidth);
-  EXPECT_EQ(list.height + 147, kReferenceClientHeight);
+  const HWND w = f.window->hwnd();
+  const LayoutTable& layout = f.window->Layout();
+  const DialogBaseUnits base = layout.base();
+  RECT units{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(w, &units));
+  EXPECT_EQ(base.x, units.right);
+  EXPECT_EQ(base.y, units.bottom);
+  RECT area{0, 0, MainTemplate().width, MainTemplate().height};
+  ASSERT_TRUE(MapDialogRect(w, &area));
+  EXPECT_EQ(ReferenceClientWidth(base), area.right);
+  EXPECT_EQ(ReferenceClientHeight(base), area.bottom);
+  const LayoutRecord& list = layout.Get(kIdFileList);
+  EXPECT_EQ(list.width, area.right - ScalePixelsX(15, base));
+  EXPECT_EQ(list.height, area.bottom - ScalePixelsY(147, base));
+  const LayoutRecord& bar = layout.Get(kIdStatusBar);
+  EXPECT_EQ(bar.width, area.right);
+  EXPECT_EQ(bar.y + bar.height, area.bottom);
 }
 
 TEST(MainWindowTest, TheTextsResourcesAreTheCoresTables) {

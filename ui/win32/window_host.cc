@@ -33,6 +33,10 @@ void Win32WindowHost::Later(std::function<void()> task) {
   if (window_ != nullptr) window_->Post(std::move(task));
 }
 
+void Win32WindowHost::ListenForSessionEnd(std::function<void()> ended) {
+  if (window_ != nullptr) window_->SetSessionEnded(std::move(ended));
+}
+
 void Win32WindowHost::RunUntilClosed() {
   MSG message{};
   while (window_ != nullptr && window_->hwnd() != nullptr &&

@@ -34,6 +34,8 @@ class Win32WindowHost final : public WindowHost {
       std::function<void(std::vector<std::string>)> take) override;
   // The task is posted to the window and runs from the message loop.
   void Later(std::function<void()> task) override;
+  // `ended` runs within the window's WM_ENDSESSION, once it has closed.
+  void ListenForSessionEnd(std::function<void()> ended) override;
   // Returns once the window has been destroyed (or the thread was told to
   // quit).
   void RunUntilClosed() override;
