@@ -595,6 +595,39 @@ stays_unchanged() {
   [ "$(mtime_of "$1")" = "$before" ]
 }
 
+# start_on_large_file TAG MESSAGE MARKER: a fresh home under $tmp/TAG with
+# a record of 3 passes, "Delete files" and MESSAGE; a 4 GiB sparse file
+# $data/large.bin that ends in MARKER and a small file $data/after.txt
+# (its copy in $work/after.orig); then the program started on both, its
+# output in $tmp/TAG-quilvarden.log. Sets work, data, home, qv_pid and win.
+start_on_large_file() {
+  local tag=$1 message=$2 marker=$3
+  work=$tmp/$tag
+  data=$work/data
+  home=$work/home
+  mkdir -p "$data" "$home/.config/quilvarden" "$work/run"
+  chmod 0700 "$home" "$home/.config" "$home/.config/quilvarden" "$work/run"
+  write_record "$home/.config/quilvarden/Options" 1 3 "$message"
+  local big=$data/large.bin small=$data/after.txt size=$((4 << 30))
+  truncate -s "$size" "$big"
+  printf '%s' "$marker" |
+    dd of="$big" bs=1 seek=$((size - ${#marker})) conv=notrunc status=none
+  head -c 5000 /dev/urandom >"$small"
+  cp -- "$small" "$work/after.orig"
+  local -a env_vars=(
+    "PATH=/usr/bin:/bin" "HOME=$home" "XDG_CONFIG_HOME=$home/.config"
+    "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$display" "XAUTHORITY=$tmp/xauth"
+    "LANG=C.UTF-8" "QT_QPA_PLATFORM=xcb")
+  phase="$tag-start"
+  env -i "${env_vars[@]}" "$qv_bin" "$big" "$small" \
+    >"$tmp/$tag-quilvarden.log" 2>&1 &
+  qv_pid=$!
+  started_pids+=("$qv_pid")
+  win=$(find_window "$qv_pid" Quilvarden) || fail "the main window did not appear"
+  sleep 0.5
+}
+
+
 # A 4 GiB file with a marker at its end, then a small file, listed from the
 # command line; 3 passes with "Delete files". STOP is clicked once the large
 # file's first pass has begun: the large file must keep its name and size,
@@ -603,31 +636,9 @@ stays_unchanged() {
 run_stop_scenario() {
   local message="stop marker" tail_marker="END-OF-THE-LARGE-FILE"
   phase="stop-setup"
-  work=$tmp/stop
-  data=$work/data
-  local home=$work/home
-  mkdir -p "$data" "$home/.config/quilvarden" "$work/run"
-  chmod 0700 "$home" "$home/.config" "$home/.config/quilvarden" "$work/run"
-  write_record "$home/.config/quilvarden/Options" 1 3 "$message"
+  start_on_large_file stop "$message" "$tail_marker"
   local big=$data/large.bin small=$data/after.txt size=$((4 << 30))
-  truncate -s "$size" "$big"
-  printf '%s' "$tail_marker" |
-    dd of="$big" bs=1 seek=$((size - ${#tail_marker})) conv=notrunc status=none
-  head -c 5000 /dev/urandom >"$small"
-  cp -- "$small" "$work/after.orig"
-
-  local -a env_vars=(
-    "PATH=/usr/bin:/bin" "HOME=$home" "XDG_CONFIG_HOME=$home/.config"
-    "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$display" "XAUTHORITY=$tmp/xauth"
-    "LANG=C.UTF-8" "QT_QPA_PLATFORM=xcb")
-  phase="stop-start"
-  env -i "${env_vars[@]}" "$qv_bin" "$big" "$small" \
-    >"$tmp/stop-quilvarden.log" 2>&1 &
-  local qv_pid=$!
-  started_pids+=("$qv_pid")
-  local win wx wy ww wh box
-  win=$(find_window "$qv_pid" Quilvarden) || fail "the main window did not appear"
-  sleep 0.5
+  local wx wy ww wh box
   read -r wx wy ww wh < <(geometry "$win")
 
   phase="stop-kill"

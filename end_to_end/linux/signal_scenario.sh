@@ -10,35 +10,13 @@
 run_signal_scenario() {
   local sig=$1 message="signal marker" tail_marker="END-OF-THE-LARGE-FILE"
   phase="signal-$sig-setup"
-  work=$tmp/signal-$sig
-  data=$work/data
-  local home=$work/home
-  local options=$home/.config/quilvarden/Options
-  mkdir -p "$data" "$home/.config/quilvarden" "$work/run"
-  chmod 0700 "$home" "$home/.config" "$home/.config/quilvarden" "$work/run"
-  write_record "$options" 1 3 "$message"
   # Stored by the program only: a record that comes back changed shows it.
   local -r marker_width=$((win_width - 10))
   local before_width=$win_width
+  start_on_large_file "signal-$sig" "$message" "$tail_marker"
+  local options=$home/.config/quilvarden/Options
   local big=$data/large.bin small=$data/after.txt size=$((4 << 30))
-  truncate -s "$size" "$big"
-  printf '%s' "$tail_marker" |
-    dd of="$big" bs=1 seek=$((size - ${#tail_marker})) conv=notrunc status=none
-  head -c 5000 /dev/urandom >"$small"
-  cp -- "$small" "$work/after.orig"
-
-  local -a env_vars=(
-    "PATH=/usr/bin:/bin" "HOME=$home" "XDG_CONFIG_HOME=$home/.config"
-    "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$display" "XAUTHORITY=$tmp/xauth"
-    "LANG=C.UTF-8" "QT_QPA_PLATFORM=xcb")
-  phase="signal-$sig-start"
-  env -i "${env_vars[@]}" "$qv_bin" "$big" "$small" \
-    >"$tmp/signal-$sig-quilvarden.log" 2>&1 &
-  local qv_pid=$!
-  started_pids+=("$qv_pid")
-  local win wx wy ww wh box
-  win=$(find_window "$qv_pid" Quilvarden) || fail "the main window did not appear"
-  sleep 0.5
+  local wx wy ww wh box
   # The window is narrowed: the record must store the new width.
   local fl fr ft fb
   read -r fl fr ft fb < <(frame_extents "$win")
