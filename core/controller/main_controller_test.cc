@@ -10,6 +10,7 @@
 #include "core/window/main_template.h"
 #include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
+#include "test_support/controller_world.h"
 #include "test_support/fake_env.h"
 #include "test_support/fake_kill_worker.h"
 #include "test_support/fake_main_view.h"
@@ -317,18 +318,13 @@ TEST_F(ControllerTest, LeftOutCountsOfLaterListingsJoinTheOpenMessage) {
 
 TEST(ControllerTableTest, AFullTableSaysSoAfterListingWhatFits) {
   FakeEnv env;
-  SettingsRecord settings;
-  settings.language = Language::kEnglish;
-  Texts texts(Language::kEnglish);
-  FileList files(2);
-  FillPool fill(env);
-  ExtraOptions extra = LoadExtraOptions(env);
-  InlineKillWorker worker(env, fill);
-  FakeMainView view;
-  MainController controller(env, settings, texts, files, fill, extra, &worker);
-  controller.Attach(view, nullptr);
+  FakeKillWorker worker;
+  ControllerWorld w(env, 2, &worker);
+  const FakeMainView& view = w.view;
+  const Texts& texts = w.texts;
+  const FileList& files = w.files;
   for (const char* name : {"/a", "/b", "/c"}) env.AddFile(name, "x");
-  controller.ListPaths({"/a", "/b", "/c"}, false);
+  w.controller.ListPaths({"/a", "/b", "/c"}, false);
   EXPECT_EQ(files.size(), 2u);
   ASSERT_EQ(view.asked.size(), 1u);
   EXPECT_EQ(view.asked[0].icon, MessageIcon::kError);
@@ -593,19 +589,10 @@ TEST(ControllerPostTest, WorkerResultsRunOnlyWhileAttached) {
   for (const bool detach_first : {false, true}) {
     SCOPED_TRACE(detach_first ? "detached" : "attached");
     FakeEnv env;
-    SettingsRecord settings;
-    settings.language = Language::kEnglish;
-    settings.passes = 1;
-    Texts texts(Language::kEnglish);
-    FileList files;
-    FillPool fill(env);
-    fill.BuildFillPool();
-    ExtraOptions extra = LoadExtraOptions(env);
-    FakeMainView view;
-    auto controller = std::make_unique<MainController>(env, settings, texts,
-                                                       files, fill, extra);
-    controller->Attach(view, nullptr);
-    view.controller = controller.get();
+    ControllerWorld w(env);
+    FakeMainView& view = w.view;
+    FileList& files = w.files;
+    MainController* controller = &w.controller;
     env.AddFile("/a", "abc");
     controller->ListPaths({"/a"}, false);
     view.answers.push_back(true);
@@ -615,7 +602,6 @@ TEST(ControllerPostTest, WorkerResultsRunOnlyWhileAttached) {
     if (detach_first) controller->Detach();
     view.RunPosted();
     EXPECT_EQ(files.row(0).status == RowStatus::kFilled, !detach_first);
-    controller.reset();
   }
 }
 

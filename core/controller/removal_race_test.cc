@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "core/controller/main_controller.h"
-#include "core/settings/extra_options.h"
 #include "core/window/layout.h"
 #include "gtest/gtest.h"
-#include "test_support/fake_main_view.h"
+#include "test_support/controller_world.h"
 #include "test_support/real_folder.h"
 
 namespace quilvarden {
@@ -43,19 +42,10 @@ TEST(RemovalRaceTest, FilesChangedAreExactlyTheRowsWithAResult) {
       paths.push_back(folder.At(NameOf(i)));
       ASSERT_TRUE(folder.WriteFile(paths.back(), ContentOf(i)));
     }
-    Env& env = folder.env();
-    SettingsRecord settings;
-    settings.language = Language::kEnglish;
-    settings.passes = 1;
-    Texts texts(Language::kEnglish);
-    FileList files;
-    FillPool fill(env);
-    fill.BuildFillPool();
-    ExtraOptions extra;
-    FakeMainView view;
-    MainController controller(env, settings, texts, files, fill, extra);
-    controller.Attach(view, nullptr);
-    view.controller = &controller;
+    ControllerWorld w(folder.env());
+    FakeMainView& view = w.view;
+    FileList& files = w.files;
+    MainController& controller = w.controller;
     controller.ListPaths(paths, false);
     ASSERT_EQ(files.size(), paths.size());
 
@@ -108,7 +98,6 @@ TEST(RemovalRaceTest, FilesChangedAreExactlyTheRowsWithAResult) {
                       files.row(i).path.substr(files.row(i).path.size() - 3))));
       }
     }
-    controller.Detach();
   }
 }
 
