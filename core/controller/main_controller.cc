@@ -230,7 +230,8 @@ void MainController::ListPaths(const std::vector<std::string>& paths,
     box.text = texts_.slot(kSlotNoMemory);
     view_->Ask(box);
   }
-  if (view_ != nullptr && report.AnyLeftOut()) TellLeftOut(report);
+  // A message answered by the window's close is followed by nothing.
+  if (view_ != nullptr && !closed_ && report.AnyLeftOut()) TellLeftOut(report);
 }
 
 void MainController::TellLeftOut(const DropReport& report) {
@@ -256,7 +257,7 @@ void MainController::TellLeftOut(const DropReport& report) {
   left_out_unshown_ = DropReport();
   for (;;) {
     view_->Ask(box_for(left_out_shown_));
-    if (view_ == nullptr || !left_out_unshown_.AnyLeftOut()) break;
+    if (view_ == nullptr || closed_ || !left_out_unshown_.AnyLeftOut()) break;
     left_out_shown_ = left_out_unshown_;
     left_out_unshown_ = DropReport();
   }

@@ -619,7 +619,9 @@ start_on_large_file() {
     "XDG_RUNTIME_DIR=$work/run" "DISPLAY=$display" "XAUTHORITY=$tmp/xauth"
     "LANG=C.UTF-8" "QT_QPA_PLATFORM=xcb")
   phase="$tag-start"
-  env -i "${env_vars[@]}" "$qv_bin" "$big" "$small" \
+  # SIGINT as a desktop starts the program: a job this script runs in the
+  # background would have it ignored.
+  env -i --default-signal=INT "${env_vars[@]}" "$qv_bin" "$big" "$small" \
     >"$tmp/$tag-quilvarden.log" 2>&1 &
   qv_pid=$!
   started_pids+=("$qv_pid")

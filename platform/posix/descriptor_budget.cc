@@ -25,9 +25,9 @@ bool RaiseDescriptorLimit() {
 bool DescriptorsToSpare() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  // The lowest free descriptor: every one below it is in use, so the free
-  // ones are at or above it.
-  const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0);
+  // The lowest free descriptor, as every open takes it: every one below it
+  // is in use, so the free ones are at or above it.
+  const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (lowest < 0) return false;
   close(lowest);
   if (limit.rlim_cur == RLIM_INFINITY) return true;

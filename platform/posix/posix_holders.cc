@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,8 +102,11 @@ bool LookIntoProcess(const std::string& proc_root, const char* pid,
   const std::string fd_folder = proc_root + "/" + pid + "/fd";
   DIR* dir = opendir(fd_folder.c_str());
   if (dir == nullptr) {
-    // Not ours to look into, or gone.
-    return LastSysError().status != FsStatus::kAccessDenied;
+    // Only a process that has gone holds nothing; one that could not be
+    // looked into (not ours, or no descriptor or memory to look with)
+    // hides what it holds.
+    const int code = LastSysError().code;
+    return code == ENOENT || code == ESRCH;
   }
   const uint64_t pid_number = std::strtoull(pid, nullptr, 10);
   bool seen = true;
@@ -111,9 +115,9 @@ bool LookIntoProcess(const std::string& proc_root, const char* pid,
     struct stat st;
     // Following the descriptor's link reaches the file it has open.
     if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) {
-      // A descriptor closed meanwhile holds nothing; one that may not be
+      // A descriptor closed meanwhile holds nothing; one that could not be
       // followed hides what it holds.
-      if (LastSysError().status == FsStatus::kAccessDenied) seen = false;
+      if (LastSysError().code != ENOENT) seen = false;
       continue;
     }
     const FileId id{static_cast<uint64_t>(st.st_dev),
@@ -153,6 +157,8 @@ bool ReadLockLine(const std::string& line, FileId* id, long* pid) {
 // other users (hidepid) and this process is not root.
 bool ProcessesOutOfSight(const std::string& proc_root) {
   std::ifstream status(proc_root + "/self/status");
+  // What cannot be read cannot show that nothing is hidden.
+  if (!status) return true;
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("NSpid:", 0) != 0) continue;
     std::istringstream numbers(line.substr(6));
@@ -165,6 +171,7 @@ bool ProcessesOutOfSight(const std::string& proc_root) {
   // the file system's own options last; the last mount on a folder is the
   // one seen there.
   std::ifstream mounts(proc_root + "/self/mountinfo");
+  if (!mounts) return true;
   bool hidden = false;
   for (std::string line; std::getline(mounts, line);) {
     std::istringstream in(line);
@@ -205,13 +212,23 @@ void FindHoldersOfIds(const std::vector<FileId>& ids,
   }
   const std::string self_name = std::to_string(self);
   bool all_seen = true;
-  while (const struct dirent* entry = readdir(proc)) {
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = readdir(proc);
+    if (entry == nullptr) {
+      // The end of the list, or a listing cut short: the processes not
+      // listed hide what they hold.
+      if (LastSysError().code != 0) all_seen = false;
+      break;
+    }
     if (!AllDigits(entry->d_name) || self_name == entry->d_name) continue;
     if (!LookIntoProcess(proc_root, entry->d_name, &holders)) all_seen = false;
   }
   closedir(proc);
-  if (!all_seen || ProcessesOutOfSight(proc_root)) holders.SetHidden();
   std::ifstream locks(proc_root + "/locks");
+  // Locks that cannot be read may hold the file.
+  if (!locks) all_seen = false;
+  if (!all_seen || ProcessesOutOfSight(proc_root)) holders.SetHidden();
   for (std::string line; std::getline(locks, line);) {
     FileId id;
     long pid = 0;

@@ -49,7 +49,10 @@ EndSignals::EndSignals(std::function<void(int)> heard, QObject* parent)
   // Interrupted system calls go on, so no other code sees EINTR for them.
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < kEndSignals.size(); ++i) {
-    ::sigaction(kEndSignals[i], &action, &previous_[i]);
+    ::sigaction(kEndSignals[i], nullptr, &previous_[i]);
+    // A signal the program was started to ignore (nohup) stays ignored.
+    if (previous_[i].sa_handler == SIG_IGN) continue;
+    ::sigaction(kEndSignals[i], &action, nullptr);
   }
 }
 

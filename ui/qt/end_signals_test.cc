@@ -32,6 +32,11 @@ using testing_ui::ReadFile;
 using testing_ui::TempHome;
 using testing_ui::WriteFile;
 
+// The action a signal had before: counted, so that a signal it receives
+// shows.
+volatile sig_atomic_t g_earlier_calls = 0;
+extern "C" void Earlier(int) { g_earlier_calls = g_earlier_calls + 1; }
+
 bool HandlerIs(int signal_number, void (*handler)(int)) {
   struct sigaction now {};
   ::sigaction(signal_number, nullptr, &now);
@@ -60,7 +65,7 @@ void EndSignalsTest::EachSignalIsHeardOnTheWindowThread_data() {
 // given back its earlier action afterwards.
 void EndSignalsTest::EachSignalIsHeardOnTheWindowThread() {
   QFETCH(int, signal_number);
-  ::signal(signal_number, SIG_IGN);
+  ::signal(signal_number, Earlier);
   {
     std::vector<int> heard;
     QThread* heard_on = nullptr;
@@ -76,7 +81,20 @@ void EndSignalsTest::EachSignalIsHeardOnTheWindowThread() {
     QTRY_COMPARE(heard, std::vector<int>({signal_number, signal_number}));
     QCOMPARE(heard_on, QThread::currentThread());
   }
-  QVERIFY(HandlerIs(signal_number, SIG_IGN));
+  QVERIFY(HandlerIs(signal_number, Earlier));
+  QCOMPARE(static_cast<int>(g_earlier_calls), 0);
+
+  // A signal the program was started to ignore (nohup) stays ignored.
+  ::signal(signal_number, SIG_IGN);
+  {
+    std::vector<int> heard;
+    EndSignals caught([&](int s) { heard.push_back(s); });
+    QVERIFY(caught.ok());
+    QVERIFY(HandlerIs(signal_number, SIG_IGN));
+    QVERIFY(::raise(signal_number) == 0);
+    QTest::qWait(50);
+    QVERIFY(heard.empty());
+  }
   ::signal(signal_number, SIG_DFL);
 }
 
