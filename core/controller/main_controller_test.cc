@@ -33,6 +33,7 @@ class ControllerTest : public ::testing::Test {
 
   void List(const std::vector<std::string>& paths) {
     controller_.ListPaths(paths, false);
+    ASSERT_TRUE(view_.FinishListing(controller_));
   }
   // "K I L L", answered Yes.
   void Kill() {
@@ -287,6 +288,7 @@ TEST(ControllerTableTest, AFullTableSaysSoAfterListingWhatFits) {
   controller.Attach(view, nullptr);
   for (const char* name : {"/a", "/b", "/c"}) env.AddFile(name, "x");
   controller.ListPaths({"/a", "/b", "/c"}, false);
+  ASSERT_TRUE(view.FinishListing(controller));
   EXPECT_EQ(files.size(), 2u);
   ASSERT_EQ(view.asked.size(), 1u);
   EXPECT_EQ(view.asked[0].icon, MessageIcon::kError);
@@ -404,6 +406,7 @@ TEST(ControllerPostTest, WorkerResultsRunOnlyWhileAttached) {
     view.controller = controller.get();
     env.AddFile("/a", "abc");
     controller->ListPaths({"/a"}, false);
+    ASSERT_TRUE(view.FinishListing(*controller));
     view.answers.push_back(true);
     controller->Command(kIdKill);
     ASSERT_TRUE(view.Fire(ViewTimer::kRunTick));

@@ -88,6 +88,14 @@ class KillRun {
   // the next run.
   void HoldRowsFrom(size_t first);
 
+  // A walk whose rows join a run is under way (`pending`), or no longer:
+  // while it is, a run that reaches the end of the rows waits for more
+  // instead of finishing, and ends once the walk has ended.
+  void SetListingPending(bool pending);
+  // Rows were appended that join a run under way (not held): a run that
+  // waits for rows goes on with them.
+  void RowsListed();
+
   // Lists `paths` exactly as a drop of them (AcceptDrop, in the record's
   // language). Files handed over by a second start (`handed_off`) are held
   // as HoldRowsFrom says, before anything else can let the run go on; a drop
@@ -197,7 +205,9 @@ class KillRun {
     int passes;
   };
   std::deque<Queued> queued_;
-  int settings_holds_ = 0;  // SettingsChanging calls not yet matched
+  int settings_holds_ = 0;         // SettingsChanging calls not yet matched
+  bool listing_pending_ = false;   // rows of a walk may still join the run
+  bool waiting_for_rows_ = false;  // the run is at the end, waiting for them
   UpdatePacer pacer_;
 };
 

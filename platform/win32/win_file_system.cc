@@ -49,10 +49,11 @@ class WinFolderTree final : public FolderTree {
   FsStatus OpenChild(const std::string& name, const FileId& expected,
                      std::unique_ptr<FolderTree>* child) override {
     child->reset();
-    std::vector<std::wstring> parts;
-    if (!SplitBelow(name, &parts) || parts.size() != 1) {
+    std::wstring wide;
+    if (!Utf8ToWide(name, &wide) || !IsBareName(wide)) {
       return FsStatus::kNotFound;
     }
+    const std::vector<std::wstring> parts = {std::move(wide)};
     UniqueHandle folder;
     FileInfo info;
     const FsStatus status =
