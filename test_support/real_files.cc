@@ -90,6 +90,40 @@ std::string TempFolder::Sub(const std::string& name) const {
   return path_ + "/" + name;
 }
 
+namespace {
+
+// Removes the entries of the folder open as `fd` that are no folder, makes
+// its subfolders enterable, and names the first of them in `*sub` (false
+// when it has none).
+bool ClearFilesOf(int fd, std::string* sub) {
+  const int listing = dup(fd);
+  if (listing < 0) return false;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return false;
+  }
+  rewinddir(dir);
+  bool found = false;
+  while (const struct dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) {
+      unlinkat(fd, name.c_str(), 0);
+    } else if (!found) {
+      fchmodat(fd, name.c_str(), 0700, 0);
+      *sub = name;
+      found = true;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& path) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return;
@@ -98,15 +132,37 @@ void RemoveTree(const std::string& path) {
     return;
   }
   chmod(path.c_str(), 0700);
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (const struct dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+  // Down and up again through descriptors, one folder open at a time, so
+  // that a tree of any depth goes, whatever the length of its paths.
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  std::vector<std::string> names;  // of the folders entered, from the top
+  while (fd >= 0) {
+    std::string sub;
+    if (ClearFilesOf(fd, &sub)) {
+      const int next = openat(fd, sub.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next >= 0) {
+        close(fd);
+        fd = next;
+        names.push_back(sub);
+        continue;
+      }
+      // Not enterable: it goes when empty, or the removal ends here.
+      if (unlinkat(fd, sub.c_str(), AT_REMOVEDIR) == 0) continue;
+      break;
     }
-    closedir(dir);
+    if (names.empty()) break;
+    const int parent =
+        openat(fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = parent;
+    if (fd >= 0 && unlinkat(fd, names.back().c_str(), AT_REMOVEDIR) != 0) {
+      // A folder that cannot go would be entered again and again.
+      break;
+    }
+    names.pop_back();
   }
-  for (const std::string& name : names) RemoveTree(path + "/" + name);
+  if (fd >= 0) close(fd);
   rmdir(path.c_str());
 }
 
