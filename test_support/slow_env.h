@@ -40,17 +40,26 @@ class SlowEnv : public ForwardingEnv {
   void HoldFolders() {
     std::lock_guard<std::mutex> lock(mu_);
     folders_held_ = true;
+    passes_left_ = 0;
   }
   void ReleaseFolders() {
     std::lock_guard<std::mutex> lock(mu_);
     folders_held_ = false;
     changed_.notify_all();
   }
-  // Whether a folder call has been waiting at the hold within a minute.
-  bool WaitForHeldFolderCall() {
+  // While folders are held, lets `count` more folder calls go on.
+  void AllowFolderCalls(int count) {
+    std::lock_guard<std::mutex> lock(mu_);
+    passes_left_ += count;
+    changed_.notify_all();
+  }
+  // Whether, within a minute, `passed` folder calls went on and another
+  // waits at the hold.
+  bool WaitForHeldFolderCall(int passed = 0) {
     std::unique_lock<std::mutex> lock(mu_);
-    return changed_.wait_for(lock, std::chrono::minutes(1),
-                             [&] { return folder_calls_waiting_ > 0; });
+    return changed_.wait_for(lock, std::chrono::minutes(1), [&] {
+      return folder_calls_ >= passed && folder_calls_waiting_ > 0;
+    });
   }
   // Folder calls that went on to `real`.
   int folder_calls() {
@@ -110,9 +119,11 @@ class SlowEnv : public ForwardingEnv {
     std::unique_lock<std::mutex> lock(mu_);
     ++folder_calls_waiting_;
     changed_.notify_all();
-    changed_.wait(lock, [this] { return !folders_held_; });
+    changed_.wait(lock, [this] { return !folders_held_ || passes_left_ > 0; });
+    if (folders_held_) --passes_left_;
     --folder_calls_waiting_;
     ++folder_calls_;
+    changed_.notify_all();
   }
 
   std::unique_ptr<OverwriteFile> Wrap(
@@ -129,6 +140,7 @@ class SlowEnv : public ForwardingEnv {
   std::condition_variable changed_;
   int writes_ = 0;
   bool folders_held_ = false;
+  int passes_left_ = 0;  // folder calls let through while held
   int folder_calls_waiting_ = 0;
   int folder_calls_ = 0;
 };

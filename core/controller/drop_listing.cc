@@ -100,6 +100,8 @@ void DropListing::LetGo() {
 
 void DropListing::Poll() {
   if (detached_ || !(walking_ || held_)) return;
+  // What a walk that waits has found so far is shown meanwhile.
+  if (walking_) walker_.Flush();
   const WalkProgress progress = walker_.Progress();
   const uint32_t now = env_.TickCount();
   if (progress.steps != seen_steps_ || progress.waiting_for_window) {

@@ -1,5 +1,6 @@
 #include "core/engine/drop_walker.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quilvarden {
@@ -27,6 +28,8 @@ void ThreadDropWalker::Start(std::vector<std::string> paths, Deliver deliver) {
     found_files_ = 0;
     ended_ = false;
     posted_ = false;
+    first_posted_ = false;
+    steps_unposted_ = 0;
   }
   wake_.notify_all();
   if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
@@ -106,7 +109,12 @@ bool ThreadDropWalker::Hand(uint64_t walk, WalkBatch found, bool last) {
     }
   }
   if (last) ended_ = true;
-  if (!posted_ && (!found_.empty() || ended_)) PostPart();
+  ++steps_unposted_;
+  // What makes the walk wait for the window is always on its way to it.
+  const bool due = ended_ || !first_posted_ ||
+                   found_files_ >= std::min(kPostFiles, waiting_files_) ||
+                   steps_unposted_ >= kPostSteps;
+  if (!posted_ && (!found_.empty() || ended_) && due) PostPart();
   while (found_files_ > waiting_files_ && walk == walk_ && !quit_) {
     waiting_for_window_ = true;
     wake_.wait(lock);
@@ -115,8 +123,15 @@ bool ThreadDropWalker::Hand(uint64_t walk, WalkBatch found, bool last) {
   return walk == walk_ && !quit_;
 }
 
+void ThreadDropWalker::Flush() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!posted_ && !found_.empty()) PostPart();
+}
+
 void ThreadDropWalker::PostPart() {
   posted_ = true;
+  first_posted_ = true;
+  steps_unposted_ = 0;
   const uint64_t walk = walk_;
   post_.Post([this, walk] { TakePart(walk); });
 }

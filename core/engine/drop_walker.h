@@ -57,6 +57,9 @@ class DropWalker {
   // A walk was started and the walker has not yet let go of it.
   virtual bool busy() const = 0;
   virtual WalkProgress Progress() const = 0;
+  // Hands on soon what the walk found and has not yet handed on, even
+  // while the walk waits inside a call (the window calls it as it polls).
+  virtual void Flush() {}
 
   // The files handed to `deliver` at once, at most: the window's thread
   // adds them between two of its events.
@@ -66,8 +69,11 @@ class DropWalker {
 // Walks on one thread of its own, made at the first Start, and hands what
 // it finds to the window's thread through `post`, one part at a time: the
 // next part is posted once the window's thread has taken the one before,
-// so posted parts never pile up in the window's queue. While more than
-// `waiting_files` found files wait there, the walk waits for the window.
+// so posted parts never pile up in the window's queue. What the first step
+// finds is posted at once; later finds are gathered for kPostSteps steps
+// or kPostFiles files (or to the walk's end, or a Flush), so that the
+// window's thread is not woken for every folder. While more than
+// `waiting_files` found files wait, the walk waits for the window.
 // `env` is used from both threads. The destructor cancels the walk and
 // waits for the thread to let go of it: it returns only once the file
 // system has answered the call under way. Tasks posted to `post` that have
@@ -76,6 +82,8 @@ class DropWalker {
 class ThreadDropWalker final : public DropWalker {
  public:
   static constexpr size_t kWaitingFiles = 65536;
+  static constexpr size_t kPostSteps = 64;
+  static constexpr size_t kPostFiles = 1024;
 
   // `waiting_files`: how many found files may wait for the window's
   // thread before the walk waits for it (kWaitingFiles, or fewer in tests).
@@ -89,6 +97,7 @@ class ThreadDropWalker final : public DropWalker {
   bool Cancel(std::function<void()> let_go) override;
   bool busy() const override;
   WalkProgress Progress() const override;
+  void Flush() override;
 
  private:
   void Loop();
@@ -116,8 +125,10 @@ class ThreadDropWalker final : public DropWalker {
   bool quit_ = false;
   std::deque<WalkBatch> found_;  // parts not yet taken, in walk order
   size_t found_files_ = 0;
-  bool ended_ = false;   // the walk's last part is among found_
-  bool posted_ = false;  // a TakePart of the current walk is on its way
+  bool ended_ = false;         // the walk's last part is among found_
+  bool posted_ = false;        // a TakePart of the current walk is on its way
+  bool first_posted_ = false;  // the walk has posted a part
+  size_t steps_unposted_ = 0;  // steps handed on since the last post
   bool waiting_for_window_ = false;
   std::function<void()> let_go_;
   std::atomic<uint64_t> steps_{0};

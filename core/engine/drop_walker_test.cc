@@ -167,6 +167,35 @@ TEST(ThreadDropWalkerTest, ACancelledWalkHandsNothingOnAndIsLetGoOf) {
   EXPECT_FALSE(walker.Cancel([] { ADD_FAILURE() << "nothing to let go of"; }));
 }
 
+// Later finds are gathered before they are posted, so as not to wake the
+// window for every folder; what was found before a call that does not
+// return reaches the window as soon as it asks (at its next poll).
+TEST(ThreadDropWalkerTest, WhatWasFoundBeforeAStallReachesTheWindowOnAsking) {
+  FakeEnv fake;
+  fake.AddFile("/first", "1");
+  fake.AddFile("/w1/f", "2");
+  fake.AddFile("/w2/g", "3");
+  SlowEnv env(fake, std::chrono::milliseconds(0));
+  WindowQueue window;
+  ThreadDropWalker walker(env, window);
+  Received received;
+  env.HoldFolders();
+  walker.Start({"/first", "/w1", "/w2"}, received.Take());
+  ASSERT_TRUE(env.WaitForHeldFolderCall());  // the listing of /w1
+  ASSERT_TRUE(window.RunOne());
+  EXPECT_THAT(RowPaths(received.list), ElementsAreArray({"/first"}));
+  env.AllowFolderCalls(1);
+  ASSERT_TRUE(env.WaitForHeldFolderCall(1));  // the listing of /w2
+  EXPECT_EQ(window.waiting(), 0u) << "/w1/f is gathered";
+  walker.Flush();
+  ASSERT_TRUE(window.RunOne());
+  EXPECT_THAT(RowPaths(received.list), ElementsAreArray({"/first", "/w1/f"}));
+  EXPECT_FALSE(received.last);
+  env.ReleaseFolders();
+  while (!received.last) ASSERT_TRUE(window.RunOne());
+  EXPECT_EQ(received.list.size(), 3u);
+}
+
 // While the window's thread does not take what was found, the walk stops
 // once more than its budget of files waits, and says it waits for the
 // window; it goes on as the window takes them, and a walker that goes

@@ -207,7 +207,7 @@ class FolderQueue {
 
 // The walk of one dropped folder's tree. Each folder met is a node that
 // lives while it waits in the queue or a folder below it does; a node may
-// hold its folder open, and then knows its path below the dropped folder.
+// hold its folder open. Paths are made only for the files found.
 class DropWalk::TreeWalk {
  public:
   TreeWalk(DropWalk& owner, std::unique_ptr<FolderTree> top, std::string root)
@@ -233,6 +233,8 @@ class DropWalk::TreeWalk {
     if (status != FsStatus::kOk) {
       ++batch->LeftOutHere().unreadable;
       entries_.clear();
+    } else {
+      SetBelow(here);
     }
     for (FolderEntry& entry : entries_) {
       // Only "." and ".." are skipped; the Env leaves them out already, but
@@ -249,8 +251,8 @@ class DropWalk::TreeWalk {
       switch (entry.info.kind) {
         case EntryKind::kRegular: {
           std::string path;
-          path.reserve(root_.size() + here->below.size() + entry.name.size());
-          path.append(root_).append(here->below).append(entry.name);
+          path.reserve(root_.size() + below_.size() + entry.name.size());
+          path.append(root_).append(below_).append(entry.name);
           const uint8_t storage =
               entry.info.id.known()
                   ? owner_.storage_->Of(path, root_.size(), entry.info.id)
@@ -264,6 +266,8 @@ class DropWalk::TreeWalk {
           Node* child = &nodes_.back();
           child->self = std::prev(nodes_.end());
           child->parent = here;
+          child->depth = here->depth + 1;
+          child->serial = ++serials_;
           child->name = std::move(entry.name);
           child->id = entry.info.id;
           child->queued = true;
@@ -288,17 +292,37 @@ class DropWalk::TreeWalk {
  private:
   struct Node {
     Node* parent = nullptr;
-    std::string name;                  // in the parent folder
-    FileId id;                         // as the parent's listing gave it
-    size_t children = 0;               // nodes below it that live
-    bool queued = false;               // waits in the queue, or is being listed
-    std::unique_ptr<FolderTree> tree;  // the folder, while held
-    // While held: the path below the dropped folder, with a trailing
-    // separator ("" for the dropped folder).
-    std::string below;
+    size_t depth = 0;     // folders between it and the top, itself counted
+    uint64_t serial = 0;  // unique in the walk, never reused
+    std::string name;     // in the parent folder
+    FileId id;            // as the parent's listing gave it
+    size_t children = 0;  // nodes below it that live
+    bool queued = false;  // waits in the queue, or is being listed
+    std::unique_ptr<FolderTree> tree;    // the folder, while held
     std::list<Node*>::iterator in_held;  // while held, but for the top
     std::list<Node>::iterator self;
   };
+
+  // Makes below_ the path of `folder` below the dropped folder, from the
+  // part it shares with the folder listed before: the cost is the way
+  // between the two in the tree, not the depth.
+  void SetBelow(Node* folder) {
+    std::vector<Node*> down;
+    Node* at = folder;
+    while (at->depth > 0 &&
+           !(at->depth <= below_nodes_.size() &&
+             below_nodes_[at->depth - 1].serial == at->serial)) {
+      down.push_back(at);
+      at = at->parent;
+    }
+    below_nodes_.resize(at->depth);
+    below_.resize(below_nodes_.empty() ? 0 : below_nodes_.back().end);
+    for (size_t i = down.size(); i-- > 0;) {
+      below_.append(down[i]->name);
+      below_.push_back(separator_);
+      below_nodes_.push_back(BelowPart{down[i]->serial, below_.size()});
+    }
+  }
 
   // The node of the dropped folder, held for the whole walk, first in
   // the queue.
@@ -330,9 +354,6 @@ class DropWalk::TreeWalk {
         child->tree.reset();
         return status == FsStatus::kOk ? FsStatus::kNotFound : status;
       }
-      child->below.reserve(parent->below.size() + child->name.size() + 1);
-      child->below.assign(parent->below).append(child->name);
-      child->below.push_back(separator_);
       Hold(child);
     }
     return FsStatus::kOk;
@@ -355,7 +376,6 @@ class DropWalk::TreeWalk {
 
   void LetGo(Node* node) {
     node->tree.reset();
-    std::string().swap(node->below);
     held_.erase(node->in_held);
   }
 
@@ -380,6 +400,16 @@ class DropWalk::TreeWalk {
   std::list<Node*> held_;  // least recently used first; never the top
   FolderQueue<Node> queue_;
   std::vector<FolderEntry> entries_;
+  uint64_t serials_ = 0;
+  // The path below the dropped folder of the folder listed last, with a
+  // trailing separator, and for each folder on it, from the top, the
+  // node's serial and where its part of the path ends.
+  std::string below_;
+  struct BelowPart {
+    uint64_t serial;
+    size_t end;
+  };
+  std::vector<BelowPart> below_nodes_;
 };
 
 DropWalk::DropWalk(Env& env, std::vector<std::string> paths,
