@@ -98,16 +98,16 @@ class MainController final : private RunView,
   // run. Nothing is listed once closed.
   void ListPaths(const std::vector<std::string>& paths, bool handed_off);
   // A drop is being listed, waits to be, or its messages are open.
-  bool listing() const { return listing_ != nullptr && listing_->listing(); }
+  bool listing() const { return listing_->listing(); }
 
   // The window is being closed (close box, "Exit", the window manager, the
   // session's end). A file in flight stops, and the window stays until the
   // worker lets go of it; a walk is given up, and the window stays until
-  // the walker lets go of it; a second close while it waits gives up on
-  // the worker and the walker (see worker_abandoned). Otherwise the
-  // window's placement, check
-  // boxes and column widths go into the record, a run ends between two
-  // files, both timers stop, and the window is to close.
+  // the walker lets go of it (no file starts meanwhile); a second close
+  // while it waits gives up on the worker and the walker (see
+  // worker_abandoned). Otherwise the window's placement, check boxes and
+  // column widths go into the record, a run ends between two files, both
+  // timers stop, and the window is to close.
   CloseDecision CloseRequested();
 
   bool closed() const { return closed_; }

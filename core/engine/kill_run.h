@@ -75,7 +75,8 @@ class KillRun {
   // and then the run tick is armed for the next row or the run is finished.
   // True when a row was started. Does nothing while not running, while a stop
   // is requested or while a file is in flight; finishes the run without a row
-  // when the position is at or past the row count.
+  // when the position is at or past the row count, unless a walk whose rows
+  // join the run is under way (SetListingPending): the run then waits.
   bool KillStep();
   // While a file is in flight: both bars from the bytes written so far, and
   // the row shows whether the file system has kept it waiting for

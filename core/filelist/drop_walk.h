@@ -93,13 +93,15 @@ bool AppendFound(FileList& list, WalkBatch&& batch, Language language,
 // described.
 //
 // Each folder is reached from the nearest folder above it that is still
-// held, one OpenChild per level between them, so that a folder is never
-// reached again from the dropped folder by a path: the walk's cost grows
-// with the number of folders, not with the square of the depth. At most
+// held, one OpenChild per level between them, and never again from the
+// dropped folder by a path: a chain of folders of any depth costs one
+// OpenChild per folder, not a walk down from the top for each. At most
 // `held_folders` folders (at least 2) are held at once besides the dropped
-// one: those whose subfolders still wait, the most recently used first; a
-// folder let go is opened again, by the identity it was listed with, when a
-// folder below it is reached.
+// one: of those whose subfolders still wait, the most recently used; a
+// folder let go is opened again, by the name and identity it was listed
+// with, when a folder below it is reached. A file's path is made from the
+// part it shares with the folder listed before, so making paths costs
+// their own length, not the depth once more for every folder.
 class DropWalk {
  public:
   static constexpr size_t kHeldFolders = 64;
