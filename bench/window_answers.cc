@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -110,6 +111,10 @@ int Main(int argc, char** argv) {
   MainWindow window(controller);
   window.ShowPlaced();
   window.Controller().ListPaths(paths, false);
+  // The walk runs off the window's thread: its rows come through the loop.
+  while (window.Controller().listing()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   if (files.size() != 2) return 2;
 
   QElapsedTimer clock;

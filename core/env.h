@@ -255,25 +255,40 @@ class OverwriteFile {
   virtual bool removed() const = 0;
 };
 
-// A dropped folder, held open for one walk. Folders below it are reached
-// through real folders only, never through a symlink, never into another
-// mount, never above it, and each is checked to be the folder listed.
+// A dropped folder, held open for one walk, or a folder of its tree held
+// open in its turn (OpenChild). Folders below it are reached through real
+// folders only, never through a symlink, never into another mount, never
+// above it, and each is checked to be the folder listed. What a tree lists
+// and opens is always the folder it holds, whatever becomes of its name or
+// of the names above it meanwhile.
 class FolderTree {
  public:
   virtual ~FolderTree() = default;
 
-  // The identity of the dropped folder itself.
+  // The identity of the folder held (for a tree from Env::OpenTree, the
+  // dropped folder itself).
   virtual FileId id() const = 0;
 
-  // Lists the folder `below` (relative to the dropped folder, separated as
+  // Lists the folder `below` (relative to the folder held, separated as
   // the Env's path style says, with or without a trailing separator; empty
-  // for the dropped folder itself) as
-  // Env::ListFolder does, and marks each mount point. kNotFound when a
-  // component is missing, a symlink, no folder or another mount, or when
-  // the folder reached is not `expected` (pass the dropped folder's id() for
-  // an empty `below`).
+  // for the folder held itself) as Env::ListFolder does, and marks each
+  // mount point. kNotFound when a component is missing, a symlink, no
+  // folder or another mount, or when the folder reached is not `expected`
+  // (pass id() for an empty `below`).
   virtual FsStatus List(const std::string& below, const FileId& expected,
                         std::vector<FolderEntry>* entries) = 0;
+
+  // Opens the subfolder `name` of the folder held (one bare name, as List
+  // gives it) as a tree of its own, held open as this one is, so that what
+  // is below it is reached without resolving any name above it again: one
+  // call, whatever the depth. The subfolder stays on this tree's mount, and
+  // so do the trees opened from it. kNotFound when `name` is no bare name,
+  // the entry is missing, a symlink or no folder, where another mount
+  // begins (another file system, or the same one mounted again), or is not
+  // `expected`; nothing is opened then. Trees opened this way outlive the
+  // tree they were opened from.
+  virtual FsStatus OpenChild(const std::string& name, const FileId& expected,
+                             std::unique_ptr<FolderTree>* child) = 0;
 };
 
 class Env {

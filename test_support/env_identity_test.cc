@@ -288,6 +288,89 @@ TEST_P(EnvIdentity, ATreeIsWalkedThroughRealFoldersOnly) {
   EXPECT_EQ(entries[0].name, "f");
 }
 
+// A folder of a tree, held open, opens its subfolders one bare name at a
+// time, each checked to be the folder listed, and lists what it holds
+// without any name above it being resolved again: it outlives the tree it
+// came from and follows its folder when that moves.
+TEST_P(EnvIdentity, AHeldFolderOpensItsSubfoldersByIdentity) {
+  b_->Folder(P("tree"));
+  b_->Folder(P("tree/a"));
+  b_->Folder(P("tree/a/b"));
+  b_->File(P("tree/a/b/f"), "x");
+  b_->File(P("tree/file"), "y");
+  b_->Folder(P("tree/other"));
+  b_->Folder(P("outside"));
+  const bool links = Can(Backend::Feature::kSymlinks);
+  if (links) b_->Symlink(P("tree/link"), P("outside"));
+  const bool specials = Can(Backend::Feature::kSpecialFiles);
+  if (specials) b_->Special(P("tree/fifo"));
+  std::unique_ptr<FolderTree> tree;
+  ASSERT_EQ(b_->env().OpenTree(P("tree"), &tree), FsStatus::kOk);
+  const FileId a = Id(P("tree/a"));
+  const FileId b = Id(P("tree/a/b"));
+
+  std::unique_ptr<FolderTree> held_a;
+  std::unique_ptr<FolderTree> held_b;
+  ASSERT_EQ(tree->OpenChild("a", a, &held_a), FsStatus::kOk);
+  EXPECT_EQ(held_a->id(), a);
+  ASSERT_EQ(held_a->OpenChild("b", b, &held_b), FsStatus::kOk);
+  EXPECT_EQ(held_b->id(), b);
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(held_b->List("", b, &entries), FsStatus::kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "f");
+  EXPECT_EQ(entries[0].info.id, Id(P("tree/a/b/f")));
+  ASSERT_EQ(held_a->List("b", b, &entries), FsStatus::kOk)
+      << "a held folder's List counts from it";
+  EXPECT_EQ(entries.size(), 1u);
+
+  // Only a real subfolder of the held folder's mount, the one listed under
+  // that name, is opened.
+  const std::vector<std::pair<std::string, FileId>> refused = {
+      {"other", a},                  // another folder than the one listed
+      {"file", Id(P("tree/file"))},  // no folder
+      {"missing", a},                // gone
+      {"a/b", b},                    // no bare name
+      {"a/", a},                     // no bare name
+      {"..", Id(base_)},             // above the tree
+      {".", tree->id()},             // the folder itself
+      {"", tree->id()},
+  };
+  for (const auto& [name, expected] : refused) {
+    std::unique_ptr<FolderTree> child;
+    EXPECT_EQ(tree->OpenChild(name, expected, &child), FsStatus::kNotFound)
+        << "\"" << name << "\"";
+    EXPECT_EQ(child, nullptr) << name;
+  }
+  std::unique_ptr<FolderTree> child;
+  if (links) {
+    EXPECT_EQ(tree->OpenChild("link", Id(P("outside")), &child),
+              FsStatus::kNotFound);
+  }
+  if (specials) {
+    EXPECT_EQ(tree->OpenChild("fifo", Id(P("tree/fifo")), &child),
+              FsStatus::kNotFound);
+  }
+  EXPECT_EQ(child, nullptr);
+
+  // The trees it came from go, and the folders above it move away; the
+  // held folder still lists its own entries, where handles follow moves.
+  tree.reset();
+  held_a.reset();
+  b_->Move(P("tree"), P("tree.old"));
+  b_->Move(P("tree.old/a"), P("moved"));
+  b_->Folder(P("tree"));
+  b_->Folder(P("tree/a"));
+  if (!Can(Backend::Feature::kHandlesFollowMoves)) {
+    EXPECT_NE(held_b->List("", b, &entries), FsStatus::kOk);
+    EXPECT_TRUE(entries.empty());
+    return;
+  }
+  ASSERT_EQ(held_b->List("", b, &entries), FsStatus::kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "f");
+}
+
 TEST_P(EnvIdentity, AMountInsideATreeIsMarkedAndNeverEntered) {
   b_->Folder(P("tree"));
   b_->Folder(P("tree/mnt"));
@@ -303,6 +386,10 @@ TEST_P(EnvIdentity, AMountInsideATreeIsMarkedAndNeverEntered) {
   ASSERT_EQ(tree->List("", tree->id(), &entries), FsStatus::kOk);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].info.mount_point);
+  std::unique_ptr<FolderTree> child;
+  EXPECT_EQ(tree->OpenChild("mnt", entries[0].info.id, &child),
+            FsStatus::kNotFound);
+  EXPECT_EQ(child, nullptr);
   EXPECT_EQ(tree->List("mnt/", entries[0].info.id, &entries),
             FsStatus::kNotFound);
   std::unique_ptr<OverwriteFile> file;

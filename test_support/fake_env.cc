@@ -861,6 +861,28 @@ class FakeFolderTree final : public FolderTree {
     return env_->Record(FakeOp::kListFolder, key, FsStatus::kOk);
   }
 
+  FsStatus OpenChild(const std::string& name, const FileId& expected,
+                     std::unique_ptr<FolderTree>* child) override {
+    child->reset();
+    const std::string key = JoinBelow(env_->style_, path_, name);
+    const FsStatus status = env_->Begin(FakeOp::kOpenFolder, key);
+    if (status != FsStatus::kOk) {
+      return env_->Record(FakeOp::kOpenFolder, key, status);
+    }
+    const bool bare = !name.empty() && name != "." && name != ".." &&
+                      std::none_of(name.begin(), name.end(), [this](char c) {
+                        return IsPathSeparator(env_->style_, c);
+                      });
+    std::shared_ptr<FakeEnv::Node> folder;
+    if (bare) folder = WalkBeneath(root_, {name}, 1);
+    if (folder == nullptr ||
+        FileId{folder->device, folder->inode} != expected) {
+      return env_->Record(FakeOp::kOpenFolder, key, FsStatus::kNotFound);
+    }
+    *child = std::make_unique<FakeFolderTree>(env_, folder, key);
+    return env_->Record(FakeOp::kOpenFolder, key, FsStatus::kOk);
+  }
+
  private:
   FakeEnv* env_;
   std::shared_ptr<FakeEnv::Node> root_;

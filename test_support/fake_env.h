@@ -54,6 +54,8 @@ enum class FakeOp : uint8_t {
   // path; a failure leaves the name change made.
   kFolderSync,
   kOpenTree,
+  // FolderTree::OpenChild, keyed by the subfolder's path.
+  kOpenFolder,
 };
 
 // A failing write. The write that would carry the file's written byte count

@@ -72,6 +72,25 @@ class FakeMainView : public MainView {
     return posted_ready_.wait_for(lock, std::chrono::seconds(10),
                                   [this] { return !posted_.empty(); });
   }
+  // Runs the tasks posted, as they come, until `controller` no longer
+  // lists a drop (its messages answered); false when nothing was posted
+  // for ten seconds meanwhile.
+  bool FinishListing(MainController& lister) {
+    while (lister.listing()) {
+      if (!WaitPosted()) return false;
+      RunPosted();
+    }
+    return true;
+  }
+  // As FinishListing, until `controller` walks no drop any more, whatever
+  // messages of walks that ended are open.
+  bool FinishWalks(MainController& lister) {
+    while (lister.walking()) {
+      if (!WaitPosted()) return false;
+      RunPosted();
+    }
+    return true;
+  }
   // Fires `timer` once, as the window would, when it is running.
   bool Fire(ViewTimer timer) {
     if (timers.count(timer) == 0 || controller == nullptr) return false;

@@ -53,8 +53,28 @@ class ForwardingOverwriteFile : public OverwriteFile {
   std::unique_ptr<OverwriteFile> inner_;
 };
 
+class ForwardingFolderTree : public FolderTree {
+ public:
+  explicit ForwardingFolderTree(std::unique_ptr<FolderTree> inner)
+      : inner_(std::move(inner)) {}
+
+  FileId id() const override { return inner_->id(); }
+  FsStatus List(const std::string& below, const FileId& expected,
+                std::vector<FolderEntry>* entries) override {
+    return inner_->List(below, expected, entries);
+  }
+  FsStatus OpenChild(const std::string& name, const FileId& expected,
+                     std::unique_ptr<FolderTree>* child) override {
+    return inner_->OpenChild(name, expected, child);
+  }
+
+ private:
+  std::unique_ptr<FolderTree> inner_;
+};
+
 // Forwards to `real`, except that this process never finds another
-// instance, and every file opened for overwriting is passed through Wrap.
+// instance, every file opened for overwriting is passed through Wrap, and
+// every tree opened through WrapTree.
 class ForwardingEnv : public Env {
  public:
   explicit ForwardingEnv(Env& real) : real_(real) {}
@@ -99,7 +119,11 @@ class ForwardingEnv : public Env {
   }
   FsStatus OpenTree(const std::string& folder,
                     std::unique_ptr<FolderTree>* tree) override {
-    return real_.OpenTree(folder, tree);
+    tree->reset();
+    std::unique_ptr<FolderTree> inner;
+    const FsStatus status = real_.OpenTree(folder, &inner);
+    if (status == FsStatus::kOk) *tree = WrapTree(std::move(inner));
+    return status;
   }
   FsStatus GetInfoAt(const FileLocation& where, FileInfo* info) override {
     return real_.GetInfoAt(where, info);
@@ -119,6 +143,11 @@ class ForwardingEnv : public Env {
   // The file the core gets in place of `opened`; by default `opened`.
   virtual std::unique_ptr<OverwriteFile> Wrap(
       std::unique_ptr<OverwriteFile> opened) {
+    return opened;
+  }
+  // The tree the core gets in place of `opened`; by default `opened`.
+  virtual std::unique_ptr<FolderTree> WrapTree(
+      std::unique_ptr<FolderTree> opened) {
     return opened;
   }
 

@@ -49,7 +49,8 @@ std::string StartQuestion(const Texts& texts, const FileList& files) {
 
 MainController::MainController(Env& env, SettingsRecord& settings, Texts& texts,
                                FileList& files, FillPool& fill,
-                               ExtraOptions& extra, KillWorker* worker)
+                               ExtraOptions& extra, KillWorker* worker,
+                               DropWalker* walker)
     : env_(env),
       settings_(settings),
       texts_(texts),
@@ -63,7 +64,14 @@ MainController::MainController(Env& env, SettingsRecord& settings, Texts& texts,
           env, settings, files, fill, static_cast<RunView&>(*this),
           worker == nullptr ? own_worker_.get() : worker)),
       holders_(
-          std::make_unique<HolderLookup>(env, static_cast<UiPost&>(*this))) {
+          std::make_unique<HolderLookup>(env, static_cast<UiPost&>(*this))),
+      own_walker_(walker == nullptr ? std::make_unique<ThreadDropWalker>(
+                                          env, static_cast<UiPost&>(*this))
+                                    : nullptr),
+      listing_(std::make_unique<DropListing>(
+          env, files, *run_, settings,
+          walker == nullptr ? *own_walker_ : *walker,
+          static_cast<ListingView&>(*this))) {
   // A run of many small files shows no more than a person can follow.
   run_->SetUpdateInterval(kScreenUpdateIntervalMs);
   run_->SetVerifyAfterWriting(extra_options_.verify_after_writing());
@@ -88,9 +96,12 @@ void MainController::Detach() {
   detached_ = true;
   closed_ = true;
   *alive_ = false;
-  // The file in flight stops, and the worker is waited for while the view
-  // still takes what it posts; then nothing more is posted.
+  listing_->Detach();
+  // The file in flight and the walk stop, and the worker and the walker
+  // are waited for while the view still takes what they post; then nothing
+  // more is posted.
   own_worker_.reset();
+  own_walker_.reset();
   holders_.reset();
   if (view_ != nullptr) {
     view_->StopTimer(ViewTimer::kRunTick);
@@ -143,15 +154,21 @@ void MainController::Command(int id) {
   if (view_ == nullptr || closed_) return;
   switch (id) {
     case kIdClearList:
+      // The list is cleared only between runs; so is its walk given up.
+      if (!run_->running()) listing_->Cancel();
       run_->ClearList();
       break;
     case kIdKill:
-      run_->StartKillRun();
+      // Not while the window waits for the walker to let go: it is closing.
+      if (!close_waits_for_walk_) run_->StartKillRun();
       break;
     case kIdExit:
       run_->ConfirmExit();
+      // The window closes once the file in flight is let go of.
+      if (run_->closing()) listing_->Cancel();
       break;
     case kIdStop:
+      if (run_->running()) listing_->Cancel();
       run_->StopKillRun();
       break;
     case kCommandAbout:
@@ -208,6 +225,7 @@ void MainController::TimerFired(ViewTimer timer) {
     run_->KillTimerTick();
   } else {
     run_->PollProgress();
+    listing_->Poll();
   }
 }
 
@@ -218,11 +236,12 @@ void MainController::RemoveRow(size_t index) {
 
 void MainController::ListPaths(const std::vector<std::string>& paths,
                                bool handed_off) {
-  if (view_ == nullptr || closed_) return;
-  const DropReport report = run_->ListPaths(paths, handed_off);
-  // The totals already show what was listed while a message is read.
-  ShowListTotals();
-  if (report.table_full) {
+  if (view_ == nullptr || closed_ || close_waits_for_walk_) return;
+  listing_->Add(paths, handed_off);
+}
+
+void MainController::ShowListingReport(const DropReport& report) {
+  if (view_ != nullptr && report.table_full) {
     MessageRequest box;
     box.owned = true;
     box.icon = MessageIcon::kError;
@@ -272,8 +291,29 @@ void MainController::JoinLeftOut(DropReport* into, const DropReport& more) {
   into->mounts += more.mounts;
 }
 
+void MainController::ShowListingStalled(bool stalled) {
+  listing_stalled_ = stalled;
+  if (view_ == nullptr) return;
+  view_->ShowActivity(
+      stalled ? std::string(TextOf(texts_.language(),
+                                   OwnText::kActivityListingWaitsForFs))
+              : activity_text_);
+}
+
+void MainController::SetListingPolling(bool on) {
+  listing_polling_ = on;
+  UpdatePolling();
+}
+
+void MainController::ListingLetGo() {
+  if (close_waits_for_walk_ && !closed_ && view_ != nullptr) {
+    view_->RequestClose();
+  }
+}
+
 CloseDecision MainController::CloseRequested() {
   if (closed_ || view_ == nullptr) return CloseDecision::kAlreadyClosed;
+  const bool walk_held = listing_->Cancel();
   if (run_->in_flight()) {
     if (!run_->closing()) {
       // The file stops; the run closes the window once it is let go.
@@ -281,6 +321,17 @@ CloseDecision MainController::CloseRequested() {
       return CloseDecision::kStayOpen;
     }
     // Closed again while the worker still waits for the file system.
+    worker_abandoned_ = true;
+  }
+  if (walk_held && !worker_abandoned_) {
+    if (!close_waits_for_walk_) {
+      // No file starts any more; the window closes once the walker lets
+      // go of the walk.
+      close_waits_for_walk_ = true;
+      run_->CloseRequested();
+      return CloseDecision::kStayOpen;
+    }
+    // Closed again while the walker still waits for the file system.
     worker_abandoned_ = true;
   }
   run_->CloseRequested();
@@ -359,7 +410,9 @@ bool MainController::DeleteFilesChecked() {
 }
 
 void MainController::ShowActivity(Activity activity) {
-  view_->ShowActivity(texts_.slot(ActivitySlot(activity)));
+  activity_text_ = texts_.slot(ActivitySlot(activity));
+  // A stalled walk keeps telling of itself until it goes on.
+  if (!listing_stalled_) view_->ShowActivity(activity_text_);
   view_->ActivityShown(activity);
 }
 
@@ -392,7 +445,13 @@ void MainController::ArmRunTick(int interval_ms) {
 void MainController::CancelRunTick() { view_->StopTimer(ViewTimer::kRunTick); }
 
 void MainController::SetProgressPolling(bool on) {
-  if (on && !closed_) {
+  run_polling_ = on;
+  UpdatePolling();
+}
+
+void MainController::UpdatePolling() {
+  if (view_ == nullptr) return;
+  if ((run_polling_ || listing_polling_) && !closed_) {
     view_->StartTimer(ViewTimer::kProgressPoll, kProgressPollMs);
   } else {
     view_->StopTimer(ViewTimer::kProgressPoll);

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/controller/drop_listing.h"
 #include "core/controller/main_view.h"
+#include "core/engine/drop_walker.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/holder_lookup.h"
 #include "core/engine/kill_run.h"
@@ -47,11 +49,12 @@ enum class CloseDecision : uint8_t {
   kAlreadyClosed,  // an earlier close decided it
 };
 
-// Every member is called on the window's thread. The worker and the holder
-// lookup post their results to the controller, which runs each, in the
-// order posted, from a task it hands to the view's Post (or itself, while
-// the session ends).
+// Every member is called on the window's thread. The worker, the walker of
+// drops and the holder lookup post their results to the controller, which
+// runs each, in the order posted, from a task it hands to the view's Post
+// (or itself, while the session ends).
 class MainController final : private RunView,
+                             private ListingView,
                              private UiPost,
                              private FileListObserver {
  public:
@@ -59,11 +62,13 @@ class MainController final : private RunView,
   // stored beside the record, as loaded at start. The run hands its files
   // to `worker` when one is given (it must outlive the controller), else to
   // a thread of the controller's own, so the window never waits for the
-  // disk.
+  // disk. Drops are walked by `walker` when one is given (it must outlive
+  // the controller), else by a thread of the controller's own.
   MainController(Env& env, SettingsRecord& settings, Texts& texts,
                  FileList& files, FillPool& fill, ExtraOptions& extra,
-                 KillWorker* worker = nullptr);
-  // Stops the file in flight and waits for the worker, unless Detach did.
+                 KillWorker* worker = nullptr, DropWalker* walker = nullptr);
+  // Stops the file in flight and the walk, and waits for the worker and
+  // the walker, unless Detach did.
   ~MainController() override;
   MainController(const MainController&) = delete;
   MainController& operator=(const MainController&) = delete;
@@ -73,9 +78,10 @@ class MainController final : private RunView,
   // change of the rows (the view's list). Called once, before any other
   // member but the accessors.
   void Attach(MainView& view, FileListObserver* list);
-  // The window goes: the file in flight stops, the worker and the holder
-  // lookup are waited for, and nothing reaches the view any more. Every
-  // later member does nothing. The view calls it before it goes.
+  // The window goes: the file in flight and the walk stop, the worker, the
+  // walker and the holder lookup are waited for, and nothing reaches the
+  // view any more. Every later member does nothing. The view calls it
+  // before it goes.
   void Detach();
 
   // Where the window opens: on the screen the record's placement is on,
@@ -93,21 +99,30 @@ class MainController final : private RunView,
   // for a row the run has just deleted, does nothing).
   void RemoveRow(size_t index);
 
-  // Lists `paths` exactly as a drop of them: the rows and the totals, then
-  // the table-full message and one message when anything was left out.
-  // While that message is open, what later listings leave out joins it
-  // (or, where the view cannot change an open box, is told in one more box
-  // once it is closed): listings never pile up boxes.
-  // `handed_off`: the files came from a second start; during a run the new
-  // rows wait, queued, for the next run. Nothing is listed once closed.
+  // Lists `paths` exactly as a drop of them, walked off the window's
+  // thread (DropListing): the rows arrive in parts, the totals follow each
+  // part, and once the walk has ended come the table-full message and one
+  // message when anything was left out (while that message is open, what
+  // later listings leave out joins it, or, where the view cannot change an
+  // open box, is told in one more box once it is closed). A drop made while
+  // a walk runs waits behind it. "Clear list", STOP, Exit and the close box
+  // give up the walk and the drops behind it. `handed_off`: the files came from
+  // a second start; during a run the new rows wait, queued, for the next run.
+  // Nothing is listed once closed.
   void ListPaths(const std::vector<std::string>& paths, bool handed_off);
+  // A drop is being listed, waits to be, or its messages are open.
+  bool listing() const { return listing_->listing(); }
+  // A drop is being walked or waits to be (its messages aside).
+  bool walking() const { return listing_->walking(); }
 
   // The window is being closed (close box, "Exit", the window manager, the
   // session's end). A file in flight stops, and the window stays until the
-  // worker lets go of it; a second close while it waits gives up on the
-  // worker (see worker_abandoned). Otherwise the window's placement, check
-  // boxes and column widths go into the record, a run ends between two
-  // files, both timers stop, and the window is to close.
+  // worker lets go of it; a walk is given up, and the window stays until
+  // the walker lets go of it (no file starts meanwhile); a second close
+  // while it waits gives up on the worker and the walker (see
+  // worker_abandoned). Otherwise the window's placement, check boxes and
+  // column widths go into the record, a run ends between two files, both
+  // timers stop, and the window is to close.
   CloseDecision CloseRequested();
 
   // The session ends (the user logs off, the system shuts down): the
@@ -126,8 +141,8 @@ class MainController final : private RunView,
 
   bool closed() const { return closed_; }
   // The window was closed a second time while the worker still held a file
-  // (a file system that does not answer): the process must end without
-  // waiting for the worker, whose file is left as it is.
+  // or the walker a walk (a file system that does not answer): the process
+  // must end without waiting for them, and the file is left as it is.
   bool worker_abandoned() const { return worker_abandoned_; }
 
   KillRun& run() { return *run_; }
@@ -167,6 +182,14 @@ class MainController final : private RunView,
   void SetProgressPolling(bool on) override;
   void CloseMainWindow() override;
 
+  // ListingView (ShowListTotals is the RunView's).
+  void ShowListingReport(const DropReport& report) override;
+  void ShowListingStalled(bool stalled) override;
+  void SetListingPolling(bool on) override;
+  void ListingLetGo() override;
+  // The progress poll runs while the run or the listing asks for it.
+  void UpdatePolling();
+
   // UiPost: any thread.
   void Post(std::function<void()> task) override;
   // Runs the first task posted and not yet run; false when there is none.
@@ -189,6 +212,14 @@ class MainController final : private RunView,
   std::unique_ptr<KillWorker> own_worker_;
   std::unique_ptr<KillRun> run_;
   std::unique_ptr<HolderLookup> holders_;
+  std::unique_ptr<DropWalker> own_walker_;
+  std::unique_ptr<DropListing> listing_;
+  bool run_polling_ = false;      // the run asks for the progress poll
+  bool listing_polling_ = false;  // the listing asks for it
+  // The run's activity text, shown again once a stalled walk goes on.
+  std::string activity_text_;
+  bool listing_stalled_ = false;       // the activity part tells of the walk
+  bool close_waits_for_walk_ = false;  // a close waits for the walker
   // Shared with every task posted to the view: false once detached. Read
   // and written on the window's thread only.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -35,6 +35,7 @@ class ControllerTest : public ::testing::Test {
 
   void List(const std::vector<std::string>& paths) {
     controller_.ListPaths(paths, false);
+    ASSERT_TRUE(view_.FinishListing(controller_));
   }
   // "K I L L", answered Yes.
   void Kill() {
@@ -293,12 +294,16 @@ TEST_F(ControllerTest, LeftOutCountsOfLaterListingsJoinTheOpenMessage) {
     view_.while_asking = [&] {
       if (!handed) {
         handed = true;
+        // Hand-offs heard while the box is open, as its own loop hears them.
         controller_.ListPaths({"/gone2"}, true);
+        ASSERT_TRUE(view_.FinishWalks(controller_));
         controller_.ListPaths({"/gone3", "/gone4"}, true);
+        ASSERT_TRUE(view_.FinishWalks(controller_));
       }
       shown_at_close = view_.open_boxes.back().text;
     };
     controller_.ListPaths({"/gone1"}, true);
+    ASSERT_TRUE(view_.FinishListing(controller_));
     if (updates) {
       ASSERT_EQ(view_.asked.size(), 1u);
       EXPECT_EQ(shown_at_close, missing(4));
@@ -312,6 +317,7 @@ TEST_F(ControllerTest, LeftOutCountsOfLaterListingsJoinTheOpenMessage) {
   view_.while_asking = nullptr;
   view_.asked.clear();
   controller_.ListPaths({"/gone5"}, true);
+  ASSERT_TRUE(view_.FinishListing(controller_));
   ASSERT_EQ(view_.asked.size(), 1u);
   EXPECT_EQ(view_.asked[0].text, missing(1));
 }
@@ -325,6 +331,7 @@ TEST(ControllerTableTest, AFullTableSaysSoAfterListingWhatFits) {
   const FileList& files = w.files;
   for (const char* name : {"/a", "/b", "/c"}) env.AddFile(name, "x");
   w.controller.ListPaths({"/a", "/b", "/c"}, false);
+  ASSERT_TRUE(w.view.FinishListing(w.controller));
   EXPECT_EQ(files.size(), 2u);
   ASSERT_EQ(view.asked.size(), 1u);
   EXPECT_EQ(view.asked[0].icon, MessageIcon::kError);
@@ -449,6 +456,7 @@ TEST(ControllerSessionEndTest, ReturnsOnceTheWindowHasClosed) {
     real.AddSizedFile("/big", uint64_t{64} << 20);  // 4 chunks a pass
     real.AddFile("/next", "next file");
     controller.ListPaths({"/big", "/next"}, false);
+    ASSERT_TRUE(view.FinishListing(controller));
     if (before != Before::kIdle) {
       view.answers.push_back(true);
       controller.Command(kIdKill);
@@ -538,6 +546,7 @@ TEST_F(ControllerTest, ACloseWhileAQuestionIsOpenStartsNoLaterFile) {
     env.AddFile("/b", "abc");
     if (c.read_only) env.SetReadOnly("/b", true);
     controller.ListPaths({"/a", "/b"}, false);
+    ASSERT_TRUE(view.FinishListing(controller));
     view.asked.clear();
 
     size_t started_before = 0;
@@ -595,6 +604,7 @@ TEST(ControllerPostTest, WorkerResultsRunOnlyWhileAttached) {
     MainController* controller = &w.controller;
     env.AddFile("/a", "abc");
     controller->ListPaths({"/a"}, false);
+    ASSERT_TRUE(view.FinishListing(*controller));
     view.answers.push_back(true);
     controller->Command(kIdKill);
     ASSERT_TRUE(view.Fire(ViewTimer::kRunTick));

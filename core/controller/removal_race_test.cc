@@ -47,6 +47,7 @@ TEST(RemovalRaceTest, FilesChangedAreExactlyTheRowsWithAResult) {
     FileList& files = w.files;
     MainController& controller = w.controller;
     controller.ListPaths(paths, false);
+    ASSERT_TRUE(view.FinishListing(controller));
     ASSERT_EQ(files.size(), paths.size());
 
     std::mt19937 random(seed);

@@ -15,7 +15,8 @@ namespace quilvarden {
 namespace {
 
 // A front end with a fake window: hand-offs succeed or fail as told, the
-// event loop runs what was handed to Later and then what the test scripts.
+// event loop runs what was handed to Later and then what the test scripts,
+// and each time what was posted until the listing is done.
 class FakeHost : public WindowHost {
  public:
   bool hand_off_answer = true;
@@ -60,7 +61,10 @@ class FakeHost : public WindowHost {
   }
   void RunUntilClosed() override {
     for (auto& task : later) task();
+    // The loop runs what the walker posts, as the window's loop would.
+    EXPECT_TRUE(view.FinishListing(*controller));
     if (in_loop) in_loop();
+    EXPECT_TRUE(view.FinishListing(*controller));
     view.RequestClose();
   }
   void CloseWindow() override {

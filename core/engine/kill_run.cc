@@ -98,6 +98,7 @@ void KillRun::StopKillRun() {
 
 void KillRun::EndStopped() {
   running_ = false;
+  waiting_for_rows_ = false;
   view_.CancelRunTick();
   view_.SetFileProgress(0, file_bytes_);
   ShowTotalProgress();
@@ -200,12 +201,30 @@ void KillRun::HoldRowsFrom(size_t first) {
 void KillRun::ContinueOrFinish() {
   if (position_ < files_.size()) {
     view_.ArmRunTick(0);
+  } else if (listing_pending_) {
+    waiting_for_rows_ = true;
   } else {
     FinishKillRun();
   }
 }
 
+void KillRun::SetListingPending(bool pending) {
+  listing_pending_ = pending;
+  if (!pending) RowsListed();
+}
+
+void KillRun::RowsListed() {
+  if (!running_) return;
+  if (in_flight_) {
+    QueueNext();
+  } else if (waiting_for_rows_ && !stop_requested_) {
+    waiting_for_rows_ = false;
+    KillStep();
+  }
+}
+
 void KillRun::FinishKillRun() {
+  waiting_for_rows_ = false;
   // A tick armed before the exit question was answered is no longer due.
   view_.CancelRunTick();
   view_.SetFileProgress(0, file_bytes_);
@@ -304,8 +323,9 @@ bool KillRun::KillStep() {
   // Rows handed over by a second start during the run wait for the next.
   while (position_ < files_.size() && files_.row(position_).held) ++position_;
   if (position_ >= files_.size()) {
-    // Rows removed during the run left nothing at or after the position.
-    FinishKillRun();
+    // Rows removed during the run left nothing at or after the position;
+    // a walk under way may still bring some.
+    ContinueOrFinish();
     return false;
   }
   KillJob job = MakeJob(position_);

@@ -79,7 +79,8 @@ class KillRun {
   // True when a row was started. Does nothing while not running, while a stop
   // is requested, while a file is in flight or once the window is closing;
   // finishes the run without a row when the position is at or past the row
-  // count.
+  // count, unless a walk whose rows join the run is under way
+  // (SetListingPending): the run then waits.
   bool KillStep();
   // While a file is in flight: both bars from the bytes written so far, and
   // the row shows whether the file system has kept it waiting for
@@ -91,6 +92,14 @@ class KillRun {
   // run, or while the start confirmation is open, they wait, queued, for
   // the next run.
   void HoldRowsFrom(size_t first);
+
+  // A walk whose rows join a run is under way (`pending`), or no longer:
+  // while it is, a run that reaches the end of the rows waits for more
+  // instead of finishing, and ends once the walk has ended.
+  void SetListingPending(bool pending);
+  // Rows were appended that join a run under way (not held): a run that
+  // waits for rows goes on with them.
+  void RowsListed();
 
   // Lists `paths` exactly as a drop of them (AcceptDrop, in the record's
   // language). Files handed over by a second start (`handed_off`) are held
@@ -204,7 +213,9 @@ class KillRun {
     int passes;
   };
   std::deque<Queued> queued_;
-  int settings_holds_ = 0;  // SettingsChanging calls not yet matched
+  int settings_holds_ = 0;         // SettingsChanging calls not yet matched
+  bool listing_pending_ = false;   // rows of a walk may still join the run
+  bool waiting_for_rows_ = false;  // the run is at the end, waiting for them
   UpdatePacer pacer_;
 };
 

@@ -19,6 +19,7 @@ namespace quilvarden {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 TEST(TidyDroppedPathTest, DotsAndRepeatedSlashesGoDotDotOnlyWhenTheSame) {
   FakeEnv env;
@@ -103,21 +104,34 @@ TEST(DropIdentityTest, MountPointsInsideATreeAreCountedAndLeftOut) {
 }
 
 TEST(DropIdentityTest, AFolderFlippedDuringTheWalkListsNothingOfTheOther) {
-  // Between the listing of /t and the walk into /t/sub, another user swaps
-  // sub with a folder outside the tree (RENAME_EXCHANGE).
-  FakeEnv env;
-  env.AddFile("/t/sub/mine", "m");
-  env.AddFile("/t/top", "t");
-  env.AddFile("/outside/secret", "s");
-  env.SetHook([&](FakeOp op, const std::string& path) {
-    if (op == FakeOp::kListFolder && path == "/t/sub") {
-      env.Exchange("/t/sub", "/outside");
-    }
-  });
-  FileList list;
-  const DropReport report = AcceptDrop(env, list, {"/t"}, Language::kEnglish);
-  EXPECT_THAT(RowPaths(list), ElementsAre("/t/top"));
-  EXPECT_EQ(report.unreadable, 1u);
+  // Another user swaps sub with a folder outside the tree
+  // (RENAME_EXCHANGE): between the listing of /t and the walk into /t/sub,
+  // sub is not the folder listed and is left out; once the walk holds sub,
+  // it lists the folder it holds, wherever that is now.
+  const struct {
+    FakeOp moment;
+    std::vector<std::string> rows;
+    size_t unreadable;
+  } cases[] = {
+      {FakeOp::kOpenFolder, {"/t/top"}, 1},
+      {FakeOp::kListFolder, {"/t/top", "/t/sub/mine"}, 0},
+  };
+  for (const auto& c : cases) {
+    FakeEnv env;
+    env.AddFile("/t/sub/mine", "m");
+    env.AddFile("/t/top", "t");
+    env.AddFile("/outside/secret", "s");
+    env.SetHook([&](FakeOp op, const std::string& path) {
+      if (op == c.moment && path == "/t/sub") {
+        env.Exchange("/t/sub", "/outside");
+      }
+    });
+    FileList list;
+    const DropReport report = AcceptDrop(env, list, {"/t"}, Language::kEnglish);
+    EXPECT_THAT(RowPaths(list), ElementsAreArray(c.rows))
+        << FakeOpName(c.moment);
+    EXPECT_EQ(report.unreadable, c.unreadable) << FakeOpName(c.moment);
+  }
 }
 
 TEST(DropIdentityTest, ADroppedFolderSwappedForALinkIsNotWalked) {

@@ -43,34 +43,12 @@ std::string NotListedText(const DropReport& report, Language language);
 // names the same entry (a ".." after a symlink names another folder).
 std::string TidyDroppedPath(Env& env, const std::string& path);
 
-// AcceptDrop: takes the dropped paths in order, each tidied as
-// TidyDroppedPath says. Each is described by its own name, so a dropped
-// symlink is a symlink even when written "link/". A regular file becomes a
-// row under the tidied bytes (its size from GetInfo, never by opening it); a
-// real folder is walked with WalkFolder; symlinks and special files are
-// counted as left out, and so is an item that cannot be described at all
-// (missing). Stops at a full path table; the rows added before stay. Ends
-// with one FlushInserted, so the view takes the drop as one batch. Status
-// texts are written in `language`.
+// AcceptDrop: walks the dropped paths as DropWalk says and adds a row for
+// every file found, in walk order, on this thread. Stops at a full path
+// table; the rows added before stay. Ends with one FlushInserted, so the
+// view takes the drop as one batch. Status texts are written in `language`.
 DropReport AcceptDrop(Env& env, FileList& list,
                       const std::vector<std::string>& paths, Language language);
-
-// WalkFolder: lists the whole tree below `folder` without recursion, through
-// one FolderTree: never through a symlink, never into another mount (mount
-// points are counted and left out with all they hold), and every folder
-// listed is the one found when its parent was listed. Only "." and ".." are
-// skipped: hidden names are listed. Rows are the folder path (ending with
-// one separator) and the entry's relative path, nothing shortened, with the
-// size, attributes and identity of the listing; the folder path is the rows'
-// root. Order: a new subfolder takes the lowest free slot of the folder queue,
-// the walk takes the lowest occupied slot next; the queue grows as needed, so
-// no subfolder is ever left out. A folder whose listing fails is counted as
-// unreadable and the walk goes on; so is the dropped folder itself when it
-// is not `expected` (when that is known). Returns false when the path table
-// is full (the walk then stops at once). Does not flush the list.
-bool WalkFolder(Env& env, FileList& list, const std::string& folder,
-                Language language, DropReport* report,
-                const FileId& expected = FileId());
 
 }  // namespace quilvarden
 

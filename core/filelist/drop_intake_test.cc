@@ -443,9 +443,9 @@ TEST(WalkOrderTest, NewFolderTakesLowestFreeSlotWalkTakesLowestOccupied) {
               ElementsAre(std::make_pair(size_t{0}, size_t{8})));
   // Sizes come from the listing: no file is opened.
   for (const FakeEvent& event : env.events()) {
-    EXPECT_TRUE(event.op == FakeOp::kGetInfo ||
-                event.op == FakeOp::kListFolder ||
-                event.op == FakeOp::kOpenTree)
+    EXPECT_TRUE(
+        event.op == FakeOp::kGetInfo || event.op == FakeOp::kListFolder ||
+        event.op == FakeOp::kOpenTree || event.op == FakeOp::kOpenFolder)
         << event.path;
   }
 }

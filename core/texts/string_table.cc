@@ -117,6 +117,7 @@ constexpr std::string_view kOwnRussian[] = {
     ". Их содержимое будет уничтожено под всеми именами.",
     "У этого файла есть другие имена (жёсткие ссылки): его содержимое будет "
     "уничтожено под всеми ними.",
+    "Список ждёт файловую систему...",
 };
 
 constexpr std::string_view kOwnEnglish[] = {
@@ -135,6 +136,7 @@ constexpr std::string_view kOwnEnglish[] = {
     ". Their content is destroyed under every name.",
     "This file has other names (hard links): its content is destroyed under "
     "all of them.",
+    "Listing waits for the file system...",
 };
 
 static_assert(std::size(kOwnRussian) == static_cast<size_t>(OwnText::kCount));

@@ -102,6 +102,8 @@ enum class OwnText : int {
   kConfirmLinksBefore,
   kConfirmLinksAfter,
   kTipHardLinks,  // a row's tooltip: the file has other names
+  // Status-bar part 2: a drop's walk has waited for its file system.
+  kActivityListingWaitsForFs,
   kCount,
 };
 // The text `id` in `language`; empty for kCount.

@@ -211,7 +211,8 @@ TEST(OwnTextTest, BothLanguagesAndCountsAfterAColon) {
         id != OwnText::kStatusStopped && id != OwnText::kStatusWaitingForFs &&
         id != OwnText::kStatusFilledNotRenamed &&
         id != OwnText::kStatusFilledNotDeleted &&
-        id != OwnText::kConfirmLinksAfter && id != OwnText::kTipHardLinks;
+        id != OwnText::kConfirmLinksAfter && id != OwnText::kTipHardLinks &&
+        id != OwnText::kActivityListingWaitsForFs;
     for (std::string_view text : {english, russian}) {
       EXPECT_EQ(text.size() >= 2 && text.substr(text.size() - 2) == ": ",
                 takes_count)

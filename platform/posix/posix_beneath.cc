@@ -166,6 +166,32 @@ FsStatus OpenBeneath(int base, const std::string& below, int flags,
   return FsStatus::kOk;
 }
 
+FsStatus OpenChildFolder(int base, const std::string& name, UniqueFd* fd) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find('/') != std::string::npos) {
+    return FsStatus::kNotFound;
+  }
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  bool unsupported = false;
+  const FsStatus status = OpenAt2(base, name.c_str(), kFlags, fd, &unsupported);
+  if (!unsupported) return status;
+
+  // Without openat2: the entry itself, then its device and mount checked.
+  struct stat base_st;
+  if (fstat(base, &base_st) != 0) return LastSysError().status;
+  const int opened = openat(base, name.c_str(), kFlags);
+  if (opened < 0) return BeneathStatus(LastSysError());
+  UniqueFd child(opened);
+  struct stat st;
+  if (fstat(child.get(), &st) != 0) return LastSysError().status;
+  if (!S_ISDIR(st.st_mode) || st.st_dev != base_st.st_dev ||
+      IsMountRoot(child.get())) {
+    return FsStatus::kNotFound;
+  }
+  *fd = std::move(child);
+  return FsStatus::kOk;
+}
+
 FsStatus ReadFolder(UniqueFd fd, std::vector<FolderEntry>* entries) {
   entries->clear();
   struct stat folder_st;

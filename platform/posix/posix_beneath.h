@@ -58,6 +58,12 @@ FsStatus OpenRoot(const std::string& root, UniqueFd* fd);
 FsStatus OpenBeneath(int base, const std::string& below, int flags,
                      UniqueFd* fd);
 
+// Opens the subfolder `name` (one bare name) of the folder open as `base`
+// as an O_PATH descriptor: a real folder, reached without following a
+// symlink, on the mount of `base` and no mount root. kNotFound when `name`
+// is no bare name or the entry is anything else.
+FsStatus OpenChildFolder(int base, const std::string& name, UniqueFd* fd);
+
 // `below` split at its last '/': the folder part ("" when none) and the
 // last component. False when the last component is empty, "." or "..".
 bool SplitBelow(const std::string& below, std::string* folder,

@@ -299,6 +299,21 @@ class PosixFolderTree final : public FolderTree {
     return ReadFolder(std::move(folder), entries);
   }
 
+  FsStatus OpenChild(const std::string& name, const FileId& expected,
+                     std::unique_ptr<FolderTree>* child) override {
+    child->reset();
+    UniqueFd folder;
+    const FsStatus status = OpenChildFolder(root_.get(), name, &folder);
+    if (status != FsStatus::kOk) return status;
+    struct stat st;
+    if (fstat(folder.get(), &st) != 0) return LastSysError().status;
+    if (!S_ISDIR(st.st_mode) || IdOfStat(st) != expected) {
+      return FsStatus::kNotFound;
+    }
+    *child = std::make_unique<PosixFolderTree>(std::move(folder), expected);
+    return FsStatus::kOk;
+  }
+
  private:
   UniqueFd root_;
   FileId id_;

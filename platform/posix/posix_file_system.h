@@ -10,6 +10,18 @@
 //                    kernel follow a symlink in the last component).
 //   ListFolder       open with O_DIRECTORY | O_NOFOLLOW, then readdir and a
 //                    statx with AT_SYMLINK_NOFOLLOW of each entry.
+//   OpenTree         open of the named folder as O_PATH | O_DIRECTORY
+//                    (symlinks in it followed: the user named it).
+//   FolderTree::OpenChild
+//                    openat2 of the one name, O_PATH | O_DIRECTORY |
+//                    O_NOFOLLOW, with RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV
+//                    | RESOLVE_BENEATH (where the kernel has no openat2:
+//                    openat, then the device compared and
+//                    STATX_ATTR_MOUNT_ROOT looked at), then fstat of what
+//                    was opened against the identity listed.
+//   FolderTree::List openat2 of the path below the held folder (one openat
+//                    per component where the path is too long for it),
+//                    then as ListFolder.
 //   ClearReadOnly    S_IWUSR added with chmod of the checked descriptor's
 //                    /proc/self/fd name (fchmod of the file opened without
 //                    blocking where there is no /proc).

@@ -17,7 +17,7 @@ constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
 constexpr auto kFileDispositionInformation =
     static_cast<FILE_INFORMATION_CLASS>(13);
 
-// A dropped folder held open for one walk.
+// A dropped folder held open for one walk, or a folder of its tree.
 class WinFolderTree final : public FolderTree {
  public:
   // `path` is the path `root` was opened under, in its \\?\ form.
@@ -44,6 +44,25 @@ class WinFolderTree final : public FolderTree {
     if (!OpenedPathLeadsTo(opened_path, info.id)) return FsStatus::kNotFound;
     return ListOpenFolder(folder.valid() ? folder.get() : root_.get(),
                           info_.id.device, entries);
+  }
+
+  FsStatus OpenChild(const std::string& name, const FileId& expected,
+                     std::unique_ptr<FolderTree>* child) override {
+    child->reset();
+    std::wstring wide;
+    if (!Utf8ToWide(name, &wide) || !IsBareName(wide)) {
+      return FsStatus::kNotFound;
+    }
+    const std::vector<std::wstring> parts = {std::move(wide)};
+    UniqueHandle folder;
+    FileInfo info;
+    const FsStatus status =
+        WalkDown(root_.get(), info_, parts, 1, &folder, &info);
+    if (status != FsStatus::kOk) return status;
+    if (info.id != expected) return FsStatus::kNotFound;
+    *child = std::make_unique<WinFolderTree>(std::move(folder), info,
+                                             JoinWide(path_, parts[0]));
+    return FsStatus::kOk;
   }
 
  private:

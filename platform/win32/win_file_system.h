@@ -12,6 +12,13 @@
 //                    FILE_FLAG_OPEN_REPARSE_POINT, then
 //                    GetFileInformationByHandle; no share mode refuses it.
 //   ListFolder       the folder opened the same way, listed by its handle.
+//   FolderTree::OpenChild
+//                    NtCreateFile of the one name relative to the held
+//                    folder's handle, with FILE_DIRECTORY_FILE and
+//                    FILE_OPEN_REPARSE_POINT; it must be a real folder of
+//                    the held folder's volume with the identity listed.
+//   FolderTree::List the folder reached the same way, one component at a
+//                    time, listed by its handle (FileIdBothDirectoryInfo).
 //   OpenForOverwrite NtCreateFile relative to the file's folder, share mode
 //                    0, for writing, reading and deleting (asking for less
 //                    where the file or folder refuses reading or deleting);

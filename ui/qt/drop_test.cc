@@ -87,7 +87,7 @@ class DropTest : public QObject {
   void DroppedFilesAndFoldersBecomeRowsWithTheirExactBytes();
   void ADropOverTheListReachesTheWindow();
   void TheSameItemsDroppedAgainAddNothing();
-  void ADropReachesTheViewAsOneInsertion();
+  void ADropReachesTheViewInOrderedInsertions();
   void ItemsLeftOutAreToldInOneMessage_data();
   void ItemsLeftOutAreToldInOneMessage();
   void AFullTableIsToldOnceWithTheTotalsShown();
@@ -188,7 +188,7 @@ void DropTest::TheSameItemsDroppedAgainAddNothing() {
   QVERIFY(boxes.seen().empty());
 }
 
-void DropTest::ADropReachesTheViewAsOneInsertion() {
+void DropTest::ADropReachesTheViewInOrderedInsertions() {
   TempHome home;
   const std::string dir = home.files();
   for (int folder = 0; folder < 5; ++folder) {
@@ -201,9 +201,15 @@ void DropTest::ADropReachesTheViewAsOneInsertion() {
   QSignalSpy reset(ListModel(*f.window), &QAbstractItemModel::modelReset);
   QVERIFY(DropPaths(f.window.get(), {dir}));
   QTRY_COMPARE(ListModel(*f.window)->rowCount(), 1000);
-  QCOMPARE(inserted.count(), 1);
-  QCOMPARE(inserted[0][1].toInt(), 0);
-  QCOMPARE(inserted[0][2].toInt(), 999);
+  // The rows come in parts as the walk finds them, each part one insertion
+  // after the one before: at most one per folder listed.
+  QVERIFY(inserted.count() >= 1 && inserted.count() <= 5);
+  int next = 0;
+  for (const QList<QVariant>& insertion : inserted) {
+    QCOMPARE(insertion[1].toInt(), next);
+    next = insertion[2].toInt() + 1;
+  }
+  QCOMPARE(next, 1000);
   QCOMPARE(reset.count(), 0);
 }
 

@@ -72,6 +72,7 @@ void ShowWithRows(WindowFixture& f, const std::vector<std::string>& paths) {
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   QVERIFY(DropPaths(f.window.get(), paths));
   QTRY_COMPARE(f.files.size(), paths.size());
+  QTRY_VERIFY(!f.window->Controller().listing());
 }
 
 // The POSIX Env, but every chunk write waits at a gate until it is opened:
@@ -234,7 +235,7 @@ void RunFlightTest::HandedOffRowsWaitForTheNextRunDropsJoin() {
   QVERIFY(w.Controller().run().in_flight());
   w.Controller().ListPaths({handed}, true);
   w.Controller().ListPaths({dropped}, false);
-  QCOMPARE(f.files.size(), size_t{3});
+  QTRY_COMPARE(f.files.size(), size_t{3});
   QTRY_COMPARE(StatusParts(w)->PartText(2), QStringLiteral("Done."));
   QCOMPARE(StatusCell(w, 0), QStringLiteral("Filled"));
   QCOMPARE(StatusCell(w, 1), QStringLiteral("queued"));
@@ -314,7 +315,7 @@ void RunFlightTest::EveryCommandWorksDuringAFile() {
   QCOMPARE(f.files.size(), size_t{2});
   QCOMPARE(f.files.row(0).path, first);
   w.Controller().ListPaths({dropped}, false);
-  QCOMPARE(f.files.size(), size_t{3});
+  QTRY_COMPARE(f.files.size(), size_t{3});
   w.MenuAction(kCommandRussian)->trigger();
   QCOMPARE(ButtonOf(w, kIdStop)->text(), QStringLiteral("СТОП"));
   w.Controller().Command(kCommandAbout);

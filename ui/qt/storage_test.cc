@@ -85,6 +85,7 @@ void StorageTest::EachKindIsToldInTheTipAndTheConfirmation() {
   f.env.AddFile("/home/plain", "333");
   f.env.SetStorage("/m/a", static_cast<uint8_t>(kind));
   f.window->Controller().ListPaths({"/m/a", "/m/b", "/home/plain"}, false);
+  QTRY_VERIFY(!f.window->Controller().listing());
   QCOMPARE(f.files.size(), size_t{3});
 
   const QString tip = Q(StorageTip(language, static_cast<uint8_t>(kind)));
@@ -115,6 +116,7 @@ void StorageTest::ABusyRowNamesTheProcessThatHoldsItsFile() {
   WindowFixture f(home, FirstStartRecord(Language::kEnglish));
   MainWindow& w = *f.window;
   w.Controller().ListPaths({path, free_file}, false);
+  QTRY_VERIFY(!w.Controller().listing());
   BoxAnswerer boxes({QMessageBox::Yes});
   w.Controller().Command(kIdKill);
   QTRY_COMPARE(f.files.row(0).status, RowStatus::kBusy);

@@ -66,8 +66,10 @@ TEST(InstanceChannelTest, HandedFilesWaitForTheNextRun) {
   f.answers = {IDYES};
   SendMessageW(f.Control(kIdKill), BM_CLICK, 0, 0);
   ASSERT_TRUE(SendPathsToRunningInstance({"/d/b"}));
-  ASSERT_TRUE(PumpUntil(
-      [&] { return StatusText(f.Control(kIdStatusBar), 2) == L"Done."; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return StatusText(f.Control(kIdStatusBar), 2) == L"Done." &&
+           !f.controller->listing();
+  }));
   EXPECT_EQ(ItemCount(f.Control(kIdFileList)), 2);
   EXPECT_EQ(f.env.Content("/d/b"), "bbbb");
   EXPECT_FALSE(f.env.Exists("/d/a"));

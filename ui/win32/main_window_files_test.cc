@@ -162,6 +162,7 @@ class FilesRunTest : public ::testing::Test {
     for (const std::wstring& name : names) paths.push_back(folder.Sub(name));
     SendMessageW(f.window->hwnd(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !f.controller->listing(); }));
   }
 
   std::wstring Activity() { return StatusText(f.Control(kIdStatusBar), 2); }

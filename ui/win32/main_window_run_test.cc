@@ -32,6 +32,7 @@ class RunTest : public ::testing::Test {
     ASSERT_TRUE(f.window->Create());
     SendMessageW(f.window->hwnd(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop(names)), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !f.controller->listing(); }));
   }
 
   std::wstring Activity() { return StatusText(f.Control(kIdStatusBar), 2); }
@@ -66,6 +67,7 @@ TEST_F(RunTest, ADropListsWideNamesWithTheirExactBytes) {
   // The same drop again adds nothing.
   SendMessageW(f.window->hwnd(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({L"/d/Жук.txt"})), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !f.controller->listing(); }));
   EXPECT_EQ(ItemCount(list), 3);
 }
 
@@ -215,6 +217,7 @@ TEST_F(RunTest, ExitDuringARunAsksAndGoesOnOrCloses) {
 
   SendMessageW(f.window->hwnd(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({L"/d/b"})), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !f.controller->listing(); }));
   f.answers = {IDYES, IDYES};
   Click(f.Control(kIdKill));
   Click(f.Control(kIdExit));

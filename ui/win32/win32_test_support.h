@@ -74,10 +74,9 @@ struct Fixture {
 
   Env& used() { return real ? *real : static_cast<Env&>(env); }
   HWND Control(int id) const { return window->Control(id); }
-  // Lists `paths` as a drop of them would.
-  void List(const std::vector<std::string>& paths) {
-    controller->ListPaths(paths, false);
-  }
+  // Lists `paths` as a drop of them would, and handles the window's
+  // messages until the listing is done.
+  void List(const std::vector<std::string>& paths);
 
   FakeEnv env;
   std::unique_ptr<Env> real;
@@ -115,6 +114,11 @@ inline bool PumpUntil(const std::function<bool()>& done,
     Pump();
   }
   return true;
+}
+
+inline void Fixture::List(const std::vector<std::string>& paths) {
+  controller->ListPaths(paths, false);
+  EXPECT_TRUE(PumpUntil([this] { return !controller->listing(); }));
 }
 
 inline std::wstring WindowText(HWND window) {

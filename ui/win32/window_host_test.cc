@@ -54,7 +54,9 @@ TEST(WindowHostTest, NamedFilesAreListedFromTheLoopAndTheCloseBoxEndsIt) {
   SendMessageW(window->Control(kIdFileList), LVM_SETCOLUMNWIDTH, 2, 150);
   SetWindowPos(w, nullptr, 60, 50, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  // Handled after the listing, which was posted first.
+  // The listing was posted first; its walk is done before the close.
+  ASSERT_TRUE(
+      PumpUntil([&] { return program.program().files().size() == 2u; }));
   PostMessageW(w, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.Exec(), kNormalEndExitCode);
   EXPECT_FALSE(IsWindow(w));
