@@ -49,7 +49,7 @@ class SteppedDropWalker : public DropWalker {
   bool busy() const override { return walk_ != nullptr || let_go_ != nullptr; }
   WalkProgress Progress() const override { return progress; }
 
-  // A walk was started and has not delivered its last part.
+  // A walk was started and has not delivered its last batch.
   bool walking() const { return walk_ != nullptr; }
   // Takes one step of the walk; false when there is none to take.
   bool Step() {
@@ -64,10 +64,10 @@ class SteppedDropWalker : public DropWalker {
     }
   }
   // Hands what the steps found since the last delivery to the listing,
-  // as the last part once the walk has ended.
+  // as the last batch once the walk has ended.
   void DeliverFound() {
     if (deliver_ == nullptr) return;
-    WalkBatch part = std::move(found_);
+    WalkBatch batch = std::move(found_);
     found_.Clear();
     const bool last = ended_;
     // The listing may start its next walk from within.
@@ -76,7 +76,7 @@ class SteppedDropWalker : public DropWalker {
       walk_.reset();
       deliver_ = nullptr;
     }
-    deliver(std::move(part), last);
+    deliver(std::move(batch), last);
   }
   // Steps to the end and delivers everything.
   void Finish() {

@@ -37,16 +37,16 @@ void DropListing::StartNext() {
   report_ = DropReport();
   seen_steps_ = UINT64_MAX;
   UpdatePolling();
-  walker_.Start(std::move(drop.paths), [this](WalkBatch part, bool last) {
-    Delivered(std::move(part), last);
+  walker_.Start(std::move(drop.paths), [this](WalkBatch batch, bool last) {
+    Delivered(std::move(batch), last);
   });
 }
 
-void DropListing::Delivered(WalkBatch part, bool last) {
+void DropListing::Delivered(WalkBatch batch, bool last) {
   if (detached_ || !walking_) return;
   const size_t first = files_.size();
   const bool room =
-      AppendFound(files_, std::move(part), settings_.language, &report_);
+      AppendFound(files_, std::move(batch), settings_.language, &report_);
   files_.FlushInserted();
   if (files_.size() > first) {
     if (handed_off_) {

@@ -1,5 +1,5 @@
 // The listing of drops for the main window: the walk runs on the walker's
-// thread, and the window's thread adds what it finds, part by part, while
+// thread, and the window's thread adds what it finds, batch by batch, while
 // the window answers.
 
 #ifndef QUILVARDEN_CORE_CONTROLLER_DROP_LISTING_H_
@@ -24,7 +24,7 @@ namespace quilvarden {
 class ListingView {
  public:
   virtual ~ListingView() = default;
-  // The list's totals, after every part of a walk added.
+  // The list's totals, after every batch of a walk added.
   virtual void ShowListTotals() = 0;
   // What follows a walk that ended: the table-full message, then one
   // message when anything was left out.
@@ -41,7 +41,7 @@ class ListingView {
 
 // Lists one drop at a time; drops made meanwhile wait behind it, in order.
 // The rows of a walk are added on the window's thread, in walk order, as
-// the walker hands them on, and the run is told of each part as of a drop
+// the walker hands them on, and the run is told of each batch as of a drop
 // made at that moment: rows handed off by a second start are held for the
 // next run (KillRun::HoldRowsFrom); rows dropped onto the window join a run
 // under way, which does not finish while their walk goes on or waits
@@ -90,7 +90,7 @@ class DropListing {
   };
 
   void StartNext();
-  void Delivered(WalkBatch part, bool last);
+  void Delivered(WalkBatch batch, bool last);
   // The walk ended: its messages, then the next drop.
   void Finish();
   void LetGo();

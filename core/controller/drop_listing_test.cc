@@ -1,4 +1,4 @@
-// The listing of drops through the controller: parts of a walk arrive and
+// The listing of drops through the controller: batches of a walk arrive and
 // the totals follow, the messages come once the walk is done, drops wait
 // behind the walk, "Clear list", STOP and the close give it up, the run is
 // told as of a drop at that moment, and a walk that waits for its file
@@ -76,7 +76,7 @@ class ListingTest : public ::testing::Test {
                              fill_, extra_,    &worker_, &walker_};
 };
 
-// Each part reaches the list as one insertion after the one before, and
+// Each batch reaches the list as one insertion after the one before, and
 // the totals show it; the window goes on answering meanwhile.
 TEST_F(ListingTest, PartsArriveAndTheTotalsFollow) {
   env_.AddFile("/d/a", "1");
@@ -337,7 +337,7 @@ TEST_F(ListingTest, ARunTakesDroppedRowsAndLeavesHandedOnesForTheNext) {
 }
 
 // A walk that has not moved for kStallMs says so in the status bar's
-// activity part, over the run's own text, which comes back once the walk
+// activity field, over the run's own text, which comes back once the walk
 // goes on; the run's later activity shows then too.
 TEST_F(ListingTest, AWalkWaitingForItsFileSystemSaysSo) {
   env_.AddFile("/d/a", "1");

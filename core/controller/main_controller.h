@@ -100,8 +100,8 @@ class MainController final : private RunView,
   void RemoveRow(size_t index);
 
   // Lists `paths` exactly as a drop of them, walked off the window's
-  // thread (DropListing): the rows arrive in parts, the totals follow each
-  // part, and once the walk has ended come the table-full message and one
+  // thread (DropListing): the rows arrive in batches, the totals follow each
+  // batch, and once the walk has ended come the table-full message and one
   // message when anything was left out (while that message is open, what
   // later listings leave out joins it, or, where the view cannot change an
   // open box, is told in one more box once it is closed). A drop made while
@@ -218,7 +218,7 @@ class MainController final : private RunView,
   bool listing_polling_ = false;  // the listing asks for it
   // The run's activity text, shown again once a stalled walk goes on.
   std::string activity_text_;
-  bool listing_stalled_ = false;       // the activity part tells of the walk
+  bool listing_stalled_ = false;       // the activity field tells of the walk
   bool close_waits_for_walk_ = false;  // a close waits for the walker
   // Shared with every task posted to the view: false once detached. Read
   // and written on the window's thread only.

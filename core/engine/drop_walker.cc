@@ -103,9 +103,9 @@ bool ThreadDropWalker::Hand(uint64_t walk, WalkBatch found, bool last) {
   std::unique_lock<std::mutex> lock(mu_);
   if (walk != walk_) return false;
   if (!found.empty()) {
-    for (WalkBatch& part : std::move(found).Split(kDeliveryFiles)) {
-      found_files_ += part.files().size();
-      found_.push_back(std::move(part));
+    for (WalkBatch& batch : std::move(found).Split(kDeliveryFiles)) {
+      found_files_ += batch.files().size();
+      found_.push_back(std::move(batch));
     }
   }
   if (last) ended_ = true;
@@ -114,7 +114,7 @@ bool ThreadDropWalker::Hand(uint64_t walk, WalkBatch found, bool last) {
   const bool due = ended_ || !first_posted_ ||
                    found_files_ >= std::min(kPostFiles, waiting_files_) ||
                    steps_unposted_ >= kPostSteps;
-  if (!posted_ && (!found_.empty() || ended_) && due) PostPart();
+  if (!posted_ && (!found_.empty() || ended_) && due) PostBatch();
   while (found_files_ > waiting_files_ && walk == walk_ && !quit_) {
     waiting_for_window_ = true;
     wake_.wait(lock);
@@ -125,19 +125,19 @@ bool ThreadDropWalker::Hand(uint64_t walk, WalkBatch found, bool last) {
 
 void ThreadDropWalker::Flush() {
   std::lock_guard<std::mutex> lock(mu_);
-  if (!posted_ && !found_.empty()) PostPart();
+  if (!posted_ && !found_.empty()) PostBatch();
 }
 
-void ThreadDropWalker::PostPart() {
+void ThreadDropWalker::PostBatch() {
   posted_ = true;
   first_posted_ = true;
   steps_unposted_ = 0;
   const uint64_t walk = walk_;
-  post_.Post([this, walk] { TakePart(walk); });
+  post_.Post([this, walk] { TakeBatch(walk); });
 }
 
-void ThreadDropWalker::TakePart(uint64_t walk) {
-  WalkBatch part;
+void ThreadDropWalker::TakeBatch(uint64_t walk) {
+  WalkBatch batch;
   bool last = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -148,17 +148,17 @@ void ThreadDropWalker::TakePart(uint64_t walk) {
            (files == 0 ||
             files + found_.front().files().size() <= kDeliveryFiles)) {
       files += found_.front().files().size();
-      part.Append(std::move(found_.front()));
+      batch.Append(std::move(found_.front()));
       found_.pop_front();
     }
     found_files_ -= files;
     last = ended_ && found_.empty();
-    if (!found_.empty()) PostPart();
+    if (!found_.empty()) PostBatch();
     wake_.notify_all();
   }
   // A copy: `deliver` may start the next walk, which replaces deliver_.
   const Deliver deliver = deliver_;
-  deliver(std::move(part), last);
+  deliver(std::move(batch), last);
 }
 
 }  // namespace quilvarden

@@ -36,19 +36,19 @@ struct WalkProgress {
 // window's thread, and what the walk finds reaches `deliver` there too.
 class DropWalker {
  public:
-  // A part of what the walk found, in walk order. `last`: the walk has
+  // A batch of what the walk found, in walk order. `last`: the walk has
   // ended, and nothing more of it follows.
   using Deliver = std::function<void(WalkBatch batch, bool last)>;
   virtual ~DropWalker() = default;
 
   // Walks `paths` as DropWalk does, once no walk is under way: the last
-  // one handed on its last part, or was cancelled and has been let go of
+  // one handed on its last batch, or was cancelled and has been let go of
   // (Cancel answered false, or its `let_go` ran). What the walk finds
-  // reaches `deliver` in parts of at most kDeliveryFiles files, the last
+  // reaches `deliver` in batches of at most kDeliveryFiles files, the last
   // with `last` set, unless the walk is cancelled first.
   virtual void Start(std::vector<std::string> paths, Deliver deliver) = 0;
   // Ends the walk under way at its next step: nothing more of it reaches
-  // `deliver`, not even a part already on its way. True when the walker
+  // `deliver`, not even a batch already on its way. True when the walker
   // still holds the walk (it waits inside a call to the file system):
   // `let_go` then runs on the window's thread once it has let go of it,
   // and busy() stays true until then. False, `let_go` never called, when
@@ -67,9 +67,9 @@ class DropWalker {
 };
 
 // Walks on one thread of its own, made at the first Start, and hands what
-// it finds to the window's thread through `post`, one part at a time: the
-// next part is posted once the window's thread has taken the one before,
-// so posted parts never pile up in the window's queue. What the first step
+// it finds to the window's thread through `post`, one batch at a time: the
+// next batch is posted once the window's thread has taken the one before,
+// so posted batches never pile up in the window's queue. What the first step
 // finds is posted at once; later finds are gathered for kPostSteps steps
 // or kPostFiles files (or to the walk's end, or a Flush), so that the
 // window's thread is not woken for every folder. While more than
@@ -104,10 +104,10 @@ class ThreadDropWalker final : public DropWalker {
   // On the walker's thread: hands on what one step of walk `walk` found;
   // false once that walk is cancelled.
   bool Hand(uint64_t walk, WalkBatch found, bool last);
-  // On the window's thread: the part posted for walk `walk`.
-  void TakePart(uint64_t walk);
-  // Posts TakePart for the current walk; with mu_ held.
-  void PostPart();
+  // On the window's thread: the batch posted for walk `walk`.
+  void TakeBatch(uint64_t walk);
+  // Posts TakeBatch for the current walk; with mu_ held.
+  void PostBatch();
 
   Env& env_;
   UiPost& post_;
@@ -117,17 +117,17 @@ class ThreadDropWalker final : public DropWalker {
   mutable std::mutex mu_;
   std::condition_variable wake_;
   std::optional<std::vector<std::string>> paths_;  // handed over, untaken
-  // Raised by every Start and Cancel: a walk, and a part posted for it,
+  // Raised by every Start and Cancel: a walk, and a batch posted for it,
   // count only while it is the one of this number.
   uint64_t walk_ = 0;
   uint64_t started_ = 0;    // walks started
   uint64_t let_go_of_ = 0;  // walks the thread is done with, or never took
   bool quit_ = false;
-  std::deque<WalkBatch> found_;  // parts not yet taken, in walk order
+  std::deque<WalkBatch> found_;  // batches not yet taken, in walk order
   size_t found_files_ = 0;
-  bool ended_ = false;         // the walk's last part is among found_
-  bool posted_ = false;        // a TakePart of the current walk is on its way
-  bool first_posted_ = false;  // the walk has posted a part
+  bool ended_ = false;         // the walk's last batch is among found_
+  bool posted_ = false;        // a TakeBatch of the current walk is on its way
+  bool first_posted_ = false;  // the walk has posted a batch
   size_t steps_unposted_ = 0;  // steps handed on since the last post
   bool waiting_for_window_ = false;
   std::function<void()> let_go_;

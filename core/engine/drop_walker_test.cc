@@ -1,5 +1,5 @@
 // The walker's own thread: what it finds reaches the window's thread in
-// walk order, one posted part at a time; a cancelled walk hands nothing
+// walk order, one posted batch at a time; a cancelled walk hands nothing
 // more on and is let go of once its file system answers; a window that does
 // not take what was found holds the walk back.
 
@@ -68,24 +68,24 @@ class WindowQueue : public UiPost {
   size_t most_ = 0;
 };
 
-// What reached `deliver`: every part, and whether the last came.
+// What reached `deliver`: every batch, and whether the last came.
 struct Received {
-  std::vector<size_t> part_sizes;
+  std::vector<size_t> batch_sizes;
   FileList list;
   DropReport report;
   bool last = false;
 
   DropWalker::Deliver Take() {
-    return [this](WalkBatch part, bool is_last) {
-      EXPECT_FALSE(last) << "nothing after the last part";
-      part_sizes.push_back(part.files().size());
-      AppendFound(list, std::move(part), Language::kEnglish, &report);
+    return [this](WalkBatch batch, bool is_last) {
+      EXPECT_FALSE(last) << "nothing after the last batch";
+      batch_sizes.push_back(batch.files().size());
+      AppendFound(list, std::move(batch), Language::kEnglish, &report);
       last = is_last;
     };
   }
 };
 
-// Folders of files enough for several parts.
+// Folders of files enough for several batches.
 void MakeWideTree(FakeEnv& env, int folders, int files) {
   for (int folder = 0; folder < folders; ++folder) {
     for (int file = 0; file < files; ++file) {
@@ -122,15 +122,15 @@ TEST(ThreadDropWalkerTest, PartsArriveInWalkOrderOnePostedAtATime) {
   EXPECT_EQ(received.report.added, expected.added);
   EXPECT_EQ(received.report.links, 1u);
   EXPECT_EQ(received.report.missing, 1u);
-  for (size_t size : received.part_sizes) {
+  for (size_t size : received.batch_sizes) {
     EXPECT_LE(size, DropWalker::kDeliveryFiles);
   }
-  EXPECT_EQ(window.most(), 1u) << "posted parts never pile up";
+  EXPECT_EQ(window.most(), 1u) << "posted batches never pile up";
   EXPECT_TRUE(WaitFor([&] { return !walker.busy(); }));
 }
 
 // A walk cancelled inside a call that does not return: nothing more of it
-// is handed on, not even the part already posted; once the call returns,
+// is handed on, not even the batch already posted; once the call returns,
 // the walker lets go, and the next walk runs as any other.
 TEST(ThreadDropWalkerTest, ACancelledWalkHandsNothingOnAndIsLetGoOf) {
   FakeEnv fake;
@@ -149,7 +149,7 @@ TEST(ThreadDropWalkerTest, ACancelledWalkHandsNothingOnAndIsLetGoOf) {
   EXPECT_TRUE(walker.Cancel([&] { let_go = true; }));
   EXPECT_TRUE(walker.busy());
   ASSERT_TRUE(window.RunOne());
-  EXPECT_TRUE(received.part_sizes.empty());
+  EXPECT_TRUE(received.batch_sizes.empty());
   EXPECT_EQ(walker.Progress().steps, steps) << "it waits inside the call";
 
   env.ReleaseFolders();
@@ -157,7 +157,7 @@ TEST(ThreadDropWalkerTest, ACancelledWalkHandsNothingOnAndIsLetGoOf) {
   EXPECT_TRUE(let_go);
   EXPECT_FALSE(walker.busy());
   EXPECT_EQ(window.waiting(), 0u);
-  EXPECT_TRUE(received.part_sizes.empty());
+  EXPECT_TRUE(received.batch_sizes.empty());
 
   Received again;
   walker.Start({"/w"}, again.Take());

@@ -139,7 +139,7 @@ class DropWalk::StorageMemo {
 namespace {
 
 // The row of a regular file found at `path`, whose first `root_length`
-// bytes are the dropped part.
+// bytes are the dropped path.
 FoundFile Found(std::string path, const FileInfo& info, size_t root_length,
                 uint8_t storage) {
   FoundFile file;
@@ -304,7 +304,7 @@ class DropWalk::TreeWalk {
   };
 
   // Makes below_ the path of `folder` below the dropped folder, from the
-  // part it shares with the folder listed before: the cost is the way
+  // beginning it shares with the folder listed before: the cost is the way
   // between the two in the tree, not the depth.
   void SetBelow(Node* folder) {
     std::vector<Node*> down;
@@ -320,7 +320,7 @@ class DropWalk::TreeWalk {
     for (size_t i = down.size(); i-- > 0;) {
       below_.append(down[i]->name);
       below_.push_back(separator_);
-      below_nodes_.push_back(BelowPart{down[i]->serial, below_.size()});
+      below_nodes_.push_back(BelowEntry{down[i]->serial, below_.size()});
     }
   }
 
@@ -403,13 +403,13 @@ class DropWalk::TreeWalk {
   uint64_t serials_ = 0;
   // The path below the dropped folder of the folder listed last, with a
   // trailing separator, and for each folder on it, from the top, the
-  // node's serial and where its part of the path ends.
+  // node's serial and where its name in the path ends.
   std::string below_;
-  struct BelowPart {
+  struct BelowEntry {
     uint64_t serial;
     size_t end;
   };
-  std::vector<BelowPart> below_nodes_;
+  std::vector<BelowEntry> below_nodes_;
 };
 
 DropWalk::DropWalk(Env& env, std::vector<std::string> paths,
@@ -442,7 +442,7 @@ bool DropWalk::Step(WalkBatch* batch) {
   }
   switch (info.kind) {
     case EntryKind::kRegular: {
-      // The file's folder is the user's own part of the path.
+      // The file's folder is the path the user dropped.
       const size_t root_length = FolderPartLength(env_.path_style(), path);
       const uint8_t storage =
           info.id.known() ? storage_->Of(path, root_length, info.id) : 0;

@@ -21,7 +21,7 @@ namespace quilvarden {
 
 // A regular file a walk found, as its row is to be added.
 struct FoundFile {
-  std::string path;  // exact bytes, the dropped part first
+  std::string path;  // exact bytes, the dropped path first
   uint32_t attributes = 0;
   uint64_t size = 0;
   RowOrigin origin;
@@ -100,7 +100,7 @@ bool AppendFound(FileList& list, WalkBatch&& batch, Language language,
 // one: of those whose subfolders still wait, the most recently used; a
 // folder let go is opened again, by the name and identity it was listed
 // with, when a folder below it is reached. A file's path is made from the
-// part it shares with the folder listed before, so making paths costs
+// beginning it shares with the folder listed before, so making paths costs
 // their own length, not the depth once more for every folder.
 class DropWalk {
  public:

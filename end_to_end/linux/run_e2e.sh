@@ -635,6 +635,22 @@ start_on_large_file() {
 # file's first pass has begun: the large file must keep its name and size,
 # its start overwritten and its end untouched, and the small file must be
 # exactly as it was. Exit then closes at once, as after a run.
+# kill_large_file MESSAGE: "K I L L" on the window started by
+# start_on_large_file, the confirmation answered Yes, and the wait until
+# the large file's first pass has begun (it starts with MESSAGE).
+kill_large_file() {
+  local message=$1 wx wy ww wh box
+  read -r wx wy ww wh < <(geometry "$win")
+  click $((wx + ww / 2)) $((wy + wh - 44))
+  box=$(find_window "$qv_pid" Question) || fail "no confirmation after K I L L"
+  x xdotool windowfocus --sync "$box" || true
+  x xdotool key y
+  wait_for 10 not_shows_window "$qv_pid" Question ||
+    fail "the confirmation stayed open"
+  wait_for 30 begins_with "$data/large.bin" "$message" ||
+    fail "the large file was not being written"
+}
+
 run_stop_scenario() {
   local message="stop marker" tail_marker="END-OF-THE-LARGE-FILE"
   phase="stop-setup"
@@ -644,14 +660,7 @@ run_stop_scenario() {
   read -r wx wy ww wh < <(geometry "$win")
 
   phase="stop-kill"
-  click $((wx + ww / 2)) $((wy + wh - 44))
-  box=$(find_window "$qv_pid" Question) || fail "no confirmation after K I L L"
-  x xdotool windowfocus --sync "$box" || true
-  x xdotool key y
-  wait_for 10 not_shows_window "$qv_pid" Question ||
-    fail "the confirmation stayed open"
-  wait_for 30 begins_with "$big" "$message" ||
-    fail "the large file was not being written"
+  kill_large_file "$message"
 
   phase="stop-click"
   # "STOP" keeps its distance to the right edge: its middle is 61 pixels

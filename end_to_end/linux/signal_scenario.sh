@@ -16,7 +16,6 @@ run_signal_scenario() {
   start_on_large_file "signal-$sig" "$message" "$tail_marker"
   local options=$home/.config/quilvarden/Options
   local big=$data/large.bin small=$data/after.txt size=$((4 << 30))
-  local wx wy ww wh box
   # The window is narrowed: the record must store the new width.
   local fl fr ft fb
   read -r fl fr ft fb < <(frame_extents "$win")
@@ -24,17 +23,9 @@ run_signal_scenario() {
     $((win_height - ft - fb))
   wait_for 10 outer_width_is "$win" "$marker_width" ||
     fail "the window did not take the width $marker_width"
-  read -r wx wy ww wh < <(geometry "$win")
 
   phase="signal-$sig-kill"
-  click $((wx + ww / 2)) $((wy + wh - 44))
-  box=$(find_window "$qv_pid" Question) || fail "no confirmation after K I L L"
-  x xdotool windowfocus --sync "$box" || true
-  x xdotool key y
-  wait_for 10 not_shows_window "$qv_pid" Question ||
-    fail "the confirmation stayed open"
-  wait_for 30 begins_with "$big" "$message" ||
-    fail "the large file was not being written"
+  kill_large_file "$message"
 
   phase="signal-$sig-signal"
   kill -"$sig" "$qv_pid"

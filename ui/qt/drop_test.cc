@@ -201,7 +201,7 @@ void DropTest::ADropReachesTheViewInOrderedInsertions() {
   QSignalSpy reset(ListModel(*f.window), &QAbstractItemModel::modelReset);
   QVERIFY(DropPaths(f.window.get(), {dir}));
   QTRY_COMPARE(ListModel(*f.window)->rowCount(), 1000);
-  // The rows come in parts as the walk finds them, each part one insertion
+  // The rows come in batches as the walk finds them, each batch one insertion
   // after the one before: at most one per folder listed.
   QVERIFY(inserted.count() >= 1 && inserted.count() <= 5);
   int next = 0;
