@@ -320,7 +320,12 @@ CloseDecision MainController::CloseRequested() {
       run_->CloseRequested();
       return CloseDecision::kStayOpen;
     }
-    // Closed again while the worker still waits for the file system.
+    // Closed again: the window goes without the worker only once it has
+    // made no progress for the stall time, or once the session's end has
+    // waited for it; until then the close waits as the first one did.
+    if (!ending_session_ && !run_->CloseAgain()) {
+      return CloseDecision::kStayOpen;
+    }
     worker_abandoned_ = true;
   }
   if (walk_held && !worker_abandoned_) {
@@ -366,7 +371,10 @@ void MainController::EndSession(uint32_t wait_ms) {
     RunOnePosted();
   }
   // Closed again: the window goes without the worker.
-  if (!closed_ && view_ != nullptr) view_->RequestClose();
+  if (!closed_ && view_ != nullptr) {
+    ending_session_ = true;
+    view_->RequestClose();
+  }
 }
 
 bool MainController::ConfirmStart() {

@@ -118,9 +118,12 @@ class MainController final : private RunView,
   // The window is being closed (close box, "Exit", the window manager, the
   // session's end). A file in flight stops, and the window stays until the
   // worker lets go of it; a walk is given up, and the window stays until
-  // the walker lets go of it (no file starts meanwhile); a second close
-  // while it waits gives up on the worker and the walker (see
-  // worker_abandoned). Otherwise the window's placement, check boxes and
+  // the walker lets go of it (no file starts meanwhile). A second close
+  // while it waits gives up on the walker, and on the worker once the
+  // worker has made no progress for KillRun::kStallMs (see
+  // worker_abandoned): while the file is still being written, the second
+  // close waits as the first did, and the window closes without the worker
+  // should it stall later. Otherwise the window's placement, check boxes and
   // column widths go into the record, a run ends between two files, both
   // timers stop, and the window is to close.
   CloseDecision CloseRequested();
@@ -141,8 +144,10 @@ class MainController final : private RunView,
 
   bool closed() const { return closed_; }
   // The window was closed a second time while the worker still held a file
-  // or the walker a walk (a file system that does not answer): the process
-  // must end without waiting for them, and the file is left as it is.
+  // and had made no progress for KillRun::kStallMs, or while the walker
+  // held a walk, or the session's end waited for the worker in vain (a file
+  // system that does not answer): the process must end without waiting for
+  // them, and the file is left as it is.
   bool worker_abandoned() const { return worker_abandoned_; }
 
   KillRun& run() { return *run_; }
@@ -231,6 +236,8 @@ class MainController final : private RunView,
   DropReport left_out_shown_;
   DropReport left_out_unshown_;
   bool worker_abandoned_ = false;
+  // The session's end has waited for the worker: a close goes without it.
+  bool ending_session_ = false;
   // Tasks posted and not yet run, in order; any thread.
   std::mutex posted_mu_;
   std::condition_variable posted_ready_;

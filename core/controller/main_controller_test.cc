@@ -399,14 +399,85 @@ TEST_F(ControllerTest, CloseDuringAFileWaitsForTheWorkerOnce) {
   EXPECT_EQ(worker_.started.size(), 1u);
 }
 
-TEST_F(ControllerTest, SecondCloseGivesUpOnAWorkerThatDoesNotAnswer) {
-  env_.AddFile("/a", "abc");
-  List({"/a"});
-  Kill();
-  ASSERT_TRUE(view_.Fire(ViewTimer::kRunTick));
-  EXPECT_EQ(controller_.CloseRequested(), CloseDecision::kStayOpen);
-  EXPECT_EQ(controller_.CloseRequested(), CloseDecision::kClose);
-  EXPECT_TRUE(controller_.worker_abandoned());
+// A second close (two end signals read together, a signal and the close
+// box) waits as the first did while the worker moves on: the file stops,
+// the window closes once the worker lets go of it, and the worker is not
+// given up on. It gives up on the worker only once the worker has made no
+// progress for the stall time: at once when the worker is already stalled,
+// or at the poll that finds it stalled later.
+TEST_F(ControllerTest, SecondCloseGivesUpOnTheWorkerOnlyOnceItStalls) {
+  enum class Worker { kMovesOnAndLetsGo, kStalledBefore, kStallsAfter };
+  for (const Worker worker : {Worker::kMovesOnAndLetsGo, Worker::kStalledBefore,
+                              Worker::kStallsAfter}) {
+    SCOPED_TRACE(static_cast<int>(worker));
+    FakeEnv env;
+    SettingsRecord settings;
+    settings.language = Language::kEnglish;
+    settings.passes = 1;
+    Texts texts(Language::kEnglish);
+    FileList files;
+    FillPool fill(env);
+    fill.BuildFillPool();
+    ExtraOptions extra = LoadExtraOptions(env);
+    FakeKillWorker fake;
+    FakeMainView view;
+    view.closing_state.normal_inner = {30, 40, 700, 400};
+    MainController controller(env, settings, texts, files, fill, extra, &fake);
+    controller.Attach(view, nullptr);
+    view.controller = &controller;
+    env.AddFile("/a", "abc");
+    env.AddFile("/b", "abc");
+    controller.ListPaths({"/a", "/b"}, false);
+    ASSERT_TRUE(view.FinishListing(controller));
+    view.answers.push_back(true);
+    controller.Command(kIdKill);
+    ASSERT_TRUE(view.Fire(ViewTimer::kRunTick));
+    ASSERT_TRUE(fake.in_flight());
+    uint32_t now = 1000;
+    env.SetTickCount(now);
+    fake.progress.activity = 1;
+    ASSERT_TRUE(view.Fire(ViewTimer::kProgressPoll));
+
+    EXPECT_EQ(controller.CloseRequested(), CloseDecision::kStayOpen);
+    EXPECT_TRUE(fake.stopped);
+    if (worker == Worker::kStalledBefore) {
+      env.SetTickCount(now + KillRun::kStallMs);
+      EXPECT_EQ(controller.CloseRequested(), CloseDecision::kClose);
+      EXPECT_TRUE(controller.worker_abandoned());
+      EXPECT_EQ(settings.windowWidth, 700);
+      continue;
+    }
+    // Just short of the stall time, the worker has not moved.
+    env.SetTickCount(now + KillRun::kStallMs - 1);
+    EXPECT_EQ(controller.CloseRequested(), CloseDecision::kStayOpen);
+    EXPECT_FALSE(controller.closed());
+    EXPECT_FALSE(controller.worker_abandoned());
+    // It moves on: the stall time counts from its last progress.
+    fake.progress.activity = 2;
+    ASSERT_TRUE(view.Fire(ViewTimer::kProgressPoll));
+    now += KillRun::kStallMs - 1;
+    env.SetTickCount(now + KillRun::kStallMs - 1);
+    ASSERT_TRUE(view.Fire(ViewTimer::kProgressPoll));
+    EXPECT_EQ(view.close_requests, 0);
+    if (worker == Worker::kStallsAfter) {
+      env.SetTickCount(now + KillRun::kStallMs);
+      ASSERT_TRUE(view.Fire(ViewTimer::kProgressPoll));
+      EXPECT_EQ(view.close_requests, 1);
+      EXPECT_EQ(view.last_close, CloseDecision::kClose);
+      EXPECT_TRUE(controller.worker_abandoned());
+      EXPECT_EQ(settings.windowWidth, 700);
+      continue;
+    }
+    KillJobOutcome stopped;
+    stopped.status = RowStatus::kStopped;
+    fake.Finish(stopped);
+    EXPECT_EQ(view.close_requests, 1);
+    EXPECT_EQ(view.last_close, CloseDecision::kClose);
+    EXPECT_FALSE(controller.worker_abandoned());
+    EXPECT_EQ(files.row(0).status, RowStatus::kStopped);
+    EXPECT_EQ(settings.windowWidth, 700);
+    EXPECT_EQ(fake.started.size(), 1u);
+  }
 }
 
 // The session's end closes the window as the close box does, with a worker

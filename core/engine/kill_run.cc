@@ -162,6 +162,13 @@ bool KillRun::CloseRequested() {
   return false;
 }
 
+bool KillRun::CloseAgain() {
+  if (!in_flight_ || !closing_) return true;
+  if (WorkerStalled(env_.TickCount())) return true;
+  closed_again_ = true;
+  return false;
+}
+
 void KillRun::KillTimerTick() {
   view_.CancelRunTick();
   if (!stop_requested_) KillStep();
@@ -479,14 +486,14 @@ void KillRun::ShowUpdate(bool file_end, bool force) {
 void KillRun::PollProgress() {
   if (!in_flight_) return;
   ShowBars();
-  const JobProgress told = worker_->Progress();
   const uint32_t now = env_.TickCount();
-  if (told.activity != seen_activity_ || asking_exit_) {
-    // A paused file waits for the user, not for the file system.
-    seen_activity_ = told.activity;
-    activity_tick_ = now;
+  const bool waiting = WorkerStalled(now);
+  if (waiting && closed_again_ && closing_) {
+    // A close that waited for a worker moving on finds it stalled now.
+    closed_again_ = false;
+    view_.CloseMainWindow();
+    if (!in_flight_) return;
   }
-  const bool waiting = now - activity_tick_ >= kStallMs;
   bool row_changed = false;
   if (waiting != shown_waiting_) {
     shown_waiting_ = waiting;
@@ -501,6 +508,16 @@ void KillRun::PollProgress() {
     pacer_.Shown(now);
     view_.ShowListTotals();
   }
+}
+
+bool KillRun::WorkerStalled(uint32_t now) {
+  const JobProgress told = worker_->Progress();
+  if (told.activity != seen_activity_ || asking_exit_) {
+    // A paused file waits for the user, not for the file system.
+    seen_activity_ = told.activity;
+    activity_tick_ = now;
+  }
+  return now - activity_tick_ >= kStallMs;
 }
 
 }  // namespace quilvarden

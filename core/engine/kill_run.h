@@ -71,6 +71,14 @@ class KillRun {
   // file starts, also when the close came while a question was open: the
   // exit question is then answered Yes, whatever its answer.
   bool CloseRequested();
+  // The window is closed again while it waits for the file in flight
+  // (closing()). True when the worker has made no progress for kStallMs or
+  // more, by what it says now: the window may then go without it. Otherwise
+  // the close waits as the first one does, and should the worker later
+  // make no progress for kStallMs, the run asks the window to close once
+  // more (RunView::CloseMainWindow), which then finds it stalled. A file
+  // paused for the exit question counts as making progress.
+  bool CloseAgain();
   // A run tick (RunView::ArmRunTick).
   void KillTimerTick();
   // KillStep: starts the job of the row at the run position (rows held for
@@ -181,6 +189,9 @@ class KillRun {
   // Bars, list totals and rows, when the pacer lets them be shown now or
   // `force`; `file_end` at the end of a file.
   void ShowUpdate(bool file_end, bool force);
+  // Reads the worker's progress at `now`: true when it has not moved for
+  // kStallMs or more.
+  bool WorkerStalled(uint32_t now);
 
   Env& env_;
   SettingsRecord& settings_;
@@ -204,6 +215,7 @@ class KillRun {
   bool asking_exit_ = false;      // the exit question is open
   bool closing_ = false;          // close once the file is let go
   bool close_requested_ = false;  // the window is closing: nothing starts
+  bool closed_again_ = false;     // closed again while the worker moved on
   bool shown_waiting_ = false;    // the row shows kWaitingForFs
   uint64_t seen_activity_ = 0;    // the worker's activity at the last poll
   uint32_t activity_tick_ = 0;    // when it last moved

@@ -23,7 +23,8 @@
 # "placement" closes and starts the window, maximised and not, through the
 # window manager, which WINDOW_STATE (window_state.cc) asks to maximise,
 # restore and close it (see placement_scenario.sh); "TERM", "HUP" and
-# "INT" send that signal during a large file (see signal_scenario.sh).
+# "INT" send that signal during a large file, "twice" SIGTERM and SIGHUP
+# together (see signal_scenario.sh).
 #
 # Screenshots and logs go to ARTEFACT_DIR. Every process it starts is ended
 # when it exits, and every wait is bounded.
@@ -40,7 +41,7 @@ state_bin=$3
 artefacts=$4
 shift 4
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(delete keep stop placement TERM HUP INT)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(delete keep stop placement TERM HUP INT twice)
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool xauth xprop xwininfo import cmp od sha256sum; do
@@ -707,7 +708,7 @@ for scenario in "${scenarios[@]}"; do
     keep) run_scenario keep 0 3 "e2e pass marker" ;;
     stop) run_stop_scenario ;;
     placement) run_placement_scenario ;;
-    TERM | HUP | INT) run_signal_scenario "$scenario" ;;
+    TERM | HUP | INT | twice) run_signal_scenario "$scenario" ;;
     *) fail "no scenario named '$scenario'" ;;
   esac
 done

@@ -17,6 +17,10 @@
 //   rect ID                prints the screen rectangle (left top right
 //                          bottom) of control ID, of the client area for
 //                          0 and of the whole window for -1
+//   placement              prints "maximized M normal L T R B": whether
+//                          the window is maximised (1) or not (0) and its
+//                          normal rectangle as the system keeps it, in
+//                          screen coordinates
 //   check-layout           prints the dpi, the client area and every
 //                          control's rectangle in it; exits 1 when two
 //                          controls overlap or the status bar does not
@@ -173,6 +177,23 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (command == L"check-layout") return CheckLayout(window);
+  if (command == L"placement") {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(window, &placement)) return Fail("no placement");
+    // The normal rectangle is kept in work-area coordinates.
+    RECT r = placement.rcNormalPosition;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
+                        &info)) {
+      OffsetRect(&r, info.rcWork.left - info.rcMonitor.left,
+                 info.rcWork.top - info.rcMonitor.top);
+    }
+    std::printf("maximized %d normal %ld %ld %ld %ld\n",
+                IsZoomed(window) ? 1 : 0, r.left, r.top, r.right, r.bottom);
+    return 0;
+  }
   if (command == L"click") {
     PostMessageW(GetDlgItem(window, _wtoi(arg(2))), BM_CLICK, 0, 0);
     return 0;

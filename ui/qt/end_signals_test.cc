@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "core/window/main_template.h"
@@ -53,7 +54,8 @@ class EndSignalsTest : public QObject {
   void EachSignalIsHeardOnTheWindowThread_data();
   void EachSignalIsHeardOnTheWindowThread();
   void AnEndDuringTheStartQuestionStartsNothingAndCloses();
-  void ASecondEndGivesUpOnAWorkerThatWaits();
+  void ASecondEndGivesUpOnTheWorkerOnlyOnceItStalls_data();
+  void ASecondEndGivesUpOnTheWorkerOnlyOnceItStalls();
 };
 
 void EndSignalsTest::EachSignalIsHeardOnTheWindowThread_data() {
@@ -134,15 +136,31 @@ void EndSignalsTest::AnEndDuringTheStartQuestionStartsNothingAndCloses() {
   QCOMPARE(ReadFile(file), std::optional<std::string>("kept as it is"));
 }
 
-// The first end stops the file and waits for the worker; a second one
-// while the worker is still in a write closes without it.
-void EndSignalsTest::ASecondEndGivesUpOnAWorkerThatWaits() {
+// Two ends heard together (two signals, a signal and the close box): while
+// the worker goes on writing, the second waits as the first does, so the
+// file stops part way, keeps its name, and the program ends normally,
+// storing the settings. Only a worker that has made no progress for the
+// stall time is given up on.
+void EndSignalsTest::ASecondEndGivesUpOnTheWorkerOnlyOnceItStalls_data() {
+  QTest::addColumn<int>("write_ms");
+  QTest::addColumn<bool>("stalled");
+  QTest::newRow("writing") << 200 << false;
+  QTest::newRow("stalled") << static_cast<int>(KillRun::kStallMs + 1500)
+                           << true;
+}
+
+void EndSignalsTest::ASecondEndGivesUpOnTheWorkerOnlyOnceItStalls() {
+  QFETCH(int, write_ms);
+  QFETCH(bool, stalled);
   TempHome home;
+  // Four chunks a pass: the worker is still writing it after the first.
   const std::string file = home.files() + "/slow";
-  WriteFile(file, std::string(256 << 10, 'x'));
+  const uintmax_t size = uintmax_t{64} << 20;
+  WriteFile(file, "start");
+  std::filesystem::resize_file(file, size);
   home.Store(FirstStartRecord(Language::kEnglish));
   PosixEnv real(home.Options());
-  SlowEnv slow(real, std::chrono::milliseconds(1500));
+  SlowEnv slow(real, std::chrono::milliseconds(write_ms));
   {
     Application app(slow);
     QVERIFY(app.Start({file}));
@@ -152,13 +170,27 @@ void EndSignalsTest::ASecondEndGivesUpOnAWorkerThatWaits() {
     MainController& controller = app.window()->Controller();
     QTRY_VERIFY(controller.run().in_flight());
     QVERIFY(slow.WaitForWrites(1));
+    if (stalled) {
+      QTRY_COMPARE_WITH_TIMEOUT(app.files()->row(0).status,
+                                RowStatus::kWaitingForFs,
+                                static_cast<int>(2 * KillRun::kStallMs));
+    }
 
     app.EndRequested();
-    QVERIFY(!controller.closed());
     app.EndRequested();
-    QVERIFY(controller.closed());
-    QVERIFY(controller.worker_abandoned());
-    // Exec would end the process here; the worker is waited for instead.
+    if (stalled) {
+      QVERIFY(controller.closed());
+      QVERIFY(controller.worker_abandoned());
+      // Exec would end the process here; the worker is waited for instead.
+    } else {
+      QVERIFY(!controller.closed());
+      QTRY_VERIFY_WITH_TIMEOUT(controller.closed(), 10000);
+      QVERIFY(!controller.worker_abandoned());
+      QCOMPARE(app.files()->row(0).status, RowStatus::kStopped);
+      QCOMPARE(app.Exec(), 1);
+      QVERIFY(home.StoredRecord().has_value());
+      QCOMPARE(std::filesystem::file_size(file), size);
+    }
   }
 }
 
