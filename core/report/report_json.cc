@@ -272,6 +272,8 @@ std::string ReportJson(const RunReport& report) {
     AppendNumber(&out, totals.bytes);
     AppendKey(&out, &first_total, "overwritten_bytes");
     AppendNumber(&out, totals.overwritten_bytes);
+    AppendKey(&out, &first_total, "in_place_bytes");
+    AppendNumber(&out, totals.in_place_bytes);
     AppendKey(&out, &first_total, "by_status");
     out.push_back('{');
     bool first_status = true;

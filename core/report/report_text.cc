@@ -23,9 +23,9 @@ bool ShowsAsItIs(std::string_view bytes) {
   return true;
 }
 
-// A name as a reader sees it, reversibly: as it is, or quoted with escapes
-// (see ReportText).
-std::string ShownName(std::string_view bytes) {
+}  // namespace
+
+std::string ShownReportName(std::string_view bytes) {
   if (ShowsAsItIs(bytes)) return std::string(bytes);
   std::string out = "\"";
   while (!bytes.empty()) {
@@ -59,6 +59,10 @@ std::string ShownName(std::string_view bytes) {
   out.push_back('"');
   return out;
 }
+
+namespace {
+
+std::string ShownName(std::string_view bytes) { return ShownReportName(bytes); }
 
 // A check box's or menu item's label without its access-key mark.
 std::string Label(std::string_view text) {
@@ -247,6 +251,7 @@ std::string ReportText(const RunReport& report, Language language) {
   Line(&out, "   ", words.all_files, FormatCount(totals.files));
   Line(&out, "   ", words.all_bytes, FormatCount(totals.bytes));
   Line(&out, "   ", words.overwritten, FormatCount(totals.overwritten_bytes));
+  Line(&out, "   ", words.in_place, FormatCount(totals.in_place_bytes));
 
   out.push_back('\n');
   out.append(words.reach);

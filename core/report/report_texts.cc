@@ -85,6 +85,7 @@ constexpr ReportWords kEnglish = {
     "All files",
     "All bytes",
     "Bytes overwritten by every pass",
+    "Of them measured to be overwritten in place, bytes",
     "What overwriting through the file system reaches",
     "Files: ",
     "More in the manual, section ",
@@ -133,6 +134,7 @@ constexpr ReportWords kRussian = {
     "Всего файлов",
     "Всего байт",
     "Байт, затёртых всеми проходами",
+    "Из них измерено как затёртые на месте, байт",
     "Куда доходит затирание через файловую систему",
     "Файлов: ",
     "Подробнее в руководстве, раздел ",
@@ -148,6 +150,62 @@ std::string_view StorageSentence(Language language, size_t kind) {
 
 const ReportWords& WordsOf(Language language) {
   return language == Language::kRussian ? kRussian : kEnglish;
+}
+
+std::string_view SaveReportMenuText(Language language) {
+  return language == Language::kRussian ? "Сохранить &отчёт..."
+                                        : "Save &report...";
+}
+
+std::string_view SaveReportCaption(Language language) {
+  return language == Language::kRussian ? "Сохранить отчёт о работе"
+                                        : "Save the report of the run";
+}
+
+std::string_view ReportTypeLabel(Language language, ReportForm form) {
+  const bool russian = language == Language::kRussian;
+  if (form == ReportForm::kJson) {
+    return russian ? "JSON для программ (*.json)" : "JSON for tools (*.json)";
+  }
+  return russian ? "Текст (*.txt)" : "Text (*.txt)";
+}
+
+std::string SaveReportFailedText(Language language, const std::string& path,
+                                 FsStatus status) {
+  const bool russian = language == Language::kRussian;
+  std::string_view why;
+  switch (status) {
+    case FsStatus::kAccessDenied:
+      why = russian ? "запись туда не разрешена."
+                    : "writing there is not permitted.";
+      break;
+    case FsStatus::kNotFound:
+      why = russian ? "такой папки нет, или это имя папки."
+                    : "the folder does not exist, or the name is a folder's.";
+      break;
+    case FsStatus::kBusy:
+      why = russian ? "файл занят другим процессом."
+                    : "the file is used by another process.";
+      break;
+    case FsStatus::kOk:
+    case FsStatus::kExists:
+    case FsStatus::kIoError:
+      why = russian ? "диск не принял запись (он полон или дал ошибку)."
+                    : "the disk did not take the write (it is full, or "
+                      "gave an error).";
+      break;
+  }
+  std::string text = russian ? "Отчёт не записан в "
+                             : "The report was not "
+                               "written to ";
+  text += ShownReportName(path);
+  text += russian ? ": " : ": ";
+  text += why;
+  text += russian ? "\nНичего не изменено; отчёт можно сохранить в другое "
+                    "место."
+                  : "\nNothing was changed; the report can be saved "
+                    "elsewhere.";
+  return text;
 }
 
 }  // namespace quilvarden

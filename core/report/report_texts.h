@@ -4,8 +4,11 @@
 #define QUILVARDEN_CORE_REPORT_REPORT_TEXTS_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "core/env.h"
+#include "core/report/run_report.h"
 #include "core/texts/language.h"
 
 namespace quilvarden {
@@ -61,12 +64,29 @@ struct ReportWords {
   std::string_view all_files;
   std::string_view all_bytes;
   std::string_view overwritten;
+  std::string_view in_place;
   std::string_view reach;
   std::string_view on_files;  // "Files: " before each sentence's count
   std::string_view manual;    // before the section's title
 };
 
 const ReportWords& WordsOf(Language language);
+
+// The Options menu's item that saves the last run's report, "&" marking
+// the access key.
+std::string_view SaveReportMenuText(Language language);
+// The save dialog's caption, and the label of each form as its file type.
+std::string_view SaveReportCaption(Language language);
+std::string_view ReportTypeLabel(Language language, ReportForm form);
+// The message that the report could not be written to `path` (shown as
+// the report shows names), saying why as `status` tells it; nothing was
+// changed.
+std::string SaveReportFailedText(Language language, const std::string& path,
+                                 FsStatus status);
+
+// A name as the text form shows it: as it is, or in double quotes with
+// escapes (see ReportText).
+std::string ShownReportName(std::string_view bytes);
 
 }  // namespace quilvarden
 

@@ -72,6 +72,15 @@ ReportTotals TotalsOf(const RunReport& report) {
     if (entry.filled) {
       totals.overwritten_bytes =
           AddSaturating(totals.overwritten_bytes, entry.size);
+      const Placement placement = entry.device.placement;
+      if (placement == Placement::kInPlace) {
+        totals.in_place_bytes =
+            AddSaturating(totals.in_place_bytes, entry.size);
+      } else if (placement == Placement::kMoved) {
+        const uint64_t moved = entry.device.moved_bytes;
+        totals.in_place_bytes = AddSaturating(
+            totals.in_place_bytes, entry.size > moved ? entry.size - moved : 0);
+      }
     }
     if (entry.storage == 0) ++totals.plain_files;
     for (size_t kind = 0; kind < kStorageKindCount; ++kind) {

@@ -57,7 +57,8 @@ struct ReportEntry {
   std::string path;  // as listed, exact bytes
   uint64_t size = 0;
   RowStatus status = RowStatus::kQueued;  // the row's status
-  // Every pass was written and synced over the file's content.
+  // Every pass was written and synced over the file's content (and, when
+  // asked, read back as written).
   bool filled = false;
   // The file was deleted: its row left the list.
   bool deleted = false;
@@ -92,8 +93,12 @@ struct ReportTotals {
   std::vector<OutcomeTotal> by_status;
   uint64_t files = 0;
   uint64_t bytes = 0;  // every listed byte, the sum of by_status
-  // The bytes of the files that every pass overwrote (filled).
+  // The bytes of the files that every pass overwrote through the file
+  // system (filled).
   uint64_t overwritten_bytes = 0;
+  // Of them, the bytes measured to have been overwritten where the content
+  // lay (Placement kInPlace, or kMoved less its moved bytes).
+  uint64_t in_place_bytes = 0;
   // Files on each kind of storage, by bit position of StorageKind, and on
   // storage of no known kind.
   uint64_t storage_files[kStorageKindCount] = {};

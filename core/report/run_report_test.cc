@@ -159,6 +159,9 @@ TEST(ReportJsonTest, EntriesAndTotalsReadBackAsTheRunLeftThem) {
   EXPECT_EQ(totals["files"].u64(), 6u);
   EXPECT_EQ(totals["bytes"].u64(), 1000u + 20 + 300 + 4000 + 50000 + 8192);
   EXPECT_EQ(totals["overwritten_bytes"].u64(), 1000u + 20 + 8192);
+  // Only the file measured in place counts as overwritten where it lay:
+  // the first was not measured, the last was moved whole.
+  EXPECT_EQ(totals["in_place_bytes"].u64(), 20u);
   const JsonValue& by_status = totals["by_status"];
   EXPECT_EQ(by_status["filled"]["files"].u64(), 2u);
   EXPECT_EQ(by_status["filled"]["bytes"].u64(), 9192u);
