@@ -1,11 +1,27 @@
 #include "core/report/run_recorder.h"
 
+#include <unordered_set>
+
 namespace quilvarden {
 namespace {
 
-// Whether `row` waits for this run: queued and not held for the next.
-bool Unreached(const FileRow& row) {
-  return row.status == RowStatus::kQueued && !row.held;
+// The rows of `files` that the run of `entries` did not reach: not held
+// for the next run, and showing no path that an entry's file has now
+// (`skip`, the file in flight, aside).
+void AddUnreached(const FileList& files, const std::string* skip,
+                  std::vector<ReportEntry>* entries) {
+  std::unordered_set<std::string> reached;
+  for (const ReportEntry& entry : *entries) {
+    if (!entry.deleted) {
+      reached.insert(entry.new_path.empty() ? entry.path : entry.new_path);
+    }
+  }
+  if (skip != nullptr) reached.insert(*skip);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const FileRow& row = files.row(i);
+    if (row.held || reached.count(row.path) != 0) continue;
+    entries->push_back(UnreachedEntry(row));
+  }
 }
 
 }  // namespace
@@ -46,7 +62,7 @@ ReportEntry UnreachedEntry(const FileRow& row) {
   ReportEntry entry;
   entry.path = row.path;
   entry.size = row.size;
-  entry.status = row.status;
+  entry.status = RowStatus::kQueued;
   entry.storage = row.origin.storage;
   entry.link_count = row.origin.link_count;
   return entry;
@@ -95,25 +111,21 @@ void RunRecorder::RunEnded(const FileList& files) {
   if (!running_) return;
   running_ = false;
   report_.heading.ended = env_.Now();
-  unreached_.clear();
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (Unreached(files.row(i)))
-      unreached_.push_back(UnreachedEntry(files.row(i)));
-  }
+  std::vector<ReportEntry> all = report_.entries;
+  AddUnreached(files, nullptr, &all);
+  unreached_.assign(all.begin() + static_cast<long>(report_.entries.size()),
+                    all.end());
 }
 
 RunReport RunRecorder::Report(const FileList& files) const {
   RunReport report = report_;
   if (running_) {
+    AddUnreached(files, in_flight_ ? &flight_row_.path : nullptr,
+                 &report.entries);
     if (in_flight_) {
       ReportEntry entry = UnreachedEntry(flight_row_);
       entry.status = RowStatus::kProcessing;
       report.entries.push_back(std::move(entry));
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-      if (Unreached(files.row(i))) {
-        report.entries.push_back(UnreachedEntry(files.row(i)));
-      }
     }
   } else {
     report.entries.insert(report.entries.end(), unreached_.begin(),

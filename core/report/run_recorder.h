@@ -27,7 +27,8 @@ ReportSettings SettingsOf(const SettingsRecord& settings, bool verify);
 ReportEntry EntryOf(const FileRow& row, const KillJobOutcome& outcome,
                     bool verify);
 
-// The entry of a row the run did not reach: its status as it stands.
+// The entry of a row the run did not reach: queued, whatever an earlier
+// run left its row showing.
 ReportEntry UnreachedEntry(const FileRow& row);
 
 // Every member is called on one thread (the window's).
@@ -46,7 +47,8 @@ class RunRecorder {
   // run that shows that path is marked as removed.
   void RowRemoved(const std::string& path);
   // The run has ended with `files` as they are: the rows it did not reach
-  // (queued and not held for the next run) join the report.
+  // (not held for the next run, and showing no file it gave an outcome)
+  // join the report as queued.
   void RunEnded(const FileList& files);
 
   // A run has given a file an outcome.
