@@ -193,8 +193,7 @@ TEST_F(ReportSaveTest, JsonEntriesOfAMixedRunMatchWhatTheRowsShowed) {
       {"/d/c.txt", "read_only_skipped", 3, false, nullptr, false,
        "not_measured"},
       {"/d/d.txt", "busy", 1, false, nullptr, true, "not_measured"},
-      {"/d/e.bin", "stopped_part_way", 100, false, nullptr, false,
-       "not_measured"},
+      {"/d/e.bin", "stopped", 100, false, nullptr, false, "not_measured"},
       {"/d/g.txt", "queued", 5, false, nullptr, false, "not_measured"},
   };
   ASSERT_EQ(entries.items.size(), std::size(expected));
@@ -311,7 +310,7 @@ TEST_F(ReportSaveTest, SavingTwiceReplacesTheFileAndANewRunStartsAfresh) {
   Save("/out/run", 1);
   const JsonValue second = SavedJson("/out/run");
   ASSERT_EQ(second["files"].items.size(), files_.size());
-  EXPECT_EQ(second["files"][0]["status"].text, "stopped_part_way");
+  EXPECT_EQ(second["files"][0]["status"].text, "stopped");
   // The rows after it still show what the first run did, but this run did
   // not reach them.
   EXPECT_EQ(files_.row(1).status, RowStatus::kReadOnly);

@@ -35,7 +35,7 @@ std::string_view StatusKey(RowStatus status) {
     case RowStatus::kWriteError:
       return "write_error";
     case RowStatus::kStopped:
-      return "stopped_part_way";
+      return "stopped";
     case RowStatus::kWaitingForFs:
       return "waiting_for_file_system";
     case RowStatus::kFilledNotRenamed:

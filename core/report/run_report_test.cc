@@ -114,7 +114,7 @@ TEST(ReportJsonTest, EntriesAndTotalsReadBackAsTheRunLeftThem) {
       {"filled_not_deleted", true, false, "/home/olga/00000002"},
       {"read_only_skipped", false, false, nullptr},
       {"busy", false, false, nullptr},
-      {"stopped_part_way", false, false, nullptr},
+      {"stopped", false, false, nullptr},
       {"filled", true, true, nullptr},
   };
   for (size_t i = 0; i < files.items.size(); ++i) {
@@ -165,7 +165,7 @@ TEST(ReportJsonTest, EntriesAndTotalsReadBackAsTheRunLeftThem) {
   const JsonValue& by_status = totals["by_status"];
   EXPECT_EQ(by_status["filled"]["files"].u64(), 2u);
   EXPECT_EQ(by_status["filled"]["bytes"].u64(), 9192u);
-  EXPECT_EQ(by_status["stopped_part_way"]["bytes"].u64(), 50000u);
+  EXPECT_EQ(by_status["stopped"]["bytes"].u64(), 50000u);
   uint64_t summed = 0;
   for (const std::string& key : by_status.keys) {
     summed += by_status[key]["bytes"].u64();
