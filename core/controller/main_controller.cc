@@ -249,6 +249,16 @@ void MainController::SaveReport() {
   if (!view_->AskSavePath(request, &path, &type) || path.empty()) return;
   if (view_ == nullptr || closed_) return;
   const ReportForm form = type < 2 ? forms[type] : ReportForm::kText;
+  // The name offered, left as it was while another type was chosen, takes
+  // that type's extension.
+  const PathStyle style = env_.path_style();
+  size_t name_at = path.size();
+  while (name_at > 0 && !IsPathSeparator(style, path[name_at - 1])) --name_at;
+  if (form != ReportForm::kText &&
+      path.compare(name_at, std::string::npos, request.name) == 0) {
+    path = path.substr(0, name_at) +
+           DefaultReportName(shown.heading.started, form);
+  }
   // What the run holds once the dialog is answered: a run under way may
   // have gone on meanwhile.
   const FsStatus status = WriteReport(env_, path, recorder_.Report(files_),

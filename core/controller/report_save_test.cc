@@ -158,7 +158,8 @@ TEST_F(ReportSaveTest, JsonEntriesOfAMixedRunMatchWhatTheRowsShowed) {
   controller_.Command(kCommandSaveReport);
   EXPECT_TRUE(view_.save_asked.empty());
   MixedRun();
-  Save("/out/run.json", 1);
+  // The name offered, kept while JSON is chosen, is saved as JSON's.
+  Save("/out/quilvarden-report-2026-12-25-060000.txt", 1);
 
   ASSERT_EQ(view_.save_asked.size(), 1u);
   const SaveRequest& request = view_.save_asked[0];
@@ -167,7 +168,11 @@ TEST_F(ReportSaveTest, JsonEntriesOfAMixedRunMatchWhatTheRowsShowed) {
   EXPECT_EQ(request.types[0].extension, "txt");
   EXPECT_EQ(request.types[1].extension, "json");
 
-  const JsonValue json = SavedJson("/out/run.json");
+  EXPECT_EQ(
+      env_.Names("/out"),
+      std::vector<std::string>{"quilvarden-report-2026-12-25-060000.json"});
+  const JsonValue json =
+      SavedJson("/out/quilvarden-report-2026-12-25-060000.json");
   EXPECT_EQ(json["host"].text, "bench-7");
   EXPECT_EQ(json["user"].text, "olga");
   EXPECT_EQ(json["started"].text, "2026-12-25T06:00:00+00:00");

@@ -190,6 +190,10 @@ void MainWindow::SetMenuChecked(int command, bool checked) {
   if (QAction* action = MenuAction(command)) action->setChecked(checked);
 }
 
+void MainWindow::EnableMenuCommand(int command, bool enabled) {
+  if (QAction* action = MenuAction(command)) action->setEnabled(enabled);
+}
+
 void MainWindow::ShowLanguage(Language language) {
   // Qt's own texts (the message boxes' buttons) in the language, where
   // Qt's translations are installed.
@@ -266,6 +270,11 @@ void MainWindow::RunOptionDialog(OptionDialogId dialog,
   } else {
     RunMessageDialog(this, settings);
   }
+}
+
+bool MainWindow::AskSavePath(const SaveRequest& request, std::string* path,
+                             size_t* type) {
+  return AskSaveWithDialog(*this, request, path, type);
 }
 
 ClosingState MainWindow::ReadClosingState() {
