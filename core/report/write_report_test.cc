@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "core/report/run_report.h"
@@ -64,6 +65,22 @@ TEST(WriteReportTest, TargetsThatCannotBeWrittenChangeNothing) {
   std::vector<FolderEntry> entries;
   ASSERT_EQ(folder.env().ListFolder(folder.path(), &entries), FsStatus::kOk);
   EXPECT_EQ(entries.size(), 1u);
+}
+
+// What a report's heading takes from the system: the calendar's time and
+// the names of the computer and the user.
+TEST(WriteReportTest, TheSystemsEnvTellsTheTimeAndTheNames) {
+  RealFolder folder;
+  const WallTime now = folder.env().Now();
+  ASSERT_TRUE(now.known);
+  const int64_t clock = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_LE(now.unix_seconds > clock ? now.unix_seconds - clock
+                                     : clock - now.unix_seconds,
+            5);
+  EXPECT_LE(now.utc_offset_minutes, 14 * 60);
+  EXPECT_GE(now.utc_offset_minutes, -12 * 60);
+  EXPECT_FALSE(folder.env().HostName().empty());
+  EXPECT_FALSE(folder.env().UserName().empty());
 }
 
 // A folder that refuses the write, and a write that fails on the way (a

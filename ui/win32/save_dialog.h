@@ -3,8 +3,6 @@
 #ifndef QUILVARDEN_UI_WIN32_SAVE_DIALOG_H_
 #define QUILVARDEN_UI_WIN32_SAVE_DIALOG_H_
 
-#include <commdlg.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
