@@ -32,6 +32,8 @@ class FakeMainView : public MainView {
   std::vector<MenuEntry> menu;
   int menus_shown = 0;
   std::map<int, bool> menu_checks;  // from the last menu and SetMenuChecked
+  // Commands that can be chosen, from the last menu and EnableMenuCommand.
+  std::map<int, bool> menu_enabled;
   std::optional<Language> language;
   std::map<int, bool> shown, enabled, checked;
   std::map<int, BarRange> bars;
@@ -50,6 +52,11 @@ class FakeMainView : public MainView {
   std::vector<std::pair<OptionDialogId, SettingsRecord*>> dialogs;
   std::function<void(SettingsRecord*)> while_in_dialog;
   std::vector<Language> about_opened;
+
+  // The save dialogs asked, and the answers given in turn: a path and the
+  // index of the type chosen (cancelled once none is left).
+  std::vector<SaveRequest> save_asked;
+  std::deque<std::pair<std::string, size_t>> save_answers;
 
   ClosingState closing_state;
   int close_requests = 0;
@@ -116,10 +123,12 @@ class FakeMainView : public MainView {
     menu = entries;
     ++menus_shown;
     menu_checks.clear();
+    menu_enabled.clear();
     std::function<void(const std::vector<MenuEntry>&)> note =
         [&](const std::vector<MenuEntry>& items) {
           for (const MenuEntry& e : items) {
             if (e.checkable) menu_checks[e.command] = e.checked;
+            if (e.command != 0) menu_enabled[e.command] = e.enabled;
             note(e.items);
           }
         };
@@ -127,6 +136,18 @@ class FakeMainView : public MainView {
   }
   void SetMenuChecked(int command, bool on) override {
     menu_checks[command] = on;
+  }
+  void EnableMenuCommand(int command, bool on) override {
+    menu_enabled[command] = on;
+  }
+  bool AskSavePath(const SaveRequest& request, std::string* path,
+                   size_t* type) override {
+    save_asked.push_back(request);
+    if (save_answers.empty()) return false;
+    *path = save_answers.front().first;
+    *type = save_answers.front().second;
+    save_answers.pop_front();
+    return true;
   }
   void ShowLanguage(Language l) override { language = l; }
   void ShowControl(int id, bool on) override { shown[id] = on; }

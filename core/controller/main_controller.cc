@@ -6,6 +6,7 @@
 
 #include "core/filelist/drop_intake.h"
 #include "core/program/program.h"
+#include "core/report/report_texts.h"
 #include "core/texts/group_digits.h"
 #include "core/texts/storage_texts.h"
 #include "core/window/layout.h"
@@ -24,12 +25,13 @@ constexpr int kColumnHeaderSlots[3] = {kSlotFilenameHeader, kSlotSizeHeader,
                                        kSlotStatusHeader};
 
 MenuEntry Item(std::string_view label, int command, bool checkable = false,
-               bool checked = false) {
+               bool checked = false, bool enabled = true) {
   MenuEntry entry;
   entry.command = command;
   entry.label = std::string(label);
   entry.checkable = checkable;
   entry.checked = checked;
+  entry.enabled = enabled;
   return entry;
 }
 
@@ -71,7 +73,8 @@ MainController::MainController(Env& env, SettingsRecord& settings, Texts& texts,
       listing_(std::make_unique<DropListing>(
           env, files, *run_, settings,
           walker == nullptr ? *own_walker_ : *walker,
-          static_cast<ListingView&>(*this))) {
+          static_cast<ListingView&>(*this))),
+      recorder_(env) {
   // A run of many small files shows no more than a person can follow.
   run_->SetUpdateInterval(kScreenUpdateIntervalMs);
   run_->SetVerifyAfterWriting(extra_options_.verify_after_writing());
@@ -145,7 +148,9 @@ void MainController::ShowMenu() {
        Item(t.one_instance, kCommandOneInstance, true,
             settings_.oneInstance == 1),
        Item(VerifyMenuText(language), kCommandVerify, true,
-            run_->verify_after_writing())}));
+            run_->verify_after_writing()),
+       Item(SaveReportMenuText(language), kCommandSaveReport, false, false,
+            recorder_.has_outcomes())}));
   menu.push_back(Popup(t.help, {Item(t.about, kCommandAbout)}));
   view_->ShowMenu(language, menu);
 }
@@ -160,7 +165,11 @@ void MainController::Command(int id) {
       break;
     case kIdKill:
       // Not while the window waits for the walker to let go: it is closing.
-      if (!close_waits_for_walk_) run_->StartKillRun();
+      if (!close_waits_for_walk_ && run_->StartKillRun()) {
+        recorder_.RunStarted(
+            SettingsOf(settings_, run_->verify_after_writing()));
+        view_->EnableMenuCommand(kCommandSaveReport, false);
+      }
       break;
     case kIdExit:
       run_->ConfirmExit();
@@ -196,6 +205,9 @@ void MainController::Command(int id) {
     case kCommandPasses:
       RunHeld(OptionDialogId::kPasses);
       break;
+    case kCommandSaveReport:
+      SaveReport();
+      break;
     default:
       break;
   }
@@ -219,6 +231,47 @@ void MainController::RunHeld(OptionDialogId dialog) {
   run_->SettingsChanged();
 }
 
+void MainController::SaveReport() {
+  if (!recorder_.has_outcomes()) return;
+  const Language language = texts_.language();
+  const ReportForm forms[] = {ReportForm::kText, ReportForm::kJson};
+  SaveRequest request;
+  request.caption = std::string(SaveReportCaption(language));
+  const RunReport shown = recorder_.Report(files_);
+  request.name = DefaultReportName(shown.heading.started, ReportForm::kText);
+  for (const ReportForm form : forms) {
+    request.types.push_back(
+        SaveFileType{std::string(ReportTypeLabel(language, form)),
+                     form == ReportForm::kJson ? "json" : "txt"});
+  }
+  std::string path;
+  size_t type = 0;
+  if (!view_->AskSavePath(request, &path, &type) || path.empty()) return;
+  if (view_ == nullptr || closed_) return;
+  const ReportForm form = type < 2 ? forms[type] : ReportForm::kText;
+  // The name offered, left as it was while another type was chosen, takes
+  // that type's extension.
+  const PathStyle style = env_.path_style();
+  size_t name_at = path.size();
+  while (name_at > 0 && !IsPathSeparator(style, path[name_at - 1])) --name_at;
+  if (form != ReportForm::kText &&
+      path.compare(name_at, std::string::npos, request.name) == 0) {
+    path = path.substr(0, name_at) +
+           DefaultReportName(shown.heading.started, form);
+  }
+  // What the run holds once the dialog is answered: a run under way may
+  // have gone on meanwhile.
+  const FsStatus status = WriteReport(env_, path, recorder_.Report(files_),
+                                      form, texts_.language());
+  if (status == FsStatus::kOk) return;
+  MessageRequest box;
+  box.owned = true;
+  box.icon = MessageIcon::kError;
+  box.caption = texts_.slot(kSlotErrorCaption);
+  box.text = SaveReportFailedText(texts_.language(), path, status);
+  view_->Ask(box);
+}
+
 void MainController::TimerFired(ViewTimer timer) {
   if (view_ == nullptr) return;
   if (timer == ViewTimer::kRunTick) {
@@ -231,7 +284,10 @@ void MainController::TimerFired(ViewTimer timer) {
 
 void MainController::RemoveRow(size_t index) {
   if (view_ == nullptr || index >= files_.size()) return;
+  const std::string path = files_.row(index).path;
+  const size_t before = files_.size();
   run_->RemoveRow(index);
+  if (files_.size() < before) recorder_.RowRemoved(path);
 }
 
 void MainController::ListPaths(const std::vector<std::string>& paths,
@@ -425,9 +481,24 @@ void MainController::ShowActivity(Activity activity) {
 }
 
 void MainController::ShowRunning(bool running) {
+  if (!running) recorder_.RunEnded(files_);
   view_->ShowControl(kIdStop, running);
   view_->EnableControl(kIdKill, !running);
   view_->EnableControl(kIdClearList, !running);
+}
+
+void MainController::FileStarted(size_t index) {
+  if (index < files_.size()) {
+    recorder_.FileStarted(files_.row(index), run_->verify_after_writing());
+  }
+}
+
+void MainController::FileEnded(size_t, const KillJobOutcome& outcome) {
+  const bool first = !recorder_.has_outcomes();
+  recorder_.FileEnded(outcome);
+  if (first && view_ != nullptr) {
+    view_->EnableMenuCommand(kCommandSaveReport, true);
+  }
 }
 
 void MainController::ShowListTotals() {

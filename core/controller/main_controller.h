@@ -28,6 +28,7 @@
 #include "core/env.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
+#include "core/report/run_recorder.h"
 #include "core/settings/extra_options.h"
 #include "core/settings/settings_record.h"
 #include "core/texts/string_table.h"
@@ -157,6 +158,8 @@ class MainController final : private RunView,
   const Texts& texts() const { return texts_; }
   FileList& files() { return files_; }
   const SettingsRecord& settings() const { return settings_; }
+  // The report of the last run, as "Save report..." would write it.
+  RunReport LastRunReport() const { return recorder_.Report(files_); }
 
  private:
   // Every text of the window and its menu, in the texts' language.
@@ -169,6 +172,9 @@ class MainController final : private RunView,
   // A dialog that may change what a file's job is made from, run while no
   // job is handed ahead to the worker.
   void RunHeld(OptionDialogId dialog);
+  // "Save report...": asks where, in which form, and writes the last run's
+  // report there; a failure is told and changes nothing.
+  void SaveReport();
 
   // RunView.
   bool ConfirmStart() override;
@@ -186,6 +192,8 @@ class MainController final : private RunView,
   void CancelRunTick() override;
   void SetProgressPolling(bool on) override;
   void CloseMainWindow() override;
+  void FileStarted(size_t index) override;
+  void FileEnded(size_t index, const KillJobOutcome& outcome) override;
 
   // ListingView (ShowListTotals is the RunView's).
   void ShowListingReport(const DropReport& report) override;
@@ -219,6 +227,8 @@ class MainController final : private RunView,
   std::unique_ptr<HolderLookup> holders_;
   std::unique_ptr<DropWalker> own_walker_;
   std::unique_ptr<DropListing> listing_;
+  // The report of the last run, gathered as it goes.
+  RunRecorder recorder_;
   bool run_polling_ = false;      // the run asks for the progress poll
   bool listing_polling_ = false;  // the listing asks for it
   // The run's activity text, shown again once a stalled walk goes on.

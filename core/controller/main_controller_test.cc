@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/filelist/drop_intake.h"
+#include "core/report/report_texts.h"
 #include "core/settings/extra_options.h"
 #include "core/texts/storage_texts.h"
 #include "core/window/layout.h"
@@ -106,6 +107,7 @@ TEST_P(ControllerTextsTest, AttachShowsEveryTextOfTheLanguage) {
       {kCommandPasses, std::string(m.passes)},
       {kCommandOneInstance, std::string(m.one_instance)},
       {kCommandVerify, std::string(VerifyMenuText(language))},
+      {kCommandSaveReport, std::string(SaveReportMenuText(language))},
       {0, std::string(m.help)},
       {kCommandAbout, std::string(m.about)},
   };

@@ -48,7 +48,23 @@ struct MenuEntry {
   std::string label;
   bool checkable = false;
   bool checked = false;
+  bool enabled = true;  // false: shown greyed, and cannot be chosen
   std::vector<MenuEntry> items;
+};
+
+// One type of file a save dialog offers: its label as the dialog lists it
+// ("Text (*.txt)") and the extension of its names, without the dot.
+struct SaveFileType {
+  std::string label;
+  std::string extension;
+};
+
+// A save dialog: its caption, the name it offers, and the types of file
+// it lets the user choose between (the first one chosen at first).
+struct SaveRequest {
+  std::string caption;
+  std::string name;
+  std::vector<SaveFileType> types;
 };
 
 // The window's state that a close records.
@@ -84,6 +100,12 @@ class MainView {
   virtual void ShowMenu(Language language,
                         const std::vector<MenuEntry>& menu) = 0;
   virtual void SetMenuChecked(int command, bool checked) = 0;
+  // Menu command `command` can be chosen, or is shown greyed. The default
+  // does nothing.
+  virtual void EnableMenuCommand(int command, bool enabled) {
+    (void)command;
+    (void)enabled;
+  }
   // The texts are now in `language`: the window's own texts that the
   // controller does not give (the toolkit's buttons, for one) follow it.
   virtual void ShowLanguage(Language language) = 0;
@@ -115,6 +137,19 @@ class MainView {
   // the user accepts.
   virtual void RunOptionDialog(OptionDialogId dialog,
                                SettingsRecord* settings) = 0;
+
+  // Asks where to save a file with the system's own save dialog, owned by
+  // the main window, which asks before a file is replaced. True with the
+  // path chosen (exact bytes, as the Env spells paths) and the index in
+  // `request.types` of the type chosen; false when the user cancelled. The
+  // default asks nothing and answers false.
+  virtual bool AskSavePath(const SaveRequest& request, std::string* path,
+                           size_t* type) {
+    (void)request;
+    (void)path;
+    (void)type;
+    return false;
+  }
 
   // What a close records of the window as it is now.
   virtual ClosingState ReadClosingState() = 0;

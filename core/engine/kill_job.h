@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/engine/device_facts.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/overwrite_passes.h"
 #include "core/env.h"
@@ -49,6 +50,8 @@ struct KillJobOutcome {
   bool deleted = false;         // the file is gone: its row leaves the list
   uint8_t notes = 0;            // RowNote bits the row shows with `status`
   uint32_t rename_counter = 0;  // the run's counter after this file
+  // What was measured of where the passes landed.
+  DeviceFacts device;
 };
 
 // Destroys the file of `job.row` as the job says, using nothing but its

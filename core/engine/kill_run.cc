@@ -361,6 +361,7 @@ void KillRun::BeginFlight(size_t index, int passes) {
   TakeListGrowth();
   position_ = index;
   flight_passes_ = passes;
+  view_.FileStarted(index);
   files_.SetStatus(index, RowStatus::kProcessing, settings_.language);
   in_flight_ = true;
   shown_waiting_ = false;
@@ -398,6 +399,7 @@ void KillRun::TakeBackQueued() {
 void KillRun::FinishStep(const KillJobOutcome& outcome) {
   if (!in_flight_) return;
   in_flight_ = false;
+  view_.FileEnded(position_, outcome);
   // The statuses are written in the language of the moment.
   const Language language = settings_.language;
 

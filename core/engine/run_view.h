@@ -5,9 +5,12 @@
 #ifndef QUILVARDEN_CORE_ENGINE_RUN_VIEW_H_
 #define QUILVARDEN_CORE_ENGINE_RUN_VIEW_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quilvarden {
+
+struct KillJobOutcome;
 
 // The activity texts of status-bar part 2.
 enum class Activity : uint8_t {
@@ -63,6 +66,16 @@ class RunView {
 
   // Closes the main window (its close handling stores the state).
   virtual void CloseMainWindow() = 0;
+
+  // Row `index` has become the file in flight. The default does nothing.
+  virtual void FileStarted(size_t index) { (void)index; }
+  // The file in flight, row `index`, ended with `outcome`: told before the
+  // outcome is applied, while the row still shows the file as it started.
+  // The default does nothing.
+  virtual void FileEnded(size_t index, const KillJobOutcome& outcome) {
+    (void)index;
+    (void)outcome;
+  }
 };
 
 }  // namespace quilvarden

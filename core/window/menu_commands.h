@@ -13,7 +13,8 @@ enum MenuCommand : int {
   kCommandOneInstance = 50004,
   kCommandFunnyMessage = 50005,
   kCommandPasses = 50006,
-  kCommandVerify = 50007,  // "Verify after writing", stored at once
+  kCommandVerify = 50007,      // "Verify after writing", stored at once
+  kCommandSaveReport = 50008,  // "Save report...": the last run's report
 };
 
 }  // namespace quilvarden

@@ -109,11 +109,11 @@ void MainWindow::RecordLayout() {
 
 void MainWindow::ApplyLayout(int width, int height) {
   const QWidget* box = Control(kIdProcessReadOnly);
-  const std::vector<Placement> placements =
+  const std::vector<ControlPlacement> placements =
       layout_.ApplyLayout(width, height, box != nullptr ? box->x() : 0);
   if (placements.empty()) return;
   client_->setUpdatesEnabled(false);
-  for (const Placement& p : placements) {
+  for (const ControlPlacement& p : placements) {
     QWidget* widget = Control(p.id);
     if (widget == nullptr) continue;
     const QRect g = widget->geometry();
@@ -188,6 +188,10 @@ void MainWindow::ShowMenu(Language, const std::vector<MenuEntry>& menu) {
 
 void MainWindow::SetMenuChecked(int command, bool checked) {
   if (QAction* action = MenuAction(command)) action->setChecked(checked);
+}
+
+void MainWindow::EnableMenuCommand(int command, bool enabled) {
+  if (QAction* action = MenuAction(command)) action->setEnabled(enabled);
 }
 
 void MainWindow::ShowLanguage(Language language) {
@@ -266,6 +270,11 @@ void MainWindow::RunOptionDialog(OptionDialogId dialog,
   } else {
     RunMessageDialog(this, settings);
   }
+}
+
+bool MainWindow::AskSavePath(const SaveRequest& request, std::string* path,
+                             size_t* type) {
+  return AskSaveWithDialog(*this, request, path, type);
 }
 
 ClosingState MainWindow::ReadClosingState() {

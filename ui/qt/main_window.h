@@ -74,6 +74,7 @@ class MainWindow : public QMainWindow, public MainView {
   void ActivityShown(Activity activity) override;
   void ShowMenu(Language language, const std::vector<MenuEntry>& menu) override;
   void SetMenuChecked(int command, bool checked) override;
+  void EnableMenuCommand(int command, bool enabled) override;
   void ShowLanguage(Language language) override;
   void ShowControl(int id, bool shown) override;
   void EnableControl(int id, bool enabled) override;
@@ -87,6 +88,8 @@ class MainWindow : public QMainWindow, public MainView {
   void OpenAbout(Language language) override;
   void RunOptionDialog(OptionDialogId dialog,
                        SettingsRecord* settings) override;
+  bool AskSavePath(const SaveRequest& request, std::string* path,
+                   size_t* type) override;
   ClosingState ReadClosingState() override;
   void RequestClose() override;
   void Post(std::function<void()> task) override;

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QByteArray>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -28,6 +30,7 @@ void AddEntries(QMenu* menu, const std::vector<MenuEntry>& entries,
     QAction* action = menu->addAction(label);
     action->setCheckable(entry.checkable);
     action->setChecked(entry.checked);
+    action->setEnabled(entry.enabled);
     const int command = entry.command;
     QObject::connect(action, &QAction::triggered, menu,
                      [chosen, command] { chosen(command); });
@@ -79,6 +82,36 @@ bool UpdateOpenMessageBox(const std::vector<QMessageBox*>& open,
     return false;
   }
   open.back()->setText(QString::fromStdString(request.text));
+  return true;
+}
+
+bool AskSaveWithDialog(QWidget& window, const SaveRequest& request,
+                       std::string* path, size_t* type) {
+  if (request.types.empty()) return false;
+  QFileDialog dialog(&window, QString::fromStdString(request.caption));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const SaveFileType& t : request.types) {
+    filters << QString::fromStdString(t.label);
+  }
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters.first());
+  dialog.setDefaultSuffix(QString::fromStdString(request.types[0].extension));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, &filters, &request](const QString& filter) {
+                     const qsizetype i = filters.indexOf(filter);
+                     if (i < 0) return;
+                     dialog.setDefaultSuffix(QString::fromStdString(
+                         request.types[static_cast<size_t>(i)].extension));
+                   });
+  dialog.selectFile(QString::fromStdString(request.name));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+  *path = QFile::encodeName(chosen.first()).toStdString();
+  const qsizetype selected = filters.indexOf(dialog.selectedNameFilter());
+  *type = selected < 0 ? 0 : static_cast<size_t>(selected);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/controller/main_view.h"
@@ -31,6 +32,14 @@ bool AskWithMessageBox(QWidget& window, const MessageRequest& request,
 // `request`'s; false when there is no such box.
 bool UpdateOpenMessageBox(const std::vector<QMessageBox*>& open,
                           const MessageRequest& request);
+
+// Asks where to save with a QFileDialog owned by `window`, offering
+// `request`'s name and its types as name filters (the first one selected);
+// the type selected gives the extension added to a name typed without
+// one, and the dialog asks before a file is replaced. True with the path
+// (as the file system spells it) and the index of the type selected.
+bool AskSaveWithDialog(QWidget& window, const SaveRequest& request,
+                       std::string* path, size_t* type);
 
 // A menu bar for `parent` with `menu`'s popups and commands; each command
 // chosen calls `chosen` with its id, and `actions` maps each id to its

@@ -238,6 +238,17 @@ void MainWindow::SetMenuChecked(int command, bool checked) {
                 MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void MainWindow::EnableMenuCommand(int command, bool enabled) {
+  if (hwnd_ == nullptr) return;
+  EnableMenuItem(GetMenu(hwnd_), command,
+                 MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool MainWindow::AskSavePath(const SaveRequest& request, std::string* path,
+                             size_t* type) {
+  return AskSaveWithDialog(hwnd_, request, save_dialog_, path, type);
+}
+
 void MainWindow::ShowLanguage(Language) {
   if (hwnd_ != nullptr) SetWindowTextW(hwnd_, Wide(kApplicationName).c_str());
 }

@@ -19,6 +19,7 @@
 #include "core/window/layout.h"
 #include "ui/win32/about_window.h"
 #include "ui/win32/file_list_view.h"
+#include "ui/win32/save_dialog.h"
 #include "ui/win32/win32_api.h"
 
 namespace quilvarden {
@@ -65,6 +66,9 @@ class MainWindow final : public MainView {
   void SetMessageBox(MessageBoxFunction function) {
     message_box_ = std::move(function);
   }
+  void SetSaveDialog(SaveDialogFunction function) {
+    save_dialog_ = std::move(function);
+  }
   // At the session's end (WM_ENDSESSION with TRUE) the window closes
   // through MainController::EndSession, then `ended` runs, before the
   // window answers the system.
@@ -79,6 +83,7 @@ class MainWindow final : public MainView {
   void ShowActivity(const std::string& text) override;
   void ShowMenu(Language language, const std::vector<MenuEntry>& menu) override;
   void SetMenuChecked(int command, bool checked) override;
+  void EnableMenuCommand(int command, bool enabled) override;
   void ShowLanguage(Language language) override;
   void ShowControl(int id, bool shown) override;
   void EnableControl(int id, bool enabled) override;
@@ -94,6 +99,9 @@ class MainWindow final : public MainView {
   void OpenAbout(Language language) override;
   void RunOptionDialog(OptionDialogId dialog,
                        SettingsRecord* settings) override;
+  // GetSaveFileNameW (save_dialog.h), owned by the window.
+  bool AskSavePath(const SaveRequest& request, std::string* path,
+                   size_t* type) override;
   ClosingState ReadClosingState() override;
   void RequestClose() override;
   // Any thread. Tasks posted while there is no window wait for a window
@@ -126,6 +134,7 @@ class MainWindow final : public MainView {
   LayoutTable layout_;
   AboutWindow about_;
   MessageBoxFunction message_box_;
+  SaveDialogFunction save_dialog_;
   std::function<void()> session_ended_;
 
   // hwnd_ is written under posted_mu_ and read under it by Post.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/filelist/file_list.h"
+#include "core/report/json_test_util.h"
+#include "core/report/report_texts.h"
 #include "core/window/menu_commands.h"
 #include "core/window/option_rules.h"
 #include "gtest/gtest.h"
@@ -321,6 +323,66 @@ TEST_F(LongRunTest, ExitAnsweredNoGoesOnAndYesClosesOnceTheFileIsLetGo) {
   Click(kIdExit);
   ASSERT_TRUE(PumpUntil([&] { return f.controller->closed(); }));
   EXPECT_TRUE(ReadBytes(folder.Sub(L"long")).has_value());
+}
+
+// "Save report..." is greyed until a run has given a file an outcome; then
+// it asks the system's save dialog, owned by the window, with the run's
+// name and both forms, and writes the form chosen where it was told.
+TEST_F(FilesRunTest, SaveReportAsksTheSystemsDialogAndWritesTheChosenForm) {
+  ASSERT_TRUE(WriteBytes(folder.Sub(L"Жук.txt"), "small"));
+  Drop({L"Жук.txt"});
+  const auto greyed = [&] {
+    return (GetMenuState(GetMenu(f.window->hwnd()), kCommandSaveReport,
+                         MF_BYCOMMAND) &
+            MF_GRAYED) != 0;
+  };
+  EXPECT_TRUE(greyed());
+  f.answers = {IDYES};
+  Click(kIdKill);
+  ASSERT_TRUE(RunToDone());
+  EXPECT_FALSE(greyed());
+
+  const std::wstring target = folder.Sub(L"отчёт");
+  std::wstring title, offered, filter;
+  HWND owner = nullptr;
+  f.window->SetSaveDialog([&](OPENFILENAMEW* dialog) {
+    owner = dialog->hwndOwner;
+    title = dialog->lpstrTitle;
+    offered = dialog->lpstrFile;
+    // Up to the filter's closing double NUL.
+    const wchar_t* p = dialog->lpstrFilter;
+    while (*p != L'\0') {
+      filter += p;
+      filter += L'|';
+      p += wcslen(p) + 1;
+    }
+    EXPECT_NE(dialog->Flags & OFN_OVERWRITEPROMPT, 0u);
+    target.copy(dialog->lpstrFile, target.size());
+    dialog->lpstrFile[target.size()] = L'\0';
+    dialog->nFilterIndex = 2;
+    return TRUE;
+  });
+  SendMessageW(f.window->hwnd(), WM_COMMAND, MAKEWPARAM(kCommandSaveReport, 0),
+               0);
+  EXPECT_EQ(owner, f.window->hwnd());
+  EXPECT_EQ(title, Wide(SaveReportCaption(Language::kEnglish)));
+  EXPECT_EQ(offered.rfind(L"quilvarden-report-", 0), 0u);
+  EXPECT_EQ(filter,
+            Wide(ReportTypeLabel(Language::kEnglish, ReportForm::kText)) +
+                L"|*.txt|" +
+                Wide(ReportTypeLabel(Language::kEnglish, ReportForm::kJson)) +
+                L"|*.json|");
+
+  const std::optional<std::string> saved = ReadBytes(target);
+  ASSERT_TRUE(saved.has_value());
+  JsonValue json;
+  std::string error;
+  ASSERT_TRUE(JsonReader::Read(*saved, &json, &error)) << error;
+  ASSERT_EQ(json["files"].items.size(), 1u);
+  EXPECT_EQ(json["files"][0]["path"].text, Narrow(folder.Sub(L"Жук.txt")));
+  EXPECT_EQ(json["files"][0]["status"].text, "filled");
+  EXPECT_FALSE(json["user"].text.empty());
+  EXPECT_FALSE(json["host"].text.empty());
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ namespace quilvarden {
 namespace win32_test {
 namespace {
 
-// The text and check mark of the verify item, which ends the Options menu.
+// The text and check mark of the verify item, which comes last in the
+// Options menu but for "Save report...".
 struct VerifyItem {
-  bool last = false;  // the Options menu's last item
+  bool last = false;  // the last item before "Save report..."
   std::wstring text;
   bool checked = false;
 };
@@ -28,7 +29,9 @@ VerifyItem ReadVerifyItem(HWND window) {
   const HMENU options = GetSubMenu(GetMenu(window), 0);
   if (options == nullptr) return item;
   const int count = GetMenuItemCount(options);
-  item.last = count > 0 && GetMenuItemID(options, count - 1) == kCommandVerify;
+  item.last = count > 1 &&
+              GetMenuItemID(options, count - 2) == kCommandVerify &&
+              GetMenuItemID(options, count - 1) == kCommandSaveReport;
   wchar_t text[128] = {};
   GetMenuStringW(options, kCommandVerify, text, 128, MF_BYCOMMAND);
   item.text = text;

@@ -25,11 +25,15 @@ void Merge(HMENU menu, const std::vector<MenuEntry>& entries) {
       continue;
     }
     const UINT mark = entry.checked ? MF_CHECKED : MF_UNCHECKED;
+    const UINT state = entry.enabled ? MF_ENABLED : MF_GRAYED;
     if (GetMenuState(menu, entry.command, MF_BYCOMMAND) ==
         static_cast<UINT>(-1)) {
-      AppendMenuW(menu, MF_STRING | mark, entry.command, label.c_str());
-    } else if (entry.checkable) {
-      CheckMenuItem(menu, entry.command, MF_BYCOMMAND | mark);
+      AppendMenuW(menu, MF_STRING | mark | state, entry.command, label.c_str());
+    } else {
+      if (entry.checkable) {
+        CheckMenuItem(menu, entry.command, MF_BYCOMMAND | mark);
+      }
+      EnableMenuItem(menu, entry.command, MF_BYCOMMAND | state);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 // Included after <windows.h>, in this order.
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
 #include <uxtheme.h>
 
