@@ -119,10 +119,10 @@ class Parser {
       }
     }
     const std::string written = "--" + std::string(name);
-    if (ambiguous) return Fail(UsageError::kAmbiguousOption, written);
     if (found == nullptr || name.empty()) {
       return Fail(UsageError::kUnknownOption, written);
     }
+    if (ambiguous) return Fail(UsageError::kAmbiguousOption, written);
     const std::string full = "--" + std::string(found->name);
     if (!found->takes_argument) {
       if (equals != std::string_view::npos) {

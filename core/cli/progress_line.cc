@@ -70,7 +70,7 @@ std::string Bar(uint64_t done, uint64_t total, size_t width) {
 std::string FormatProgressLine(Language language, const ProgressState& state,
                                size_t columns) {
   std::string line = Bar(state.file_done, state.file_size, 10) + " " +
-                     Bar(state.run_done, state.run_total, 20) + " " +
+                     Bar(state.run_done, state.run_total, 10) + " " +
                      ShortBytes(language, state.run_done) + " / " +
                      ShortBytes(language, state.run_total);
   if (state.bytes_per_second != 0) {
