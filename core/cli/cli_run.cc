@@ -137,7 +137,7 @@ int CliRun::Run() {
   if (!sinks_ok) {
     ErrLine(std::string(kCliProgramName) + ": " +
             CliLine(language_, CliText::kReportFailed,
-                    {ShownName(options_.report_path)}));
+                    {ShownPath(options_.report_path, env_.path_style())}));
   }
   if (!went_on) abandoned_ = true;
   if (progress_ || options_.verbose) {
@@ -217,7 +217,7 @@ void CliRun::DryRun() {
       "\n";
   for (size_t i = 0; i < files_.size(); ++i) {
     const FileRow& row = files_.row(i);
-    out += ShownName(row.path) + "\n";
+    out += ShownPath(row.path, env_.path_style()) + "\n";
     out += "    " +
            CliLine(language_, CliText::kDryRunSize, {FormatCount(row.size)});
     if ((row.attributes & kAttrReadOnly) != 0) {
@@ -314,6 +314,7 @@ void CliRun::DrawProgress(bool force) {
   state.run_done = view_->run_done();
   state.run_total = view_->run_total();
   state.bytes_per_second = speed_;
+  state.style = env_.path_style();
   const size_t columns = std::max<size_t>(console_.Columns(), 20) - 1;
   std::string line = FormatProgressLine(language_, state, columns);
   // Padded to the width, so that no longer line drawn before shows behind.
@@ -339,16 +340,18 @@ void CliRun::ErrLine(const std::string& line) {
 }
 
 void CliRun::PathLine(const std::string& path, const std::string& text) {
-  ErrLine(std::string(kCliProgramName) + ": " + ShownName(path) + ": " + text);
+  ErrLine(std::string(kCliProgramName) + ": " +
+          ShownPath(path, env_.path_style()) + ": " + text);
 }
 
 void CliRun::Ended(const FileEnd& end) {
   ++ended_;
-  const FileVerdict verdict = VerdictOf(language_, end, options_.delete_files);
+  const FileVerdict verdict =
+      VerdictOf(language_, end, options_.delete_files, env_.path_style());
   if (verdict.destroyed) {
     ++destroyed_;
     if (options_.verbose) {
-      ErrLine(ShownName(end.row.path) + ": " + verdict.text);
+      ErrLine(ShownPath(end.row.path, env_.path_style()) + ": " + verdict.text);
     }
   } else {
     PathLine(end.row.path, verdict.text);

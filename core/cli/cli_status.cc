@@ -3,12 +3,11 @@
 #include "core/cli/cli_status.h"
 
 #include "core/cli/cli_texts.h"
-#include "core/texts/outcome_texts.h"
 
 namespace quilvarden {
 
-FileVerdict VerdictOf(Language language, const FileEnd& end,
-                      bool delete_asked) {
+FileVerdict VerdictOf(Language language, const FileEnd& end, bool delete_asked,
+                      PathStyle style) {
   FileVerdict verdict;
   if (end.abandoned) {
     verdict.text = CliLine(language, CliText::kAbandoned);
@@ -33,7 +32,7 @@ FileVerdict VerdictOf(Language language, const FileEnd& end,
       verdict.destroyed = !delete_asked && outcome.renamed;
       verdict.text = verdict.destroyed
                          ? CliLine(language, CliText::kOverwritten,
-                                   {ShownName(outcome.new_path)})
+                                   {ShownPath(outcome.new_path, style)})
                          : std::string(StatusText(language, outcome.status));
       return verdict;
     case RowStatus::kQueued:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/cli/file_end.h"
+#include "core/path_style.h"
 #include "core/texts/language.h"
 
 namespace quilvarden {
@@ -24,8 +25,10 @@ struct FileVerdict {
 };
 
 // The verdict on `end` for a run that was asked to delete (`delete_asked`)
-// or keep its files. Every RowStatus is decided here, in one switch.
-FileVerdict VerdictOf(Language language, const FileEnd& end, bool delete_asked);
+// or keep its files; paths in the text are shown in `style`. Every
+// RowStatus is decided here, in one switch.
+FileVerdict VerdictOf(Language language, const FileEnd& end, bool delete_asked,
+                      PathStyle style = PathStyle::kPosix);
 
 }  // namespace quilvarden
 

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/settings/settings_record.h"
+#include "core/texts/outcome_texts.h"
 #include "core/window/option_rules.h"
 
 namespace quilvarden {
@@ -232,6 +233,19 @@ std::string HelpText(Language language) {
   const std::string program(kCliProgramName);
   return CliLine(language, CliText::kUsageLine, {program}) + "\n" +
          CliLine(language, CliText::kHelpBody, {std::to_string(kPassesMax)});
+}
+
+std::string ShownPath(std::string_view path, PathStyle style) {
+  std::string out;
+  size_t begin = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsPathSeparator(style, path[i])) {
+      out += ShownName(path.substr(begin, i - begin));
+      if (i < path.size()) out.push_back(path[i]);
+      begin = i + 1;
+    }
+  }
+  return out;
 }
 
 Language CliLanguage(unsigned user_lang_id) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/cli/cli_options.h"
+#include "core/path_style.h"
 #include "core/texts/language.h"
 
 namespace quilvarden {
@@ -73,6 +74,11 @@ std::string UsageErrorText(Language language, const ParsedCommandLine& parsed);
 
 // --help: the usage line and every option.
 std::string HelpText(Language language);
+
+// `path` (any bytes) as a line on the terminal shows it: each component as
+// ShownName shows names, so that no byte of it can move the cursor or hide
+// text, joined by the separators it was written with.
+std::string ShownPath(std::string_view path, PathStyle style);
 
 // The console program's language: Russian for a user locale of Russian (any
 // territory), else English.

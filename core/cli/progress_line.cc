@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/texts/outcome_texts.h"
+#include "core/cli/cli_texts.h"
 
 namespace quilvarden {
 namespace {
@@ -91,7 +91,7 @@ std::string FormatProgressLine(Language language, const ProgressState& state,
     }
     return cut;
   }
-  const std::string shown = ShownName(state.path);
+  const std::string shown = ShownPath(state.path, state.style);
   const size_t room = columns - used - 2;
   if (CodePoints(shown) <= room) return line + "  " + shown;
   if (room <= 3) return line;

@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/path_style.h"
 #include "core/texts/language.h"
 
 namespace quilvarden {
 
 struct ProgressState {
-  std::string_view path;   // the file in flight, exact bytes
+  std::string_view path;  // the file in flight, exact bytes
+  PathStyle style = PathStyle::kPosix;
   uint64_t file_done = 0;  // bytes of its current pass written
   uint64_t file_size = 0;
   uint64_t run_done = 0;  // the run's share written, each file once
@@ -33,8 +35,8 @@ std::string Bar(uint64_t done, uint64_t total, size_t width);
 
 // The whole line, at most `columns` characters wide (code points), without
 // a line end: the two bars, the run's bytes, the speed and then as much of
-// the path as fits (its end kept; the path is shown as ShownName shows
-// names, so no byte of it can move the cursor).
+// the path as fits (its end kept; the path is shown as ShownPath shows it,
+// so no byte of it can move the cursor).
 std::string FormatProgressLine(Language language, const ProgressState& state,
                                size_t columns);
 
