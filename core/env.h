@@ -120,6 +120,14 @@ enum StorageKind : uint8_t {
 };
 constexpr uint8_t kStorageKindCount = 4;
 
+// A moment of the calendar as the system's clock told it.
+struct WallTime {
+  bool known = false;        // false: the clock could not be read
+  int64_t unix_seconds = 0;  // seconds since 1970-01-01 00:00:00 UTC
+  // Local time minus UTC at that moment, in minutes (east is positive).
+  int32_t utc_offset_minutes = 0;
+};
+
 // A process seen holding a file open or locked.
 struct HoldingProcess {
   uint64_t pid = 0;
@@ -331,6 +339,16 @@ class Env {
   // Milliseconds of a monotonic clock, truncated to 32 bits.
   virtual uint32_t TickCount() = 0;
 
+  // The calendar's time now, with the local offset from UTC. The default
+  // answers "not known".
+  virtual WallTime Now() { return WallTime(); }
+
+  // The name of this computer and of the user this process runs as, UTF-8
+  // where the system gives names as text, else its exact bytes; "" when the
+  // system does not tell (the default).
+  virtual std::string HostName() { return std::string(); }
+  virtual std::string UserName() { return std::string(); }
+
   // Language identifiers of the system's and the user's default locale:
   // 0x0419 for Russian as used in Russia (see core/texts/language.h).
   virtual uint16_t SystemDefaultLangId() = 0;
@@ -378,6 +396,22 @@ class Env {
   // found out.
   virtual FsStatus OpenForOverwrite(const FileLocation& where,
                                     std::unique_ptr<OverwriteFile>* file) = 0;
+
+  // Makes `bytes` the whole content of the file at `path` (a file the user
+  // named to be written, such as a saved report): they are written to a new
+  // file beside it, synced, and that file is renamed over `path`, so that
+  // `path` names either what it named before or a file of every byte of
+  // `bytes`, never only some of them. An entry at `path` that is a symlink is
+  // replaced, not followed; a folder there is kNotFound. kAccessDenied when the
+  // folder may not be written, kNotFound when it does not exist, kIoError for
+  // anything else (a full disk, a failed sync). On failure the new file is
+  // removed and `path` is untouched. The default writes nothing (kIoError).
+  virtual FsStatus ReplaceFileWith(const std::string& path,
+                                   const std::string& bytes) {
+    (void)path;
+    (void)bytes;
+    return FsStatus::kIoError;
+  }
 
   // --- What the user is told about a file. ---
 

@@ -720,6 +720,27 @@ bool FakeEnv::CreateInstanceMarker() {
 
 // --- File system. ---
 
+FsStatus FakeEnv::ReplaceFileWith(const std::string& path,
+                                  const std::string& bytes) {
+  const std::string key = Normalise(style_, path);
+  const FsStatus fault = Begin(FakeOp::kWrite, key);
+  const Resolved found = Resolve(style_, root_, key);
+  FsStatus status = FsStatus::kOk;
+  if (found.status != FsStatus::kOk || found.parent == nullptr ||
+      found.parent->kind != EntryKind::kDirectory) {
+    status = FsStatus::kNotFound;
+  } else if (found.node != nullptr &&
+             found.node->kind == EntryKind::kDirectory) {
+    status = FsStatus::kNotFound;
+  } else if (found.parent->read_only) {
+    status = FsStatus::kAccessDenied;
+  } else {
+    status = fault;
+  }
+  if (status == FsStatus::kOk) AddFile(key, bytes);
+  return Record(FakeOp::kWrite, key, status);
+}
+
 FsStatus FakeEnv::GetInfo(const std::string& path, FileInfo* info) {
   const std::string key = Normalise(style_, path);
   FsStatus status = Begin(FakeOp::kGetInfo, key);

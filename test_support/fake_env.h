@@ -176,6 +176,13 @@ class FakeEnv : public Env {
   void QueueTickCounts(std::vector<uint32_t> readings);
   int tick_reads() const { return tick_reads_; }
 
+  // What Now, HostName and UserName answer (not known and "" until set).
+  void SetNow(WallTime now) { now_ = now; }
+  void SetNames(std::string host, std::string user) {
+    host_name_ = std::move(host);
+    user_name_ = std::move(user);
+  }
+
   void SetLangIds(uint16_t system_lang_id, uint16_t user_lang_id) {
     system_lang_id_ = system_lang_id;
     user_lang_id_ = user_lang_id;
@@ -235,6 +242,15 @@ class FakeEnv : public Env {
   // The mark is a flag of this object, which no folder holds: "".
   std::string InstanceFolder() const override { return std::string(); }
   uint32_t TickCount() override;
+  WallTime Now() override { return now_; }
+  std::string HostName() override { return host_name_; }
+  std::string UserName() override { return user_name_; }
+  // As on POSIX: the folder must exist (kNotFound) and be writable
+  // (kAccessDenied); a folder at `path` is kNotFound. A fault set with
+  // FailOp(kWrite, path) fails the write of the new file, and `path` keeps
+  // what it held. A new file replaces whatever entry was there.
+  FsStatus ReplaceFileWith(const std::string& path,
+                           const std::string& bytes) override;
   uint16_t SystemDefaultLangId() override { return system_lang_id_; }
   uint16_t UserDefaultLangId() override { return user_lang_id_; }
 
@@ -299,6 +315,9 @@ class FakeEnv : public Env {
   std::function<void(FakeOp, const std::string&)> hook_;
 
   uint32_t ticks_ = 0;
+  WallTime now_;
+  std::string host_name_;
+  std::string user_name_;
   std::deque<uint32_t> tick_queue_;
   int tick_reads_ = 0;
   uint16_t system_lang_id_ = 0x0409;

@@ -105,6 +105,13 @@ class ForwardingEnv : public Env {
   // No mark is made through this Env.
   std::string InstanceFolder() const override { return std::string(); }
   uint32_t TickCount() override { return real_.TickCount(); }
+  WallTime Now() override { return real_.Now(); }
+  std::string HostName() override { return real_.HostName(); }
+  std::string UserName() override { return real_.UserName(); }
+  FsStatus ReplaceFileWith(const std::string& path,
+                           const std::string& bytes) override {
+    return real_.ReplaceFileWith(path, bytes);
+  }
   uint16_t SystemDefaultLangId() override {
     return real_.SystemDefaultLangId();
   }

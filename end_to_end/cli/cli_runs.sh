@@ -105,6 +105,24 @@ fresh; printf '%s' "$secret" >"$work/case/-n"
 run "a file named -n after --" 0 -u -- -n
 has -- -n && fail "a file named -n: still there"
 
+# --json: one object per file as it ends, parsed back; --report=FILE.
+fresh; printf '%s' "$secret" >"$work/case/a"; printf '%s' "$secret" >"$work/case/ro"
+chmod a-w "$work/case/ro"
+run "json and report" 1 --json --report=report.json -u -y a ro
+[ "$(wc -l <<<"$out")" -eq 2 ] || fail "json: not one line per file: '$out'"
+jq -e -s 'length == 2
+  and .[0].path == "'"$work/case/a"'" and .[0].status == "filled"
+  and .[0].deleted == true
+  and .[1].path == "'"$work/case/ro"'" and .[1].status == "read_only_skipped"
+  and .[1].deleted == false' <<<"$out" >/dev/null ||
+  fail "json: parsed back as $(jq -c -s . <<<"$out" 2>&1)"
+jq -e '(.files | length) == 2 and .settings.delete_files == true' \
+  "$work/case/report.json" >/dev/null || fail "report: $(cat "$work/case/report.json")"
+run "text report" 0 --report=report.txt -u -f ro
+grep -q "report of a run" "$work/case/report.txt" || fail "text report: missing"
+run "report into a missing folder" 1 --report=no/such/r.txt -y report.json
+says "$err" "the report could not be written to" || fail "report failure: '$err'"
+
 fresh
 run "missing file" 1 -u nothing-here
 says "$err" "nothing-here: not found" || fail "missing: said '$err'"

@@ -25,6 +25,7 @@
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_storage.h"
 #include "platform/posix/read_loop.h"
+#include "platform/posix/replace_file.h"
 #include "platform/posix/sys_error.h"
 #include "platform/posix/write_loop.h"
 
@@ -302,6 +303,53 @@ uint32_t PosixEnv::TickCount() {
   const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
                       static_cast<uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<uint32_t>(ms);
+}
+
+WallTime PosixEnv::Now() {
+  WallTime wall;
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
+    LastSysError();
+    return wall;
+  }
+  const time_t seconds = now.tv_sec;
+  struct tm local;
+  wall.known = true;
+  wall.unix_seconds = static_cast<int64_t>(seconds);
+  if (localtime_r(&seconds, &local) != nullptr) {
+    wall.utc_offset_minutes = static_cast<int32_t>(local.tm_gmtoff / 60);
+  }
+  return wall;
+}
+
+std::string PosixEnv::HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) {
+    LastSysError();
+    return std::string();
+  }
+  return name;
+}
+
+std::string PosixEnv::UserName() {
+  struct passwd entry;
+  struct passwd* result = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &result) == 0 &&
+      result != nullptr && result->pw_name != nullptr &&
+      result->pw_name[0] != '\0') {
+    return result->pw_name;
+  }
+  for (const char* variable : {"USER", "LOGNAME"}) {
+    const char* value = getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return std::string();
+}
+
+FsStatus PosixEnv::ReplaceFileWith(const std::string& path,
+                                   const std::string& bytes) {
+  return ReplaceFileContent(path, bytes);
 }
 
 uint16_t PosixEnv::SystemDefaultLangId() {

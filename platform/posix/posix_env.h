@@ -78,6 +78,15 @@ class PosixEnv final : public Env {
   std::string InstanceFolder() const override { return instance_folder_; }
 
   uint32_t TickCount() override;
+  // The real-time clock, and the local offset that localtime_r gives.
+  WallTime Now() override;
+  // gethostname, and the name getpwuid_r gives the effective user (else
+  // $USER, $LOGNAME).
+  std::string HostName() override;
+  std::string UserName() override;
+  // As replace_file.h says.
+  FsStatus ReplaceFileWith(const std::string& path,
+                           const std::string& bytes) override;
   uint16_t SystemDefaultLangId() override;
   uint16_t UserDefaultLangId() override;
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win_beneath.h"
 #include "platform/win32/win_file_system.h"
 #include "platform/win32/win_holders.h"
+#include "platform/win32/win_replace_file.h"
 #include "platform/win32/win_storage.h"
 
 namespace quilvarden {
@@ -124,6 +126,55 @@ bool WinEnv::CreateInstanceMarker() {
 }
 
 uint32_t WinEnv::TickCount() { return GetTickCount(); }
+
+WallTime WinEnv::Now() {
+  WallTime wall;
+  FILETIME utc;
+  GetSystemTimeAsFileTime(&utc);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = utc.dwLowDateTime;
+  ticks.HighPart = utc.dwHighDateTime;
+  // 100-ns intervals since 1601-01-01; 11644473600 s before 1970-01-01.
+  wall.known = true;
+  wall.unix_seconds =
+      static_cast<int64_t>(ticks.QuadPart / 10000000ull) - 11644473600ll;
+  FILETIME local;
+  if (FileTimeToLocalFileTime(&utc, &local)) {
+    ULARGE_INTEGER local_ticks;
+    local_ticks.LowPart = local.dwLowDateTime;
+    local_ticks.HighPart = local.dwHighDateTime;
+    const int64_t difference = static_cast<int64_t>(local_ticks.QuadPart) -
+                               static_cast<int64_t>(ticks.QuadPart);
+    wall.utc_offset_minutes = static_cast<int32_t>(difference / 600000000ll);
+  }
+  return wall;
+}
+
+std::string WinEnv::HostName() {
+  wchar_t name[256];
+  DWORD size = 256;
+  if (GetComputerNameExW(ComputerNameDnsHostname, name, &size) && size > 0) {
+    return WideToUtf8(std::wstring_view(name, size));
+  }
+  size = 256;
+  if (GetComputerNameW(name, &size)) {
+    return WideToUtf8(std::wstring_view(name, size));
+  }
+  return std::string();
+}
+
+std::string WinEnv::UserName() {
+  wchar_t name[257];
+  DWORD size = 257;
+  if (!GetUserNameW(name, &size) || size == 0) return std::string();
+  // The size counts the terminating NUL.
+  return WideToUtf8(std::wstring_view(name, size - 1));
+}
+
+FsStatus WinEnv::ReplaceFileWith(const std::string& path,
+                                 const std::string& bytes) {
+  return ReplaceFileContent(path, bytes);
+}
 
 uint16_t WinEnv::SystemDefaultLangId() { return GetSystemDefaultLangID(); }
 

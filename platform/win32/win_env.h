@@ -71,6 +71,15 @@ class WinEnv final : public Env {
   std::string InstanceFolder() const override { return std::string(); }
 
   uint32_t TickCount() override;
+  // The system time, and the local offset of the time zone's bias then.
+  WallTime Now() override;
+  // GetComputerNameExW (the DNS host name, else the NetBIOS name) and
+  // GetUserNameW, as UTF-8.
+  std::string HostName() override;
+  std::string UserName() override;
+  // As win_replace_file.h says.
+  FsStatus ReplaceFileWith(const std::string& path,
+                           const std::string& bytes) override;
   uint16_t SystemDefaultLangId() override;
   uint16_t UserDefaultLangId() override;
 
