@@ -267,7 +267,8 @@ bool CliRun::RunFiles() {
   run_ = std::make_unique<KillRun>(env_, settings_, files_, fill_, *view_,
                                    worker_.get());
   run_->SetVerifyAfterWriting(options_.verify);
-  signals_handled_ = console_.StopSignals();
+  // A stop heard since the question stops the run before its first file.
+  signals_handled_ = 0;
   if (!run_->StartKillRun()) return true;
   speed_tick_ = env_.TickCount();
   return DriveKillRun(*run_, *view_, *posted_, kPollMs,
@@ -277,17 +278,17 @@ bool CliRun::RunFiles() {
 bool CliRun::Between() {
   const int heard = console_.StopSignals();
   if (heard > signals_handled_) {
-    if (signals_handled_ == 0 && heard == 1) {
+    if (signals_handled_ == 0) {
       ClearProgress();
       if (!options_.quiet) ErrLine(CliLine(language_, CliText::kStopping));
       run_->StopKillRun();
-    } else if (run_->in_flight()) {
-      ClearProgress();
-      ErrLine(CliLine(language_, CliText::kEndingNow));
-      signals_handled_ = heard;
-      return false;
     }
     signals_handled_ = heard;
+    if (heard >= 2 && run_->in_flight()) {
+      // As the window's second close: the worker is not waited for.
+      ErrLine(CliLine(language_, CliText::kEndingNow));
+      return false;
+    }
   }
   if (progress_ && run_->in_flight()) {
     run_->PollProgress();

@@ -19,7 +19,11 @@ namespace {
 
 class RecordingConsole final : public Console {
  public:
-  bool ErrorIsTerminal() override { return terminal; }
+  // Asked once, as the run starts.
+  bool ErrorIsTerminal() override {
+    if (stop_as_run_starts) ++stops;
+    return terminal;
+  }
   bool CanAsk() override { return terminal; }
   size_t Columns() override { return 80; }
   void Out(std::string_view text) override { out.append(text); }
@@ -37,6 +41,7 @@ class RecordingConsole final : public Console {
   int StopSignals() override { return stops; }
 
   bool terminal = false;
+  bool stop_as_run_starts = false;
   std::deque<std::string> answers;
   int stops = 0;
   int questions = 0;
@@ -101,10 +106,9 @@ TEST_F(CliRunTest, DeletesOrKeepsEachFileAsAsked) {
       ASSERT_TRUE(kept.has_value());
       ASSERT_EQ(kept->size(), kSecret.size());
       EXPECT_EQ(kept->find("secret"), std::string::npos);
-      const std::string head = kSecret.size() <= kFunnyMessageMax
-                                   ? kept->substr(0, 10)
-                                   : kept->substr(0, 10);
-      EXPECT_EQ(head == std::string(kDefaultFunnyMessage).substr(0, 10),
+      // Each pass begins with the message, when on.
+      EXPECT_EQ(kept->substr(0, 10) ==
+                    std::string(kDefaultFunnyMessage).substr(0, 10),
                 c.message_on);
     }
   }
@@ -193,12 +197,24 @@ TEST_F(CliRunTest, AtATerminalTheStartQuestionDecides) {
 TEST_F(CliRunTest, AStopBeforeAnyFileStartsLeavesEveryFileNamed) {
   Write("a", kSecret);
   Write("b", kSecret);
-  console_.stops = 1;  // heard while the paths were walked
   CliOptions options;
   options.delete_files = true;
+  console_.stops = 1;  // heard while the paths were walked
   EXPECT_EQ(Run(options, {"a", "b"}), kCliSomeNotDone);
   EXPECT_EQ(Read("a"), kSecret);
   EXPECT_EQ(Read("b"), kSecret);
+
+  // Heard after the question, as the run starts: no file starts, and each
+  // is named as not started.
+  console_.stops = 0;
+  console_.err.clear();
+  console_.stop_as_run_starts = true;
+  EXPECT_EQ(Run(options, {"a", "b"}), kCliSomeNotDone);
+  EXPECT_EQ(Read("a"), kSecret);
+  EXPECT_EQ(Read("b"), kSecret);
+  EXPECT_NE(console_.err.find(At("a") + ": not started"), std::string::npos)
+      << console_.err;
+  EXPECT_NE(console_.err.find(At("b") + ": not started"), std::string::npos);
 }
 
 class CountingSink final : public FileEndSink {
