@@ -9,10 +9,12 @@
 #   2000 files of 4 KiB in a folder, deleted (-r for the console program)
 #
 # The console program's target is at most 1.05 times the engine. Like
-# against like: both of ours run with -u and one pass; the console program
-# with -y, off a terminal (standard error is a file), so it asks nothing
-# and draws no progress, as in a script; and once more at a pty (`script`)
-# with its progress drawn, to show what drawing costs. Each timed command gets
+# against like: both of ours run with -u and one pass and write no message
+# (the engine's record has none; the console program's default message is
+# timed apart, as its cost); the console program with -y, off a terminal
+# (standard error is a file), so it asks nothing and draws no progress, as
+# in a script; and once more at a pty (`script`) with its progress drawn,
+# to show what drawing costs. Each timed command gets
 # freshly written input, made and synced before its clock starts; the order
 # of the tools rotates from round to round. A measurement, not a test: it
 # exits 0 once the rounds have run.
@@ -77,18 +79,28 @@ at_pty() {
   script -q -e -c "$(printf '%q ' "$@")" /dev/null
 }
 
-big_cli() { make_big; seconds "$cli" -q -y -u -n 1 "$work/in/big"; }
-big_cli_pty() { make_big; seconds at_pty "$cli" -y -u -n 1 "$work/in/big"; }
+big_cli() { make_big; seconds "$cli" -q -y -u -n 1 --no-message "$work/in/big"; }
+big_cli_message() { make_big; seconds "$cli" -q -y -u -n 1 "$work/in/big"; }
+big_cli_pty() {
+  make_big
+  seconds at_pty "$cli" -y -u -n 1 --no-message "$work/in/big"
+}
 big_engine() { make_big; seconds "$engine" -u -n 1 "$work/in/big"; }
 big_shred() { make_big; seconds shred -n1 -u "$work/in/big"; }
-small_cli() { make_small; seconds "$cli" -q -y -u -r -n 1 "$work/in/small"; }
-small_cli_pty() { make_small; seconds at_pty "$cli" -y -u -r -n 1 "$work/in/small"; }
+small_cli() {
+  make_small
+  seconds "$cli" -q -y -u -r -n 1 --no-message "$work/in/small"
+}
+small_cli_pty() {
+  make_small
+  seconds at_pty "$cli" -y -u -r -n 1 --no-message "$work/in/small"
+}
 small_engine() { make_small; seconds "$engine" -u -n 1 "$work/in/small"; }
 small_shred() { make_small; seconds shred -n1 -u "$work"/in/small/f*; }
 
 # name|functions, each timed once per round, their order rotating.
 sets=(
-  "big|big_cli big_engine big_shred big_cli_pty"
+  "big|big_cli big_engine big_shred big_cli_pty big_cli_message"
   "small|small_cli small_engine small_shred small_cli_pty"
 )
 declare -A times
@@ -125,6 +137,7 @@ printf "%-52s %7s %7s %23s %6s\n" "comparison ($rounds rounds; medians in s)" \
   "ours" "other" "ratio min/median/max" "target"
 ratio big_cli big_engine 1.05 "${big_mib} MiB, 1 pass, deleted: command line vs engine"
 ratio big_cli_pty big_engine - "  the same at a terminal, progress drawn"
+ratio big_cli_message big_engine - "  with the default message (50 bytes a pass)"
 ratio big_cli big_shred - "${big_mib} MiB, 1 pass, deleted: command line vs shred -n1 -u"
 ratio small_cli small_engine 1.05 "$small_count x 4 KiB, deleted: command line vs engine"
 ratio small_cli_pty small_engine - "  the same at a terminal, progress drawn"

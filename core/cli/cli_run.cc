@@ -346,7 +346,6 @@ void CliRun::PathLine(const std::string& path, const std::string& text) {
 }
 
 void CliRun::Ended(const FileEnd& end) {
-  ++ended_;
   const FileVerdict verdict =
       VerdictOf(language_, end, options_.delete_files, env_.path_style());
   if (verdict.destroyed) {

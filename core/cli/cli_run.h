@@ -88,7 +88,6 @@ class CliRun {
   uint64_t speed_ = 0;
   int signals_handled_ = 0;
   bool abandoned_ = false;
-  size_t ended_ = 0;
   size_t destroyed_ = 0;
   // The run's pieces, made when the run starts.
   std::unique_ptr<PostedTasks> posted_;

@@ -24,8 +24,9 @@ constexpr std::array<std::string_view, kCount> kEnglish = {
     "invalid number of passes: '%1' (a whole number from 1 to 2147483647)",
     "the message is longer than %1 bytes",
     "missing file operand",
-    "Overwrite each FILE so that its content cannot be recovered, rename it\n"
-    "to a free hexadecimal name and, with -u, delete it.\n"
+    "Overwrite every file given (with -r, every file below the folders given)\n"
+    "so that its content cannot be recovered, rename it to a free hexadecimal\n"
+    "name and, with -u, delete it.\n"
     "\n"
     "  -n, --passes=N      overwrite N times (1 to %1; default 1)\n"
     "  -u, --delete        delete each file after overwriting and renaming it\n"
@@ -89,8 +90,9 @@ constexpr std::array<std::string_view, kCount> kRussian = {
     "неверное число проходов: «%1» (целое число от 1 до 2147483647)",
     "сообщение длиннее %1 байт",
     "не указан файл",
-    "Перезаписывает каждый ФАЙЛ так, что его содержимое нельзя восстановить,\n"
-    "переименовывает его в свободное шестнадцатеричное имя и, с -u, удаляет.\n"
+    "Перезаписывает каждый указанный файл (с -r — и каждый файл в указанных\n"
+    "папках) так, что его содержимое нельзя восстановить, переименовывает его\n"
+    "в свободное шестнадцатеричное имя и, с -u, удаляет.\n"
     "\n"
     "  -n, --passes=N      перезаписать N раз (от 1 до %1; по умолчанию 1)\n"
     "  -u, --delete        удалить каждый файл после перезаписи и "
