@@ -2,9 +2,10 @@
 # The console program on real files, as a script and a user at a terminal
 # run it: a table of runs (passes, delete or keep, read-only files with and
 # without -f, a folder with and without -r, a FIFO and a symlink refused,
-# --dry-run touching nothing, exit statuses), the table of bad usage, and
-# Ctrl+C from a real terminal (a pty made by `script`) in the middle of a
-# large file, once and twice.
+# --dry-run touching nothing, --json parsed back, exit statuses), the table
+# of bad usage, Ctrl+C from a real terminal (a pty made by `script`) in the
+# middle of a large file, a second stop while that file is in flight, and
+# the start question answered at a terminal.
 #
 #   cli_runs.sh PROGRAM WORK_FOLDER
 #
@@ -164,8 +165,8 @@ says "$err" "Использование: quilvarden-kill" || fail "Russian usage
 
 # --- Ctrl+C from a real terminal, in the middle of a large file.
 
-# at_terminal KEYS_AFTER_SECONDS... -- ARGS: runs the program at a pty,
-# typing each Ctrl+C once the file shows progress. Sets $status, $log.
+# at_terminal PRESSES ARGS...: runs the program at a pty and, once the file
+# shows progress, types Ctrl+C PRESSES times. Sets $status, $log.
 at_terminal() {
   local presses=$1 status_file="$work/status"
   shift
@@ -176,7 +177,7 @@ at_terminal() {
       grep -q '%' "$work/log" 2>/dev/null && break
       sleep 0.1
     done
-    for _ in $(seq "$presses"); do printf '\003'; sleep 0.3; done
+    for _ in $(seq "$presses"); do printf '\003'; done
     # Input stays open until the program has ended, or for 15 s.
     for _ in $(seq 150); do [ -e "$status_file" ] && break; sleep 0.1; done
   } | (cd "$work/case" && script -q -e -f -c \
@@ -198,13 +199,27 @@ says "$log" "big: Stopped part way" || fail "Ctrl+C: said '$log'"
 says "$log" "small: not started" || fail "Ctrl+C: small: said '$log'"
 [ $(($(date +%s) - start)) -lt 14 ] || fail "Ctrl+C: the run went on"
 
+# A second stop while the file is still in flight ends the program at once.
+# A terminal flushes its input at Ctrl+C, so two presses cannot reach it
+# together: the second comes as SIGTERM, right behind a SIGINT, as `kill`
+# would send it.
 fresh
 dd if=/dev/urandom of="$work/case/big" bs=1M count=64 status=none
 start=$(date +%s)
-at_terminal 2 -y -u -n 1000 big
-[ "$status" = 1 ] || fail "Ctrl+C twice: exit status $status, expected 1"
-has big || fail "Ctrl+C twice: the file in flight lost its name"
-[ $(($(date +%s) - start)) -lt 14 ] || fail "Ctrl+C twice: did not end at once"
+(cd "$work/case" && exec "$prog" -y -u -n 1000 big >"$work/out" 2>"$work/err") &
+pid=$!
+sleep 0.5
+kill -INT "$pid"; kill -TERM "$pid"
+wait "$pid"
+status=$?
+err=$(cat "$work/err")
+[ "$status" = 1 ] || fail "two stops: exit status $status, expected 1; $err"
+has big || fail "two stops: the file in flight lost its name"
+says "$err" "Ending at once: the file in flight is left as it is." ||
+  fail "two stops: said '$err'"
+says "$err" "big: left as it was when the program ended at once" ||
+  fail "two stops: the file's line: '$err'"
+[ $(($(date +%s) - start)) -lt 14 ] || fail "two stops: did not end at once"
 
 # The start question at a terminal: answered no, nothing is touched.
 fresh; printf '%s' "$secret" >"$work/case/f"
