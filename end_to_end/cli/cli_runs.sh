@@ -19,6 +19,9 @@ mkdir -p "$work"
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset LANGUAGE LC_MESSAGES
+# The window's settings would be stored here: the console program never
+# reads or writes them, so the folder must not appear.
+export XDG_CONFIG_HOME=$work/config
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -231,6 +234,8 @@ log=$(tr -d '\r' <"$work/log")
 [ "$(cat "$work/status")" = 1 ] || fail "question: exit $(cat "$work/status")"
 content_is f "$secret" || fail "question answered no: the file was touched"
 says "$log" "kill them all?" || fail "question: not asked: '$log'"
+
+[ -e "$work/config" ] && fail "the window's settings folder was made"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
