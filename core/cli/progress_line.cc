@@ -55,12 +55,12 @@ std::string ShortBytes(Language language, uint64_t bytes) {
 }
 
 std::string Bar(uint64_t done, uint64_t total, size_t width) {
-  const long double part =
+  const long double fraction =
       total == 0 ? 0.0L
                  : std::min(1.0L, static_cast<long double>(done) /
                                       static_cast<long double>(total));
-  const size_t filled = static_cast<size_t>(part * width);
-  const int percent = static_cast<int>(part * 100.0L);
+  const size_t filled = static_cast<size_t>(fraction * width);
+  const int percent = static_cast<int>(fraction * 100.0L);
   char tail[8];
   std::snprintf(tail, sizeof tail, "%4d%%", percent);
   return "[" + std::string(filled, '#') + std::string(width - filled, ' ') +
