@@ -14,20 +14,16 @@
 // not, 2 for a usage error.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/engine/fill_pool.h"
+#include "core/engine/headless_run.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/kill_worker.h"
-#include "core/engine/run_view.h"
 #include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/settings/settings_record.h"
@@ -35,35 +31,6 @@
 
 namespace quilvarden {
 namespace {
-
-// Answers Yes to the start, keeps the boxes as the command line set them,
-// and remembers whether timer 1 is armed.
-class HeadlessRunView : public RunView {
- public:
-  explicit HeadlessRunView(bool delete_files) : delete_files_(delete_files) {}
-
-  bool ConfirmStart() override { return true; }
-  bool AskAllowReadOnly() override { return false; }
-  bool AskExit() override { return false; }
-  bool ProcessReadOnlyChecked() override { return false; }
-  void CheckProcessReadOnly() override {}
-  bool DeleteFilesChecked() override { return delete_files_; }
-  void ShowActivity(Activity) override {}
-  void ShowRunning(bool) override {}
-  void ShowListTotals() override {}
-  void SetFileProgress(uint64_t, uint64_t) override {}
-  void SetTotalProgress(uint64_t, uint64_t) override {}
-  void ArmRunTick(int) override { armed_ = true; }
-  void CancelRunTick() override { armed_ = false; }
-  void SetProgressPolling(bool) override {}
-  void CloseMainWindow() override {}
-
-  bool armed() const { return armed_; }
-
- private:
-  bool delete_files_;
-  bool armed_ = false;
-};
 
 int Main(int argc, char** argv) {
   int passes = 1;
@@ -98,22 +65,14 @@ int Main(int argc, char** argv) {
   AcceptDrop(env, files, paths, settings.language);
   const size_t listed = files.size();
 
-  HeadlessRunView view(delete_files);
+  HeadlessRunView view(/*process_read_only=*/false, delete_files);
   PostedTasks queue;
   ThreadKillWorker worker(env, fill, queue);
   KillRun run(env, settings, files, fill, view, &worker);
   run.SetVerifyAfterWriting(verify);
   const auto start = std::chrono::steady_clock::now();
   if (!run.StartKillRun()) return listed == 0 ? 1 : 2;
-  for (;;) {
-    if (view.armed()) {
-      run.KillTimerTick();
-    } else if (run.in_flight()) {
-      queue.RunOne();
-    } else {
-      break;
-    }
-  }
+  DriveKillRun(run, view, queue);
   if (print_time) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now() - start)

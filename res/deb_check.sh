@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the build in $1 into a scratch folder and
 # checks it: lintian reports no error, and the package holds the program, its
-# menu entry, icon, metainfo, manual page and manual.
+# menu entry, icon, metainfo, manual page and manual, and the console
+# program with its manual page.
 set -euo pipefail
 build=${1:?usage: deb_check.sh BUILD_DIR}
 out=$(mktemp -d)
@@ -22,10 +23,12 @@ TMPDIR=$out lintian --fail-on error "$deb" >/dev/null 2>&1 || {
 }
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 fail=0
-for f in usr/bin/quilvarden usr/share/applications/quilvarden.desktop \
+for f in usr/bin/quilvarden usr/bin/quilvarden-kill \
+         usr/share/applications/quilvarden.desktop \
          usr/share/icons/hicolor/scalable/apps/quilvarden.svg \
          usr/share/metainfo/com.tessmark.quilvarden.metainfo.xml \
          usr/share/man/man1/quilvarden.1.gz \
+         usr/share/man/man1/quilvarden-kill.1.gz \
          usr/share/doc/quilvarden/manual.md \
          usr/share/doc/quilvarden/ru/manual.md \
          usr/share/doc/quilvarden/copyright; do

@@ -14,6 +14,7 @@ fail=0
 problem() { echo "install_check: $*" >&2; fail=1; }
 
 [[ -x $dest/usr/bin/quilvarden ]] || problem "usr/bin/quilvarden missing"
+[[ -x $dest/usr/bin/quilvarden-kill ]] || problem "usr/bin/quilvarden-kill missing"
 for f in applications/quilvarden.desktop \
          metainfo/com.tessmark.quilvarden.metainfo.xml \
          icons/hicolor/scalable/apps/quilvarden.svg; do

@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in a build folder makes
-# quilvarden_<version>_<arch>.deb with the program, its menu entry, icon,
-# metainfo and the manual in both languages.
+# quilvarden_<version>_<arch>.deb with the window program and the console
+# program, their manual pages, the menu entry, icon, metainfo and the manual
+# in both languages.
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../doc/manual.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -22,6 +23,8 @@ function(qv_install_gzipped source name destination)
 endfunction()
 qv_install_gzipped(${CMAKE_CURRENT_LIST_DIR}/quilvarden.1 quilvarden.1.gz
                    ${CMAKE_INSTALL_MANDIR}/man1)
+qv_install_gzipped(${CMAKE_CURRENT_LIST_DIR}/quilvarden-kill.1
+                   quilvarden-kill.1.gz ${CMAKE_INSTALL_MANDIR}/man1)
 qv_install_gzipped(${CMAKE_CURRENT_LIST_DIR}/debian/changelog changelog.gz
                    ${CMAKE_INSTALL_DOCDIR})
 
@@ -38,7 +41,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
  that shows its path, its size and its state. Pressing \"K I L L\"
  overwrites the whole content of each file the chosen number of times,
  renames it to an eight-digit hexadecimal name and, if asked, deletes it.
- Symbolic links are never followed and special files are never opened.")
+ Symbolic links are never followed and special files are never opened.
+ The same engine runs from the command line as quilvarden-kill, for
+ scripts and remote sessions.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

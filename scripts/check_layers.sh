@@ -4,6 +4,9 @@
 #   - core/ includes only core/ ("core/...") and the C++ standard library;
 #   - platform/ never includes ui/;
 #   - code in ui/ that ships never includes test_support/;
+#   - the programs in app/ (the window programs and the console program)
+#     include only core/, platform/, ui/ and system headers: never
+#     test_support/, so that no test double ships in a program;
 #   - each library and test program links, itself or through what it
 #     links, the library of every folder its files include. The libraries
 #     and what they link come from the CMake files' qv_library(NAME FOLDER
@@ -117,6 +120,11 @@ for file in "${files[@]}"; do
         if ! is_test "$file" && [[ $include == '"test_support/'* ]]; then
           bad "$file" "$include" "ui/ code that ships never includes test_support/"
         fi ;;
+      app/*)
+        case $include in
+          '"core/'* | '"platform/'* | '"ui/'* | '<'*) ;;
+          *) bad "$file" "$include" "app/ includes only core/, platform/ and ui/" ;;
+        esac ;;
     esac
   done < <(includes "$file")
   folder=${file%/*}

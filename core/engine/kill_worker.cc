@@ -1,5 +1,6 @@
 #include "core/engine/kill_worker.h"
 
+#include <chrono>
 #include <utility>
 
 namespace quilvarden {
@@ -19,6 +20,21 @@ void PostedTasks::RunOne() {
     tasks_.pop_front();
   }
   task();
+}
+
+bool PostedTasks::RunOneWithin(uint32_t ms) {
+  std::function<void()> task;
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (!ready_.wait_for(lock, std::chrono::milliseconds(ms),
+                         [this] { return !tasks_.empty(); })) {
+      return false;
+    }
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+  }
+  task();
+  return true;
 }
 
 void JobControl::Told(uint64_t done, uint64_t size) {

@@ -45,6 +45,9 @@ class PostedTasks : public UiPost {
   void Post(std::function<void()> task) override;
   // Waits for the next posted task and runs it on the calling thread.
   void RunOne();
+  // As RunOne, but waits at most `ms` milliseconds; false when no task came
+  // in that time (nothing ran).
+  bool RunOneWithin(uint32_t ms);
 
  private:
   std::mutex mu_;

@@ -11,13 +11,17 @@
 #      at all, neither the program's settings of step 1 nor those in the
 #      user's key, while another key of the same maker stays.
 #   installer_roundtrip.sh SETUP.exe PACKAGED.exe WINDOW_DRIVER.exe PREFIX
+#                          [PACKAGED_CONSOLE.exe]
+# With PACKAGED_CONSOLE.exe, the console program is installed beside the
+# window program, byte for byte, and answers --version there.
 # PREFIX is removed and made anew; it and PREFIX.work stay after a failure.
 set -uo pipefail
-if [ $# -ne 4 ]; then
-  echo "usage: $0 SETUP.exe PACKAGED.exe WINDOW_DRIVER.exe PREFIX" >&2
+if [ $# -ne 4 ] && [ $# -ne 5 ]; then
+  echo "usage: $0 SETUP.exe PACKAGED.exe WINDOW_DRIVER.exe PREFIX" \
+    "[PACKAGED_CONSOLE.exe]" >&2
   exit 2
 fi
-setup=$1 packaged=$2 driver=$3 prefix=$4
+setup=$1 packaged=$2 driver=$3 prefix=$4 packaged_console=${5:-}
 work=$prefix.work
 case "$prefix" in
   "" | "$HOME/.wine" | /) echo "$0: refusing the prefix '$prefix'" >&2; exit 2 ;;
@@ -132,6 +136,13 @@ check_installed() {
   done
   cmp -s "$1/quilvarden.exe" "$packaged" ||
     fail "the installed quilvarden.exe is not the packaged program"
+  if [ -n "$packaged_console" ]; then
+    cmp -s "$1/quilvarden-kill.exe" "$packaged_console" ||
+      fail "the installed quilvarden-kill.exe is not the packaged console program"
+    wine "$1/quilvarden-kill.exe" --version </dev/null 2>/dev/null |
+      grep -q "^quilvarden-kill (Quilvarden) " ||
+      fail "the installed quilvarden-kill.exe does not answer --version"
+  fi
 }
 
 quiet wine wineboot --init || fail "wineboot --init exited with $?"

@@ -1,14 +1,16 @@
-; The Windows installer: quilvarden.exe for the current user (no
+; The Windows installer: quilvarden.exe and the console program
+; quilvarden-kill.exe for the current user (no
 ; administrator needed) or for all users, a Start-menu entry, a "Send to"
 ; shortcut of the installing user, and an uninstaller that removes all of it.
 ; Built by makensis with:
-;   -INPUTCHARSET UTF8 -DQV_EXE=<quilvarden.exe> -DQV_OUTFILE=<setup.exe>
+;   -INPUTCHARSET UTF8 -DQV_EXE=<quilvarden.exe>
+;   -DQV_CLI_EXE=<quilvarden-kill.exe> -DQV_OUTFILE=<setup.exe>
 ;   -DQV_PRODUCT=<product.nsh: name, version, copyright> -DQV_ICON=<.ico>
 ; On the command line /CurrentUser or /AllUsers choose the mode and /S is
 ; silent; the uninstaller takes /RemoveSettings to remove the stored
 ; settings as well.
 ;
-; What the uninstaller removes is what the install made: the two files, the
+; What the uninstaller removes is what the install made: the three files, the
 ; installation folder and each folder above it that the install created
 ; (when they are empty), the two shortcuts and the uninstall entry. The
 ; program's settings (the values Options and ExtraOptions under
@@ -104,6 +106,7 @@ Section "Install"
   Call RecordWhatTheInstallMakes
   SetOutPath "$INSTDIR"
   File "/oname=quilvarden.exe" "${QV_EXE}"
+  File "/oname=quilvarden-kill.exe" "${QV_CLI_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${QV_NAME}.lnk" "$INSTDIR\quilvarden.exe"
   ; "Send to" belongs to the installing user, whatever the mode.
@@ -128,6 +131,7 @@ Section "-un.Program"
   ; A program that still runs is removed at the next restart, and its
   ; folder after it.
   Delete /REBOOTOK "$INSTDIR\quilvarden.exe"
+  Delete /REBOOTOK "$INSTDIR\quilvarden-kill.exe"
   Delete "$INSTDIR\uninstall.exe"
   ${If} ${RebootFlag}
     RMDir /REBOOTOK "$INSTDIR"
