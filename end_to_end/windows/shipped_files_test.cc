@@ -25,6 +25,7 @@
 namespace {
 
 std::wstring program_path;
+std::wstring console_program_path;
 std::wstring icon_path;
 std::wstring installer_path;
 
@@ -150,6 +151,16 @@ TEST(ShippedFilesTest, TheProgramNamesItselfItsVersionAndItsMaker) {
   EXPECT_EQ(Text(resource, L"InternalName"), L"quilvarden");
 }
 
+TEST(ShippedFilesTest, TheConsoleProgramNamesItselfItsVersionAndItsMaker) {
+  const VersionResource resource = Read(console_program_path);
+  ExpectTheProduct(resource);
+  EXPECT_EQ(resource.code_page, 1200);
+  EXPECT_EQ(resource.fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+  EXPECT_EQ(Text(resource, L"FileDescription"), FromUtf8(QV_CLI_DESCRIPTION));
+  EXPECT_EQ(Text(resource, L"OriginalFilename"), L"quilvarden-kill.exe");
+  EXPECT_EQ(Text(resource, L"InternalName"), L"quilvarden-kill");
+}
+
 TEST(ShippedFilesTest, TheInstallerNamesTheSameProduct) {
   if (installer_path.empty()) GTEST_SKIP() << "no installer was built";
   const VersionResource resource = Read(installer_path);
@@ -255,10 +266,10 @@ std::vector<IconImage> ExecutableIconImages(const std::wstring& path) {
   return images;
 }
 
-TEST(ShippedFilesTest, TheProgramAndTheInstallerShowTheProgramsIcon) {
+TEST(ShippedFilesTest, BothProgramsAndTheInstallerShowTheProgramsIcon) {
   const std::vector<IconImage> icon = IconFileImages(icon_path);
   ASSERT_FALSE(icon.empty()) << "cannot read " << icon_path;
-  std::vector<std::wstring> files = {program_path};
+  std::vector<std::wstring> files = {program_path, console_program_path};
   if (!installer_path.empty()) files.push_back(installer_path);
   for (const std::wstring& file : files) {
     SCOPED_TRACE(testing::Message() << file);
@@ -339,14 +350,15 @@ TEST(ShippedFilesTest, TheInstallersWindowNamesTheProgram) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 4) {
+  if (argc != 5) {
     std::fprintf(stderr,
-                 "usage: wine_shipped_files_test PROGRAM.exe ICON.ico "
-                 "INSTALLER.exe\n");
+                 "usage: wine_shipped_files_test PROGRAM.exe CONSOLE.exe "
+                 "ICON.ico INSTALLER.exe\n");
     return 2;
   }
   program_path = WindowsPath(argv[1]);
-  icon_path = WindowsPath(argv[2]);
-  if (argv[3][0] != '\0') installer_path = WindowsPath(argv[3]);
+  console_program_path = WindowsPath(argv[2]);
+  icon_path = WindowsPath(argv[3]);
+  if (argv[4][0] != '\0') installer_path = WindowsPath(argv[4]);
   return RUN_ALL_TESTS();
 }
