@@ -57,6 +57,9 @@ class CliRun::EndingWorker final : public KillWorker {
       end.row = row;
       end.outcome = outcome;
       end.started = true;
+      end.timed = owner_.flight_timed_;
+      end.duration_ms = owner_.env_.TickCount() - owner_.flight_tick_;
+      owner_.flight_timed_ = false;
       done(std::move(outcome));
       owner_.Ended(end);
     };
@@ -264,6 +267,10 @@ bool CliRun::RunFiles() {
   worker_ = std::make_unique<EndingWorker>(*thread_worker_, *this);
   view_ =
       std::make_unique<HeadlessRunView>(options_.force, options_.delete_files);
+  view_->OnFileStarted([this](size_t) {
+    flight_tick_ = env_.TickCount();
+    flight_timed_ = true;
+  });
   run_ = std::make_unique<KillRun>(env_, settings_, files_, fill_, *view_,
                                    worker_.get());
   run_->SetVerifyAfterWriting(options_.verify);

@@ -95,6 +95,9 @@ class CliRun {
   std::unique_ptr<EndingWorker> worker_;
   std::unique_ptr<HeadlessRunView> view_;
   std::unique_ptr<KillRun> run_;
+  // When the file in flight became so, by the Env's clock.
+  uint32_t flight_tick_ = 0;
+  bool flight_timed_ = false;
   std::string in_flight_path_;  // the file the worker was last handed
   FileRow in_flight_row_;
 };

@@ -19,6 +19,10 @@ struct FileEnd {
   // its status is the row's last one and nothing else is set.
   KillJobOutcome outcome;
   bool started = false;
+  // How long the file's step took, from when it became the file in flight
+  // to its outcome; `timed` false when that is not known.
+  bool timed = false;
+  uint32_t duration_ms = 0;
   // The program ended at once while this file was in flight: what the
   // worker did to it is not known.
   bool abandoned = false;

@@ -7,33 +7,24 @@
 #include <string_view>
 #include <utility>
 
+#include "core/report/run_recorder.h"
 #include "core/report/run_report.h"
 #include "core/settings/settings_record.h"
 
 namespace quilvarden {
 namespace {
 
-ReportEntry EntryOf(const FileEnd& end, bool verify) {
-  ReportEntry entry;
-  const KillJobOutcome& outcome = end.outcome;
-  entry.path = end.row.path;
-  entry.size = end.row.size;
-  entry.status = outcome.status;
-  entry.storage = end.row.origin.storage;
-  entry.link_count = end.row.origin.link_count;
+// The report's entry of `end`, as the window's report makes it.
+ReportEntry EntryOfEnd(const FileEnd& end, bool verify) {
   if (!end.started || end.abandoned) {
     // Nothing of it is known beyond its listing.
-    entry.status = end.abandoned ? RowStatus::kProcessing : RowStatus::kQueued;
+    ReportEntry entry = UnreachedEntry(end.row);
+    if (end.abandoned) entry.status = RowStatus::kProcessing;
     return entry;
   }
-  entry.filled = outcome.filled;
-  entry.deleted = outcome.deleted;
-  if (outcome.renamed && !outcome.deleted) entry.new_path = outcome.new_path;
-  if (outcome.status == RowStatus::kVerifyFailed) {
-    entry.read_back = ReadBack::kDiffered;
-  } else if (verify && outcome.filled) {
-    entry.read_back = ReadBack::kMatched;
-  }
+  ReportEntry entry = EntryOf(end.row, end.outcome, verify);
+  entry.timed = end.timed;
+  entry.duration_ms = end.duration_ms;
   return entry;
 }
 
@@ -43,7 +34,7 @@ class JsonLines final : public FileEndSink {
   JsonLines(Console& console, bool verify)
       : console_(console), verify_(verify) {}
   void FileEnded(const FileEnd& end) override {
-    console_.Out(EntryJson(EntryOf(end, verify_)) + "\n");
+    console_.Out(EntryJson(EntryOfEnd(end, verify_)) + "\n");
   }
 
  private:
@@ -77,7 +68,7 @@ class ReportFile final : public FileEndSink {
     settings.process_read_only = options.force;
   }
   void FileEnded(const FileEnd& end) override {
-    report_.entries.push_back(EntryOf(end, verify_));
+    report_.entries.push_back(EntryOfEnd(end, verify_));
   }
   bool RunEnded() override {
     report_.heading.ended = env_.Now();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "core/engine/kill_run.h"
 #include "core/engine/kill_worker.h"
@@ -44,6 +45,15 @@ class HeadlessRunView : public RunView {
   void CancelRunTick() override { armed_ = false; }
   void SetProgressPolling(bool) override {}
   void CloseMainWindow() override {}
+  void FileStarted(size_t index) override {
+    if (on_file_started_) on_file_started_(index);
+  }
+
+  // `hook` is called with the row of each file as it becomes the file in
+  // flight.
+  void OnFileStarted(std::function<void(size_t)> hook) {
+    on_file_started_ = std::move(hook);
+  }
 
   bool armed() const { return armed_; }
   Activity activity() const { return activity_; }
@@ -61,6 +71,7 @@ class HeadlessRunView : public RunView {
   uint64_t file_total_ = 0;
   uint64_t run_done_ = 0;
   uint64_t run_total_ = 0;
+  std::function<void(size_t)> on_file_started_;
 };
 
 // Steps `run`, started with `view` as its view and a worker that posts to
