@@ -1,5 +1,6 @@
 #include "core/engine/fill_pool.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/crc32.h"
@@ -68,8 +69,9 @@ void FillPool::BuildFillPool() {
   }
 }
 
-void FillPool::RefreshPassBuffer() {
-  std::memcpy(pass_.get(), pool_.get(), kBlockBytes);
+void FillPool::RefreshPassBuffer(size_t bytes) {
+  const size_t pairs = (std::min(bytes, kBlockBytes) + 7) / 8;
+  std::memcpy(pass_.get(), pool_.get(), pairs * 8);
   rand_state_ += kRefreshOffset;
   rand_state_ ^= env_.TickCount();
   const uint32_t m = DrawMask(225, 255, 214, 255);
@@ -83,7 +85,7 @@ void FillPool::RefreshPassBuffer() {
   rand_state_ += kRefreshFinalOffset;
 
   uint8_t* p = pass_.get();
-  for (size_t word = 0; word < kBlockWords; word += 2, p += 8) {
+  for (size_t pair = 0; pair < pairs; ++pair, p += 8) {
     StoreLe32(p, LoadLe32(p) ^ rand_state_);
     StoreLe32(p + 4, LoadLe32(p + 4) ^ odd_word_mask_);
   }

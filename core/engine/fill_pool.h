@@ -40,10 +40,14 @@ class FillPool {
   // block: 65 runs of CRC-32 table entries, each XORed with its own mask.
   void BuildFillPool();
 
-  // Rewrites the whole pass block: a copy of the master block whose even
-  // words are XORed with a fresh state and whose odd words with the
-  // accumulated odd-word mask. Two tick-count readings feed the state.
-  void RefreshPassBuffer();
+  // Rewrites the pass block: a copy of the master block whose even words
+  // are XORed with a fresh state and whose odd words with the accumulated
+  // odd-word mask. Two tick-count readings feed the state. Only the first
+  // `bytes` bytes (at most kBlockBytes, rounded up to a whole pair of words)
+  // are rebuilt; the rest keeps what it held, so a caller reads no further
+  // than it asked. The generator moves on exactly as for a whole block, and
+  // the bytes rebuilt are those a whole rebuild would give.
+  void RefreshPassBuffer(size_t bytes = kBlockBytes);
 
   // The 65536 bytes written over files; valid for the object's life, and
   // changed only by RefreshPassBuffer.

@@ -107,6 +107,39 @@ TEST(FillPoolTest, RefreshesInTheSameMillisecondDiffer) {
   EXPECT_FALSE(std::equal(first.begin(), first.end(), fill.pass_buffer()));
 }
 
+TEST(FillPoolTest, PartialRefreshGivesTheSameBytesAndMovesTheGeneratorOn) {
+  // Each count is refreshed twice in part, then once whole: every byte asked
+  // for is what a whole refresh gives, and the generator ends where whole
+  // refreshes leave it.
+  for (size_t bytes : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9},
+                       size_t{64}, size_t{4097}, FillPool::kBlockBytes - 1,
+                       FillPool::kBlockBytes, FillPool::kBlockBytes + 1}) {
+    SCOPED_TRACE(bytes);
+    FakeEnv whole_env;
+    FakeEnv part_env;
+    whole_env.SetTickCount(0x0BADF00D);
+    part_env.SetTickCount(0x0BADF00D);
+    FillPool whole(whole_env);
+    FillPool part(part_env);
+    for (FillPool* fill : {&whole, &part}) {
+      fill->SetOddWordMaskFromTickCount();
+      fill->BuildFillPool();
+    }
+    const size_t asked = std::min(bytes, FillPool::kBlockBytes);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+      whole.RefreshPassBuffer();
+      part.RefreshPassBuffer(bytes);
+      ASSERT_EQ(std::memcmp(whole.pass_buffer(), part.pass_buffer(), asked), 0)
+          << "refresh " << refresh;
+    }
+    whole.RefreshPassBuffer();
+    part.RefreshPassBuffer();
+    EXPECT_EQ(std::memcmp(whole.pass_buffer(), part.pass_buffer(),
+                          FillPool::kBlockBytes),
+              0);
+  }
+}
+
 TEST(FillPoolTest, RandBelowStaysBelowItsBoundAndReachesItsTop) {
   FakeEnv env;
   env.SetTickCount(1);

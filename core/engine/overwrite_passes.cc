@@ -56,6 +56,14 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
   return FsStatus::kOk;
 }
 
+// How much of the pass block a pass over `size` bytes reads: the block
+// follows the message, and a file shorter than one block after it needs only
+// its own length.
+size_t PassBlockBytes(uint64_t size, size_t message_size) {
+  const uint64_t after = size - std::min<uint64_t>(message_size, size);
+  return static_cast<size_t>(std::min<uint64_t>(after, kBlock));
+}
+
 // Whether `got`, the `count` bytes at `offset` of the file, are what a pass
 // of `block` after `message_size` bytes of `message` wrote there.
 bool MatchesPass(const uint8_t* got, uint64_t offset, size_t count,
@@ -123,7 +131,7 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
   for (int pass = 0; pass < pass_count; ++pass) {
     bool stopped = pass > 0 && keep_going && !keep_going();
     if (!stopped) {
-      fill.RefreshPassBuffer();
+      fill.RefreshPassBuffer(PassBlockBytes(result.size, message.size()));
       if (progress) progress(0, result.size);
       result.status = WritePass(*file, fill.pass_buffer(), message, result.size,
                                 progress, keep_going, &stopped);

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -117,9 +120,19 @@ class PosixOverwriteFile final : public OverwriteFile {
     return WriteFully(fd_, offset, data, count);
   }
 
+  // A long run of copies goes to the device directly (O_DIRECT) wherever its
+  // pages are whole: the page cache is neither filled nor made to allocate,
+  // and the write keeps the device's queue full. The partial pages at its
+  // two ends, and every run on a file system that takes no direct write, go
+  // through the page cache, whose device write starts at once (WriteBehind).
+  // The bytes are the same either way, and a pass's Sync still ends it.
   FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
                          size_t block_size, size_t copies) override {
     if (fd_ < 0) return FsStatus::kIoError;
+    bool written = false;
+    const FsStatus direct =
+        WriteCopiesDirect(offset, block, block_size, copies, &written);
+    if (written || direct != FsStatus::kOk) return direct;
     const FsStatus status =
         WriteCopiesFully(fd_, offset, block, block_size, copies);
     if (status != FsStatus::kOk) return status;
@@ -235,6 +248,76 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  // Writes the run of `copies` copies of `block` at `offset` with its whole
+  // pages written directly, and sets `*written` once it has done so.
+  // Leaves `*written` false, having written nothing or only bytes that the
+  // caller writes again in the same way, when the run is too short to gain
+  // from it, the block is not a whole number of pages, or the file system
+  // refuses direct writes (then never tried again on this file).
+  FsStatus WriteCopiesDirect(uint64_t offset, const uint8_t* block,
+                             size_t block_size, size_t copies, bool* written) {
+    *written = false;
+    if (!direct_allowed_ || block_size % kPage != 0) return FsStatus::kOk;
+    if (copies > UINT64_MAX / block_size) return FsStatus::kOk;
+    const uint64_t end = offset + static_cast<uint64_t>(block_size) * copies;
+    if (end < offset) return FsStatus::kOk;
+    const uint64_t first = (offset + kPage - 1) / kPage * kPage;
+    const uint64_t last = end / kPage * kPage;
+    if (last <= first || last - first < kDirectAtLeast) return FsStatus::kOk;
+    if (!direct_block_) {
+      void* memory = nullptr;
+      if (posix_memalign(&memory, kPage, block_size) != 0) {
+        direct_allowed_ = false;
+        return FsStatus::kOk;
+      }
+      direct_block_.reset(static_cast<uint8_t*>(memory));
+      direct_block_size_ = block_size;
+    }
+    if (direct_block_size_ != block_size) return FsStatus::kOk;
+    // From `first` on, the run is the block turned by `first - offset`
+    // bytes, repeated; that turned block sits at an aligned address.
+    const size_t turn = static_cast<size_t>(first - offset);
+    std::memcpy(direct_block_.get(), block + turn, block_size - turn);
+    std::memcpy(direct_block_.get() + (block_size - turn), block, turn);
+
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) {
+      direct_allowed_ = false;
+      return FsStatus::kOk;
+    }
+    const uint64_t middle = last - first;
+    const size_t whole = static_cast<size_t>(middle / block_size);
+    const size_t rest = static_cast<size_t>(middle % block_size);
+    int error_code = 0;
+    FsStatus status =
+        WriteCopiesFully(fd_, first, direct_block_.get(), block_size, whole,
+                         ::pwritev, &error_code);
+    if (status == FsStatus::kOk && rest > 0) {
+      status =
+          WriteCopiesFully(fd_, first + whole * block_size, direct_block_.get(),
+                           rest, 1, ::pwritev, &error_code);
+    }
+    if (fcntl(fd_, F_SETFL, flags) != 0) return LastSysError().status;
+    if (status != FsStatus::kOk) {
+      // EINVAL: this file system (or its device's sector size) takes no
+      // direct write here; the caller writes the whole run through the
+      // page cache.
+      if (error_code == EINVAL) {
+        direct_allowed_ = false;
+        return FsStatus::kOk;
+      }
+      return status;
+    }
+    // The partial pages at the two ends, through the page cache.
+    status = WriteFully(fd_, offset, block, turn);
+    if (status != FsStatus::kOk) return status;
+    const size_t tail = static_cast<size_t>(end - last);
+    status = WriteFully(fd_, last, block + (block_size - tail), tail);
+    if (status != FsStatus::kOk) return status;
+    *written = true;
+    return FsStatus::kOk;
+  }
+
   FsStatus WriteBehindFailed() {
     const SysError error = LastSysError();
     if (error.code == EINVAL || error.code == ESPIPE || error.code == ENOSYS ||
@@ -273,7 +356,18 @@ class PosixOverwriteFile final : public OverwriteFile {
   FileId id_;
   uint64_t size_;
   HoldCheck hold_check_;
+  // Pages of direct writes: offsets, lengths and buffers are multiples of
+  // it. Runs shorter than kDirectAtLeast go through the page cache.
+  static constexpr uint64_t kPage = 4096;
+  static constexpr uint64_t kDirectAtLeast = 1 << 20;
+
   bool write_behind_ = true;
+  bool direct_allowed_ = true;
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const { free(p); }
+  };
+  std::unique_ptr<uint8_t, FreeDeleter> direct_block_;  // aligned, turned
+  size_t direct_block_size_ = 0;
   uint64_t behind_offset_ = 0;
   uint64_t behind_length_ = 0;
   bool removed_ = false;

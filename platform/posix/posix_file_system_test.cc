@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/posix_env.h"
 #include "platform/posix/posix_paths.h"
@@ -200,6 +202,103 @@ TEST_F(PosixFileSystem, ManyCopiesReachTheFileExactly) {
   std::string expected = "M";
   for (size_t i = 0; i < copies; ++i) expected += block;
   EXPECT_EQ(ReadTextFile(path), expected);
+}
+
+// Runs of whole 64 KiB blocks long enough to be written directly, at starts
+// on and off page bounds, written as a pass writes them (one run after
+// another, each starting where the last ended) and then again with another
+// block: the file holds exactly the last bytes written, and what lies
+// before and after the runs is untouched.
+TEST_F(PosixFileSystem, LongRunsReachTheFileExactlyAtAnyStart) {
+  constexpr size_t kBlock = 65536;
+  struct Case {
+    uint64_t start;
+    size_t copies_per_run;
+    int runs;
+  };
+  const Case cases[] = {
+      {0, 32, 1}, {1, 17, 2}, {4095, 20, 1}, {4096, 16, 2}, {61, 40, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << ", "
+                                    << c.copies_per_run << " x " << c.runs);
+    const uint64_t length = uint64_t{kBlock} * c.copies_per_run * c.runs;
+    const std::string path = temp_.Sub("run" + std::to_string(c.start));
+    const std::string before(c.start, 'b');
+    const std::string after(5000, 'a');
+    ASSERT_TRUE(WriteTextFile(path, before + std::string(length, 'x') + after));
+    std::string blocks[2] = {std::string(kBlock, '\0'),
+                             std::string(kBlock, '\0')};
+    uint32_t state = 12345;
+    for (std::string& block : blocks) {
+      for (char& ch : block) {
+        state = state * 1103515245u + 12345u;
+        ch = static_cast<char>(state >> 24);
+      }
+    }
+    std::unique_ptr<OverwriteFile> file;
+    ASSERT_EQ(Open(path, &file), FsStatus::kOk);
+    for (const std::string& block : blocks) {
+      for (int r = 0; r < c.runs; ++r) {
+        ASSERT_EQ(file->WriteCopiesAt(
+                      c.start + uint64_t{kBlock} * c.copies_per_run * r,
+                      reinterpret_cast<const uint8_t*>(block.data()), kBlock,
+                      c.copies_per_run),
+                  FsStatus::kOk);
+      }
+      ASSERT_EQ(file->Sync(), FsStatus::kOk);
+    }
+    ASSERT_EQ(file->Close(), FsStatus::kOk);
+    std::string expected = before;
+    for (size_t i = 0; i < c.copies_per_run * c.runs; ++i) {
+      expected += blocks[1];
+    }
+    expected += after;
+    const std::optional<std::string> got = ReadTextFile(path);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(*got == expected) << "the file differs from what was written";
+  }
+}
+
+// Where the file system takes direct writes, a long run leaves its whole
+// pages out of the page cache: a pass over a large file neither fills the
+// cache nor waits for it.
+TEST_F(PosixFileSystem, LongRunBypassesThePageCache) {
+  const std::string path = temp_.Sub("direct");
+  constexpr size_t kBlock = 65536;
+  constexpr size_t kCopies = 64;  // 4 MiB
+  ASSERT_TRUE(WriteTextFile(path, std::string(kBlock * kCopies + 1, 'x')));
+  const int probe = open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+  if (probe < 0) GTEST_SKIP() << "this file system takes no direct I/O";
+  close(probe);
+  const int dropper = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(dropper, 0);
+  ASSERT_EQ(fdatasync(dropper), 0);
+  ASSERT_EQ(posix_fadvise(dropper, 0, 0, POSIX_FADV_DONTNEED), 0);
+  close(dropper);
+  std::unique_ptr<OverwriteFile> file;
+  ASSERT_EQ(Open(path, &file), FsStatus::kOk);
+  const std::string block(kBlock, 'z');
+  ASSERT_EQ(
+      file->WriteCopiesAt(1, reinterpret_cast<const uint8_t*>(block.data()),
+                          kBlock, kCopies),
+      FsStatus::kOk);
+  ASSERT_EQ(file->Sync(), FsStatus::kOk);
+  const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const size_t length = kBlock * kCopies + 1;
+  void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, reader, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  std::vector<unsigned char> resident((length + 4095) / 4096);
+  ASSERT_EQ(mincore(map, length, resident.data()), 0);
+  size_t cached = 0;
+  for (unsigned char page : resident) cached += page & 1;
+  munmap(map, length);
+  close(reader);
+  // The first and the last page are partial and go through the cache.
+  EXPECT_LE(cached, 2u);
+  ASSERT_EQ(file->Close(), FsStatus::kOk);
+  EXPECT_EQ(ReadTextFile(path),
+            std::string(1, 'x') + std::string(kBlock * kCopies, 'z'));
 }
 
 TEST_F(PosixFileSystem, OwnerRightsAreTheKernelsToGrant) {

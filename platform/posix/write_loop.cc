@@ -16,7 +16,8 @@ constexpr int kMaxPieces = IOV_MAX;
 
 FsStatus WriteCopiesFully(int fd, uint64_t offset, const uint8_t* block,
                           size_t block_size, size_t copies,
-                          PwritevFunction write) {
+                          PwritevFunction write, int* error_code) {
+  if (error_code != nullptr) *error_code = 0;
   if (block_size == 0 || copies == 0) return FsStatus::kOk;
   if (copies > UINT64_MAX / block_size) return FsStatus::kIoError;
   const uint64_t total = static_cast<uint64_t>(block_size) * copies;
@@ -42,6 +43,7 @@ FsStatus WriteCopiesFully(int fd, uint64_t offset, const uint8_t* block,
     if (written < 0) {
       const SysError error = LastSysError();
       if (error.code == EINTR) continue;
+      if (error_code != nullptr) *error_code = error.code;
       return error.status;
     }
     if (written == 0) return FsStatus::kIoError;

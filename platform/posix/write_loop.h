@@ -25,10 +25,12 @@ using PwritevFunction = ssize_t (*)(int fd, const struct iovec* iov, int iovcnt,
 // per call. A short write is resumed where it stopped and an interrupted
 // call is repeated; a call that writes nothing, an offset past what off_t
 // holds, or any other error ends the loop with its status. kOk means every
-// byte was written.
+// byte was written. On a failed call, `*error_code` (when given) receives its
+// errno value (0 for a call that wrote nothing or an offset out of range).
 FsStatus WriteCopiesFully(int fd, uint64_t offset, const uint8_t* block,
                           size_t block_size, size_t copies,
-                          PwritevFunction write = ::pwritev);
+                          PwritevFunction write = ::pwritev,
+                          int* error_code = nullptr);
 
 // Writes the `count` bytes at `data` at `offset`, as WriteCopiesFully does
 // for one copy.

@@ -94,6 +94,14 @@ void MainWindow::BuildTimers() {
   run_tick_->setTimerType(Qt::PreciseTimer);
   connect(run_tick_, &QTimer::timeout, this,
           [this] { controller_.TimerFired(ViewTimer::kRunTick); });
+  frame_timer_ = new QTimer(this);
+  frame_timer_->setSingleShot(true);
+  frame_timer_->setTimerType(Qt::PreciseTimer);
+  connect(frame_timer_, &QTimer::timeout, this, [this] {
+    last_drawn_.start();
+    QEvent draw(QEvent::UpdateRequest);
+    QMainWindow::event(&draw);
+  });
   progress_poll_ = new QTimer(this);
   progress_poll_->setObjectName(QString::fromLatin1(kProgressPollName));
   connect(progress_poll_, &QTimer::timeout, this,
@@ -140,6 +148,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event) {
+  // Qt asks a top-level window to draw what changed in it with one
+  // UpdateRequest, and asks again only once that drawing has begun.
+  if (event->type() == QEvent::UpdateRequest) {
+    if (last_drawn_.isValid() && last_drawn_.elapsed() < kFrameMs) {
+      if (!frame_timer_->isActive()) {
+        frame_timer_->start(static_cast<int>(kFrameMs - last_drawn_.elapsed()));
+      }
+      return true;
+    }
+    frame_timer_->stop();
+    last_drawn_.start();
+  }
+  return QMainWindow::event(event);
 }
 
 QWidget* MainWindow::Control(int id) const {

@@ -5,6 +5,7 @@
 #ifndef QUILVARDEN_UI_QT_MAIN_WINDOW_H_
 #define QUILVARDEN_UI_QT_MAIN_WINDOW_H_
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -59,6 +60,9 @@ class MainWindow : public QMainWindow, public MainView {
   // Places every recorded control for a client area of `width` x `height`.
   void ApplyLayout(int width, int height);
 
+  // The shortest time between two drawings of the window.
+  static constexpr int kFrameMs = 16;
+
   // What tests and the application look at.
   QWidget* Control(int id) const;
   QAction* MenuAction(int command) const;
@@ -104,6 +108,10 @@ class MainWindow : public QMainWindow, public MainView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Draws the window at most once per kFrameMs, however many rows, bars and
+  // texts changed meanwhile: a request to draw that comes sooner waits for
+  // the end of the frame, where one drawing serves every change since.
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -118,6 +126,10 @@ class MainWindow : public QMainWindow, public MainView {
   PartsStatusBar* status_ = nullptr;
   QTimer* run_tick_ = nullptr;
   QTimer* progress_poll_ = nullptr;
+  // When the window was last drawn, and the draw that waits for the end of
+  // the frame.
+  QElapsedTimer last_drawn_;
+  QTimer* frame_timer_ = nullptr;
   std::map<int, QWidget*> controls_;
   std::map<int, QAction*> actions_;
   std::vector<QMessageBox*> open_boxes_;  // innermost last

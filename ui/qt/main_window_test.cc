@@ -53,6 +53,19 @@ QStringList MenuTitles(MainWindow& w) {
 // The outer rectangle of a top-level window.
 QRect Outer(const QWidget& w) { return w.frameGeometry(); }
 
+// Counts the paint events `watched` receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QObject* watched) { watched->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 // Resizes a top-level window to an outer size of `size`.
 void ResizeOuter(QWidget& w, QSize size) {
   const QSize frame = w.frameGeometry().size() - w.geometry().size();
@@ -79,6 +92,7 @@ class MainWindowTest : public QObject {
   void SwitchToTheSameLanguageDoesNothing();
   void EnterAndEscapePressNoButton();
   void AboutOpensOnceAndClosesWithTheWindow();
+  void ChangesAreDrawnAtMostOncePerFrame();
 };
 
 void MainWindowTest::TextsOfEachLanguage_data() {
@@ -404,6 +418,48 @@ void MainWindowTest::AboutOpensOnceAndClosesWithTheWindow() {
   QCOMPARE(w.findChildren<AboutWindow*>().size(), qsizetype{1});
   w.close();
   QTRY_VERIFY(about.isNull());
+}
+
+void MainWindowTest::ChangesAreDrawnAtMostOncePerFrame() {
+  TempHome home;
+  WindowFixture f(home, FirstStartRecord(Language::kEnglish));
+  MainWindow& w = *f.window;
+  w.ShowPlaced();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  w.ShowTotals("files 0", "size");
+  QLabel* part = nullptr;
+  for (QLabel* label : StatusParts(w)->findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("files 0")) part = label;
+  }
+  QVERIFY(part != nullptr);
+  QTest::qWait(3 * MainWindow::kFrameMs);
+  PaintCounter counter(part);
+
+  // A change after every turn of the event loop, as a run of small files
+  // gives: the part is drawn once a frame, not once a change.
+  QElapsedTimer clock;
+  clock.start();
+  int changes = 0;
+  while (clock.elapsed() < 400) {
+    ++changes;
+    w.ShowTotals("files " + std::to_string(changes), "size");
+    QCoreApplication::processEvents();
+  }
+  const qint64 frames = clock.elapsed() / MainWindow::kFrameMs + 2;
+  if (changes < 3 * frames) QSKIP("too few turns of the loop to tell");
+  QVERIFY2(counter.paints <= frames,
+           qPrintable(QStringLiteral("%1 drawings for %2 changes in %3 frames")
+                          .arg(counter.paints)
+                          .arg(changes)
+                          .arg(frames)));
+  QVERIFY(counter.paints >= 1);
+
+  // The last change is drawn by the end of its frame, with no further
+  // change to bring it.
+  const int before = counter.paints;
+  w.ShowTotals("files last", "size");
+  QCOMPARE(part->text(), QStringLiteral("files last"));
+  QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 1000);
 }
 
 }  // namespace quilvarden
