@@ -108,33 +108,34 @@ TEST(FillPoolTest, RefreshesInTheSameMillisecondDiffer) {
 }
 
 TEST(FillPoolTest, PartialRefreshGivesTheSameBytesAndMovesTheGeneratorOn) {
-  // Each count is refreshed twice in part, then once whole: every byte asked
-  // for is what a whole refresh gives, and the generator ends where whole
+  // Each count is refreshed twice up to a count, then once whole: every byte
+  // asked for is what a whole refresh gives, and the generator ends where whole
   // refreshes leave it.
   for (size_t bytes : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9},
                        size_t{64}, size_t{4097}, FillPool::kBlockBytes - 1,
                        FillPool::kBlockBytes, FillPool::kBlockBytes + 1}) {
     SCOPED_TRACE(bytes);
     FakeEnv whole_env;
-    FakeEnv part_env;
+    FakeEnv partial_env;
     whole_env.SetTickCount(0x0BADF00D);
-    part_env.SetTickCount(0x0BADF00D);
+    partial_env.SetTickCount(0x0BADF00D);
     FillPool whole(whole_env);
-    FillPool part(part_env);
-    for (FillPool* fill : {&whole, &part}) {
+    FillPool partial(partial_env);
+    for (FillPool* fill : {&whole, &partial}) {
       fill->SetOddWordMaskFromTickCount();
       fill->BuildFillPool();
     }
     const size_t asked = std::min(bytes, FillPool::kBlockBytes);
     for (int refresh = 0; refresh < 2; ++refresh) {
       whole.RefreshPassBuffer();
-      part.RefreshPassBuffer(bytes);
-      ASSERT_EQ(std::memcmp(whole.pass_buffer(), part.pass_buffer(), asked), 0)
+      partial.RefreshPassBuffer(bytes);
+      ASSERT_EQ(std::memcmp(whole.pass_buffer(), partial.pass_buffer(), asked),
+                0)
           << "refresh " << refresh;
     }
     whole.RefreshPassBuffer();
-    part.RefreshPassBuffer();
-    EXPECT_EQ(std::memcmp(whole.pass_buffer(), part.pass_buffer(),
+    partial.RefreshPassBuffer();
+    EXPECT_EQ(std::memcmp(whole.pass_buffer(), partial.pass_buffer(),
                           FillPool::kBlockBytes),
               0);
   }

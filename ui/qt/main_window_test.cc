@@ -427,16 +427,16 @@ void MainWindowTest::ChangesAreDrawnAtMostOncePerFrame() {
   w.ShowPlaced();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   w.ShowTotals("files 0", "size");
-  QLabel* part = nullptr;
+  QLabel* files_label = nullptr;
   for (QLabel* label : StatusParts(w)->findChildren<QLabel*>()) {
-    if (label->text() == QStringLiteral("files 0")) part = label;
+    if (label->text() == QStringLiteral("files 0")) files_label = label;
   }
-  QVERIFY(part != nullptr);
+  QVERIFY(files_label != nullptr);
   QTest::qWait(3 * MainWindow::kFrameMs);
-  PaintCounter counter(part);
+  PaintCounter counter(files_label);
 
   // A change after every turn of the event loop, as a run of small files
-  // gives: the part is drawn once a frame, not once a change.
+  // gives: the label is drawn once a frame, not once a change.
   QElapsedTimer clock;
   clock.start();
   int changes = 0;
@@ -458,7 +458,7 @@ void MainWindowTest::ChangesAreDrawnAtMostOncePerFrame() {
   // change to bring it.
   const int before = counter.paints;
   w.ShowTotals("files last", "size");
-  QCOMPARE(part->text(), QStringLiteral("files last"));
+  QCOMPARE(files_label->text(), QStringLiteral("files last"));
   QTRY_VERIFY_WITH_TIMEOUT(counter.paints > before, 1000);
 }
 
