@@ -30,7 +30,11 @@ class PosixBackend final : public Backend {
     mkdir(base_.c_str(), 0755);
     Own(base_);
   }
-  bool Can(Feature) const override { return true; }
+  // A reader's open of a file opened for overwriting breaks its write
+  // lease: it is refused (the reads here never wait) and the file is told.
+  bool Can(Feature feature) const override {
+    return feature != Feature::kReadWhileOpen;
+  }
   ~PosixBackend() override {
     // Mounts go before the folder is removed, so nothing below one is.
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {

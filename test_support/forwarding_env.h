@@ -34,6 +34,10 @@ class ForwardingOverwriteFile : public OverwriteFile {
     return inner_->WriteCopiesAt(offset, block, block_size, copies);
   }
   FsStatus Sync() override { return inner_->Sync(); }
+  FsStatus ReadLayout(FileLayout* layout) override {
+    return inner_->ReadLayout(layout);
+  }
+  bool Contended() override { return inner_->Contended(); }
   FsStatus BeginReadBack() override { return inner_->BeginReadBack(); }
   FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
     return inner_->ReadBackAt(offset, data, count);

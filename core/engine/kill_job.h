@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/engine/device_facts.h"
 #include "core/engine/fill_pool.h"
 #include "core/engine/overwrite_passes.h"
 #include "core/env.h"
@@ -49,6 +50,8 @@ struct KillJobOutcome {
   bool deleted = false;         // the file is gone: its row leaves the list
   uint8_t notes = 0;            // RowNote bits the row shows with `status`
   uint32_t rename_counter = 0;  // the run's counter after this file
+  // What was measured of where the passes landed.
+  DeviceFacts device;
 };
 
 // Destroys the file of `job.row` as the job says, using nothing but its
@@ -60,6 +63,12 @@ struct KillJobOutcome {
 // is closed untouched and shows kHoldUnknown. A name change whose folder
 // sync failed shows kRenamedNotSynced, or kDeletedNotSynced for a file
 // deleted so: that row stays, since the deletion may not be on the device.
+// A file whose passes were all written but not shown to have landed where
+// its content was (Placement other than kInPlace) is renamed and deleted as
+// asked, since writing again would not reach the old blocks either, but is
+// never shown as destroyed: it shows kOldContentMayRemain (moved) or
+// kPlacementUnknown (cannot tell) where it would show kFilled, and its row
+// stays where it would leave the list.
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
                           const PassProgress& progress,
                           const KeepGoing& keep_going = {});

@@ -26,13 +26,11 @@
 namespace quilvarden {
 namespace {
 
-// Windows refuses every other reader of a file opened for overwriting;
-// elsewhere the bytes that reached the file are read back at each sync too.
-#ifdef _WIN32
+// Every other reader of a file opened for overwriting is kept off it:
+// Windows refuses it, and on Linux its open would break the write lease,
+// which the kill step takes for another process coming to the file. The
+// bytes that reached the file are read once it is closed.
 constexpr bool kReadWhileOpen = false;
-#else
-constexpr bool kReadWhileOpen = true;
-#endif
 
 // Distinct, repeatable content of `size` bytes.
 std::string Content(size_t size, char seed) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/engine/layout_compare.h"
+
 namespace quilvarden {
 namespace {
 
@@ -12,11 +14,25 @@ constexpr uint64_t kBlock = FillPool::kBlockBytes;
 
 // Writes one pass over the first `size` bytes of `file`: the message, then
 // the pass block repeated. Returns the first failing status, or kOk; sets
-// `*stopped` and returns kOk when `keep_going` said no after a write.
+// `*stopped` and returns kOk when `keep_going` said no after a write, or
+// when the file told that another process came to it (then `*contended`
+// is set too).
 FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
                    std::string_view message, uint64_t size,
                    const PassProgress& progress, const KeepGoing& keep_going,
-                   bool* stopped) {
+                   bool* stopped, bool* contended) {
+  const auto go_on = [&] {
+    if (file.Contended()) {
+      *contended = true;
+      *stopped = true;
+      return false;
+    }
+    if (keep_going && !keep_going()) {
+      *stopped = true;
+      return false;
+    }
+    return true;
+  };
   uint64_t offset = 0;
   if (!message.empty() && size > 0) {
     const size_t n =
@@ -26,10 +42,7 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
     if (status != FsStatus::kOk) return status;
     offset = n;
     if (progress) progress(offset, size);
-    if (keep_going && !keep_going()) {
-      *stopped = true;
-      return FsStatus::kOk;
-    }
+    if (!go_on()) return FsStatus::kOk;
   }
   // Whole copies of the block, then the tail.
   uint64_t full = (size - offset) / kBlock;
@@ -42,16 +55,17 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
     offset += copies * kBlock;
     full -= copies;
     if (progress) progress(offset, size);
-    if (keep_going && !keep_going()) {
-      *stopped = true;
-      return FsStatus::kOk;
-    }
+    if (!go_on()) return FsStatus::kOk;
   }
   const size_t tail = static_cast<size_t>(size - offset);
   if (tail > 0) {
     FsStatus status = file.WriteAt(offset, block, tail);
     if (status != FsStatus::kOk) return status;
     if (progress) progress(size, size);
+    if (file.Contended()) {
+      *contended = true;
+      *stopped = true;
+    }
   }
   return FsStatus::kOk;
 }
@@ -118,15 +132,26 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
   OverwriteResult result;
   OverwriteFile* const file = &opened;
   result.size = file->size();
+  FileLayout before;
+  const bool before_known = file->ReadLayout(&before) == FsStatus::kOk;
 
   const int pass_count = std::max(passes, 1);
   for (int pass = 0; pass < pass_count; ++pass) {
     bool stopped = pass > 0 && keep_going && !keep_going();
+    bool contended = false;
     if (!stopped) {
       fill.RefreshPassBuffer();
       if (progress) progress(0, result.size);
       result.status = WritePass(*file, fill.pass_buffer(), message, result.size,
-                                progress, keep_going, &stopped);
+                                progress, keep_going, &stopped, &contended);
+    }
+    if (contended) {
+      // Another process opened, cut or grew the file: what was written
+      // from then on may not be where the content was.
+      result.stage = OverwriteStage::kChanged;
+      result.status = FsStatus::kBusy;
+      file->Close();
+      return result;
     }
     if (stopped) {
       result.stage = OverwriteStage::kStopped;
@@ -146,11 +171,19 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
       return result;
     }
   }
+  FileLayout after;
+  if (before_known && file->ReadLayout(&after) == FsStatus::kOk) {
+    result.device = CompareLayouts(before, after, result.size);
+  } else {
+    result.device.placement = Placement::kCannotTell;
+    result.device.shared = LayoutShared(before);
+  }
   // Bytes another process added (or a cut it made) since the open were
   // never overwritten: the file was in use.
   uint64_t size_now = result.size;
   result.status = file->CurrentSize(&size_now);
-  if (result.status != FsStatus::kOk || size_now != result.size) {
+  if (result.status != FsStatus::kOk || size_now != result.size ||
+      file->Contended()) {
     result.stage = OverwriteStage::kChanged;
     if (result.status == FsStatus::kOk) result.status = FsStatus::kBusy;
     file->Close();

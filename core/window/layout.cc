@@ -102,8 +102,8 @@ const LayoutRecord& LayoutTable::Get(int id) const {
   return InRange(id) ? records_[id - kFirstId] : kNone;
 }
 
-std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
-                                                int32_t read_only_box_x) const {
+std::vector<ControlPlacement> LayoutTable::ApplyLayout(
+    int width, int height, int32_t read_only_box_x) const {
   const int32_t w = static_cast<uint16_t>(width);
   const int32_t h = static_cast<uint16_t>(height);
   const int32_t dw = w - ReferenceClientWidth(base_);
@@ -149,12 +149,12 @@ std::vector<Placement> LayoutTable::ApplyLayout(int width, int height,
       {kIdStop, X::kPlusDw, 0, true, Size::kKept},
   };
 
-  std::vector<Placement> placements;
+  std::vector<ControlPlacement> placements;
   placements.reserve(std::size(kRules));
   for (const Rule& rule : kRules) {
     if (!Has(rule.id)) continue;
     const LayoutRecord& rec = Get(rule.id);
-    Placement p;
+    ControlPlacement p;
     p.id = rule.id;
     p.move = rule.x != X::kKept;
     if (p.move) {

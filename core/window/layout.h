@@ -84,7 +84,7 @@ int StatusPartRightEdge(int part, DialogBaseUnits base = {});
 // One control's new place from ApplyLayout. A field not moved or not resized
 // keeps the control's current value; such fields are zero here. Values are
 // passed on as computed, negative ones included: nothing is clamped.
-struct Placement {
+struct ControlPlacement {
   int id = 0;
   bool move = true;
   int32_t x = 0, y = 0;
@@ -120,8 +120,8 @@ class LayoutTable {
   // fixed order of the layout table. `read_only_box_x` is the current x of
   // the "Process read-only files" box, which it keeps. Empty when nothing
   // was recorded yet.
-  std::vector<Placement> ApplyLayout(int width, int height,
-                                     int32_t read_only_box_x) const;
+  std::vector<ControlPlacement> ApplyLayout(int width, int height,
+                                            int32_t read_only_box_x) const;
 
  private:
   DialogBaseUnits base_;

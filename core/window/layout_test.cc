@@ -43,8 +43,9 @@ LayoutTable ReferenceTable() {
   return table;
 }
 
-const Placement* Find(const std::vector<Placement>& placements, int id) {
-  for (const Placement& p : placements) {
+const ControlPlacement* Find(const std::vector<ControlPlacement>& placements,
+                             int id) {
+  for (const ControlPlacement& p : placements) {
     if (p.id == id) return &p;
   }
   return nullptr;
@@ -133,7 +134,7 @@ TEST(LayoutTableTest, PlacementsComeInTableOrderAndSkipMissingControls) {
                                    kIdHiddenSwatch,
                                    kIdStop};
   std::vector<int> ids;
-  for (const Placement& p : table.ApplyLayout(800, 400, 12))
+  for (const ControlPlacement& p : table.ApplyLayout(800, 400, 12))
     ids.push_back(p.id);
   EXPECT_EQ(ids, kOrder);
 
@@ -145,7 +146,7 @@ TEST(LayoutTableTest, PlacementsComeInTableOrderAndSkipMissingControls) {
   partial.Record(kIdStop, {564, 262, 75, 33});
   partial.Record(kIdFileList, {7, 7, 647, 175});
   ids.clear();
-  for (const Placement& p : partial.ApplyLayout(800, 400, 0))
+  for (const ControlPlacement& p : partial.ApplyLayout(800, 400, 0))
     ids.push_back(p.id);
   EXPECT_EQ(ids, (std::vector<int>{kIdFileList, kIdStop}));
 }
@@ -183,7 +184,7 @@ std::vector<Expected> ExpectedFor(int32_t w, int32_t h, int32_t x_1124) {
   };
 }
 
-void ExpectPlacements(const std::vector<Placement>& got,
+void ExpectPlacements(const std::vector<ControlPlacement>& got,
                       const std::vector<Expected>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -229,8 +230,9 @@ TEST(RunTimeControlRectTest, TheControlsMadeAtRunTimeFitTheTemplate) {
     // Made at another client size, a control is where the layout puts it
     // when the window is sized from the reference to that size.
     for (const auto& [w, h] : {std::pair{900, 500}, std::pair{570, 150}}) {
-      const std::vector<Placement> placements = reference.ApplyLayout(w, h, 12);
-      const Placement* p = Find(placements, c.id);
+      const std::vector<ControlPlacement> placements =
+          reference.ApplyLayout(w, h, 12);
+      const ControlPlacement* p = Find(placements, c.id);
       ASSERT_NE(p, nullptr);
       const LayoutRecord made = RunTimeControlRect(c.id, w, h);
       if (p->move) {
@@ -299,7 +301,7 @@ TEST(LayoutTableTest, NoControlOverlapsAnotherAtAnyMetrics) {
                                       << size.w << " x " << size.h);
       std::vector<LayoutRecord> placed;
       std::vector<int> ids;
-      for (const Placement& p :
+      for (const ControlPlacement& p :
            table.ApplyLayout(size.w, size.h, table.Get(kIdProcessReadOnly).x)) {
         LayoutRecord r = table.Get(p.id);
         if (p.move) r.x = p.x, r.y = p.y;
@@ -354,8 +356,9 @@ TEST(LayoutTableTest, PlacesEveryControlForEachClientSize) {
 
 TEST(LayoutTableTest, ReferenceSizeRestoresTheRecordedPlaces) {
   const LayoutTable table = ReferenceTable();
-  const std::vector<Placement> placements = table.ApplyLayout(662, 322, 12);
-  for (const Placement& p : placements) {
+  const std::vector<ControlPlacement> placements =
+      table.ApplyLayout(662, 322, 12);
+  for (const ControlPlacement& p : placements) {
     SCOPED_TRACE(p.id);
     const LayoutRecord& rec = table.Get(p.id);
     if (p.move) {
@@ -385,7 +388,7 @@ TEST(LayoutTableTest, KillButtonSitsAtHalfTheWidthMinus52) {
   const Case kCases[] = {{662, 279}, {663, 279}, {664, 280}, {661, 278},
                          {0, -52},   {1, -52},   {103, -1},  {105, 0}};
   for (const Case& c : kCases) {
-    const std::vector<Placement> p = table.ApplyLayout(c.width, 322, 0);
+    const std::vector<ControlPlacement> p = table.ApplyLayout(c.width, 322, 0);
     EXPECT_EQ(Find(p, kIdKill)->x, c.kill_x) << c.width;
     EXPECT_EQ(Find(p, kIdClearList)->x, c.kill_x - 126) << c.width;
     EXPECT_EQ(Find(p, kIdExit)->x, c.kill_x + 125) << c.width;
@@ -393,8 +396,9 @@ TEST(LayoutTableTest, KillButtonSitsAtHalfTheWidthMinus52) {
 }
 
 TEST(LayoutTableTest, MinimisedSizeIsPassedOnUnclamped) {
-  const std::vector<Placement> p = ReferenceTable().ApplyLayout(0, 0, 12);
-  const Placement* list = Find(p, kIdFileList);
+  const std::vector<ControlPlacement> p =
+      ReferenceTable().ApplyLayout(0, 0, 12);
+  const ControlPlacement* list = Find(p, kIdFileList);
   EXPECT_FALSE(list->move);
   EXPECT_EQ(list->width, -15);
   EXPECT_EQ(list->height, -147);
@@ -407,8 +411,8 @@ TEST(LayoutTableTest, MinimisedSizeIsPassedOnUnclamped) {
 TEST(LayoutTableTest, CheckBoxKeepsItsCurrentX) {
   const LayoutTable table = ReferenceTable();
   for (int32_t x : {12, 0, -40, 500}) {
-    const std::vector<Placement> p = table.ApplyLayout(700, 300, x);
-    const Placement* box = Find(p, kIdProcessReadOnly);
+    const std::vector<ControlPlacement> p = table.ApplyLayout(700, 300, x);
+    const ControlPlacement* box = Find(p, kIdProcessReadOnly);
     EXPECT_EQ(box->x, x);
     EXPECT_EQ(box->y, 182 - 22);
     EXPECT_FALSE(box->resize);

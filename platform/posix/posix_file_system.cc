@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/posix/posix_beneath.h"
+#include "platform/posix/posix_extents.h"
 #include "platform/posix/posix_holders.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_storage.h"
@@ -35,18 +36,15 @@ void CloseQuietly(int fd) {
 // Whether another process holds the file open by `fd` in a way that makes
 // overwriting it unsafe: has it open, holds a flock or a POSIX lock on it.
 // `*check` tells how far the answer kOk goes. On kOk this process holds an
-// exclusive flock on the file until `fd` is closed.
-FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check) {
+// exclusive flock on the file until `fd` is closed, and `*lease` holds a
+// write lease on it where the system granted one (kSystem), which tells
+// when another process comes to the file afterwards.
+FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check,
+                      WriteLease* lease) {
   *check = HoldCheck::kSystem;
   // A write lease is granted only while no other descriptor has the file
-  // open. A lease break is announced by a signal; SIGURG, ignored unless a
-  // handler is installed, stands in for SIGIO, whose default would end the
-  // process should another process open the file in the instant the lease
-  // is held.
-  fcntl(fd, F_SETSIG, SIGURG);
-  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-    fcntl(fd, F_SETLEASE, F_UNLCK);
-  } else {
+  // open.
+  if (!lease->Take(fd)) {
     const SysError error = LastSysError();
     // EAGAIN: the file is open elsewhere. Any other refusal means the
     // kernel will not answer: no lease on a file of another owner (EACCES,
@@ -89,8 +87,9 @@ FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check) {
 class PosixOverwriteFile final : public OverwriteFile {
  public:
   PosixOverwriteFile(int fd, UniqueFd folder, std::string name, FileId id,
-                     uint64_t size, HoldCheck hold_check)
-      : fd_(fd),
+                     uint64_t size, HoldCheck hold_check, WriteLease lease)
+      : lease_(std::move(lease)),
+        fd_(fd),
         folder_(std::move(folder)),
         name_(std::move(name)),
         id_(id),
@@ -136,8 +135,17 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  FsStatus ReadLayout(FileLayout* layout) override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    return ReadExtents(fd_, /*sync=*/true, layout);
+  }
+
+  bool Contended() override { return fd_ >= 0 && lease_.Broken(); }
+
   FsStatus BeginReadBack() override {
     if (fd_ < 0) return FsStatus::kIoError;
+    // The second open would break this process's own lease.
+    lease_.Release();
     return ReadBackFile::Open(fd_, id_, &read_back_);
   }
 
@@ -149,6 +157,7 @@ class PosixOverwriteFile final : public OverwriteFile {
   FsStatus Close() override {
     read_back_.reset();
     if (fd_ < 0) return FsStatus::kIoError;
+    lease_.Release();
     const int fd = fd_;
     fd_ = -1;
     // The descriptor is gone whatever close answers; an error (EIO, ENOSPC
@@ -267,6 +276,7 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  WriteLease lease_;  // held from the open until the read-back or close
   int fd_;
   UniqueFd folder_;
   std::string name_;
@@ -451,7 +461,8 @@ FsStatus PosixOpenForOverwrite(const FileLocation& where,
     return FsStatus::kNotFound;
   }
   HoldCheck hold_check = HoldCheck::kSystem;
-  const FsStatus busy = CheckNotBusy(fd, st, &hold_check);
+  WriteLease lease;
+  const FsStatus busy = CheckNotBusy(fd, st, &hold_check, &lease);
   if (busy != FsStatus::kOk) return busy;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -459,7 +470,7 @@ FsStatus PosixOpenForOverwrite(const FileLocation& where,
   }
   *file = std::make_unique<PosixOverwriteFile>(
       opened.release(), std::move(folder), name, where.id,
-      static_cast<uint64_t>(st.st_size), hold_check);
+      static_cast<uint64_t>(st.st_size), hold_check, std::move(lease));
   return FsStatus::kOk;
 }
 

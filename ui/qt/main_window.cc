@@ -109,11 +109,11 @@ void MainWindow::RecordLayout() {
 
 void MainWindow::ApplyLayout(int width, int height) {
   const QWidget* box = Control(kIdProcessReadOnly);
-  const std::vector<Placement> placements =
+  const std::vector<ControlPlacement> placements =
       layout_.ApplyLayout(width, height, box != nullptr ? box->x() : 0);
   if (placements.empty()) return;
   client_->setUpdatesEnabled(false);
-  for (const Placement& p : placements) {
+  for (const ControlPlacement& p : placements) {
     QWidget* widget = Control(p.id);
     if (widget == nullptr) continue;
     const QRect g = widget->geometry();

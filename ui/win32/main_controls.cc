@@ -91,12 +91,12 @@ void ApplyLayout(HWND dialog, const LayoutTable& layout, int width,
                  int height) {
   const HWND box = GetDlgItem(dialog, kIdProcessReadOnly);
   const int32_t current_x = box != nullptr ? ClientOrigin(dialog, box).x : 0;
-  const std::vector<Placement> placements =
+  const std::vector<ControlPlacement> placements =
       layout.ApplyLayout(width, height, current_x);
   if (placements.empty()) return;
   HDWP batch = BeginDeferWindowPos(static_cast<int>(placements.size()));
   if (batch == nullptr) return;
-  for (const Placement& p : placements) {
+  for (const ControlPlacement& p : placements) {
     const HWND control = GetDlgItem(dialog, p.id);
     if (control == nullptr) continue;
     // Nothing of a control's old picture is copied to its new place: each
