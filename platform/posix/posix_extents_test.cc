@@ -95,43 +95,44 @@ TEST(PosixExtentsTest, EachFileSystemSaysWhereThePassesLanded) {
     std::function<bool(const std::string& path, const std::string& other)> make;
     Placement placement;
     bool shared;
+    uint8_t storage;  // what the listing tells, flash aside
   } const cases[] = {
       {"ext4", "ext4", "", 128,
        [](const std::string& f, const std::string&) {
          return WriteSynced(f, kMiB);
        },
-       Placement::kInPlace, false},
+       Placement::kInPlace, false, 0},
       {"btrfs", "btrfs", "", 128,
        [](const std::string& f, const std::string&) {
          return WriteSynced(f, kMiB);
        },
-       Placement::kMoved, false},
+       Placement::kMoved, false, kStorageCopyOnWrite},
       {"btrfs, chattr +C", "btrfs", "", 128,
        [](const std::string& f, const std::string&) {
          // The mark takes only on a file without data yet.
          return Shell("touch '" + f + "' && chattr +C '" + f + "'") &&
                 WriteSynced(f, kMiB);
        },
-       Placement::kInPlace, false},
+       Placement::kInPlace, false, 0},
       {"btrfs, reflinked copy", "btrfs", "", 128,
        [](const std::string& f, const std::string& other) {
          return WriteSynced(other, kMiB) &&
                 Shell("cp --reflink=always '" + other + "' '" + f +
                       "' && sync");
        },
-       Placement::kMoved, true},
+       Placement::kMoved, true, kStorageCopyOnWrite | kStorageShared},
       {"xfs, reflinked copy", "xfs", "-m reflink=1", 320,
        [](const std::string& f, const std::string& other) {
          return WriteSynced(other, kMiB) &&
                 Shell("cp --reflink=always '" + other + "' '" + f +
                       "' && sync");
        },
-       Placement::kMoved, true},
+       Placement::kMoved, true, kStorageShared},
       {"tmpfs", "tmpfs", "", 0,
        [](const std::string& f, const std::string&) {
          return WriteSynced(f, kMiB);
        },
-       Placement::kCannotTell, false},
+       Placement::kCannotTell, false, kStorageMemory},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +143,12 @@ TEST(PosixExtentsTest, EachFileSystemSaysWhereThePassesLanded) {
     }
     const std::string path = fs.Sub("f");
     ASSERT_TRUE(c.make(path, fs.Sub("other")));
+    {
+      // The listing already tells shared blocks and a file written in
+      // place on a copy-on-write file system.
+      PosixEnv env{PosixEnvOptions()};
+      EXPECT_EQ(env.StorageAt(ListedAt(env, path)) & ~kStorageFlash, c.storage);
+    }
     const Layout before = LayoutOf(path);
     if (c.placement == Placement::kCannotTell) {
       EXPECT_EQ(before.status, FsStatus::kIoError);
