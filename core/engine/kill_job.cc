@@ -133,8 +133,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     if (status == FsStatus::kExists) continue;
     if (status == FsStatus::kNotFound) {
       // The file's entry is gone, or names another file now.
-      outcome.status =
-          destroyed == RowStatus::kFilled ? RowStatus::kNotFound : destroyed;
+      outcome.status = RowStatus::kNotFound;
       return outcome;
     }
     // A rename that was made but whose sync failed still moved the file:

@@ -50,12 +50,18 @@ FsStatus ReadRetrievalPointers(HANDLE file, FileLayout* layout) {
     if (!ok && error != ERROR_MORE_DATA) return FsStatus::kIoError;
     const auto* answer =
         reinterpret_cast<const RETRIEVAL_POINTERS_BUFFER*>(buffer.data());
-    if (got < offsetof(RETRIEVAL_POINTERS_BUFFER, Extents)) {
+    if (got < offsetof(RETRIEVAL_POINTERS_BUFFER, Extents) ||
+        answer->StartingVcn.QuadPart != from.StartingVcn.QuadPart) {
       return FsStatus::kIoError;
     }
+    // Runs follow one another: an answer whose runs do not is no map of
+    // the file (Wine answers one run ending at cluster 0, begun at 1).
+    int64_t vcn = from.StartingVcn.QuadPart;
     for (DWORD i = 0; i < answer->ExtentCount; ++i) {
-      runs.push_back(ClusterRun{answer->Extents[i].NextVcn.QuadPart,
-                                answer->Extents[i].Lcn.QuadPart});
+      const int64_t next = answer->Extents[i].NextVcn.QuadPart;
+      if (next <= vcn) return FsStatus::kIoError;
+      runs.push_back(ClusterRun{next, answer->Extents[i].Lcn.QuadPart});
+      vcn = next;
     }
     if (ok || answer->ExtentCount == 0) break;
     from.StartingVcn = answer->Extents[answer->ExtentCount - 1].NextVcn;
