@@ -274,6 +274,25 @@ class OverwriteFile {
   // one of them: a short file or a failed read is kIoError.
   virtual FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) = 0;
 
+  // Prepares reading the device under the file system itself, after Sync,
+  // at the addresses of the layout ReadLayout answered last: kOk when
+  // ReadDeviceAt may be called; kAccessDenied without the right to read
+  // that device; kIoError where the file system's addresses are not
+  // places on one device this Env can open (a file system over several
+  // devices or none: btrfs, a network, FUSE, memory) or no layout was
+  // read. Only while open. The default cannot.
+  virtual FsStatus BeginDeviceRead() { return FsStatus::kIoError; }
+
+  // Reads `count` bytes of the device from address `physical` into `data`,
+  // past every cache. Only inside one extent of the layout read last
+  // (kIoError for any byte outside, nothing read): never another file's
+  // blocks.
+  virtual FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                                size_t count) {
+    (void)physical, (void)data, (void)count;
+    return FsStatus::kIoError;
+  }
+
   // Closes the file. Reports a failure of the close itself; a second Close
   // answers kIoError. After Close the object answers size() and name() and
   // still renames and removes; the destructor closes a file not yet closed.

@@ -123,6 +123,46 @@ FsStatus ReadBackPass(OverwriteFile& file, const uint8_t* block,
   return FsStatus::kOk;
 }
 
+// Reads the blocks of `layout` (the file's layout after the last pass, in
+// place of the old one) from the device itself and compares them with the
+// last pass, over the file's first `size` bytes.
+DeviceRead ReadDeviceBack(OverwriteFile& file, const FileLayout& layout,
+                          const uint8_t* block, std::string_view message,
+                          uint64_t size, const KeepGoing& keep_going,
+                          bool* stopped) {
+  if (layout.resident || file.BeginDeviceRead() != FsStatus::kOk) {
+    return DeviceRead::kUnreadable;
+  }
+  const size_t message_size =
+      static_cast<size_t>(std::min<uint64_t>(message.size(), size));
+  constexpr size_t kAlign = 4096;
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[kReadBackChunk + kAlign]);
+  uint8_t* buffer =
+      raw.get() +
+      (kAlign - reinterpret_cast<uintptr_t>(raw.get()) % kAlign) % kAlign;
+  for (const FileExtent& extent : layout.extents) {
+    if (extent.logical >= size) continue;
+    const uint64_t end = std::min(size, extent.logical + extent.length);
+    for (uint64_t offset = extent.logical; offset < end;) {
+      const size_t count =
+          static_cast<size_t>(std::min<uint64_t>(kReadBackChunk, end - offset));
+      if (file.ReadDeviceAt(extent.physical + (offset - extent.logical), buffer,
+                            count) != FsStatus::kOk) {
+        return DeviceRead::kUnreadable;
+      }
+      if (!MatchesPass(buffer, offset, count, message, message_size, block)) {
+        return DeviceRead::kDiffered;
+      }
+      offset += count;
+      if (keep_going && !keep_going()) {
+        *stopped = true;
+        return DeviceRead::kNotAsked;
+      }
+    }
+  }
+  return DeviceRead::kMatched;
+}
+
 }  // namespace
 
 OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
@@ -196,6 +236,24 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
     if (stopped || result.status != FsStatus::kOk) {
       result.stage =
           stopped ? OverwriteStage::kStopped : OverwriteStage::kVerify;
+      file->Close();
+      return result;
+    }
+    // Where every old block was overwritten in place, the device itself is
+    // read there too; elsewhere it is not read at all (the old blocks are
+    // no longer the file's).
+    if (result.device.placement == Placement::kInPlace) {
+      result.device.device_read =
+          ReadDeviceBack(*file, after, fill.pass_buffer(), message, result.size,
+                         keep_going, &stopped);
+    } else {
+      result.device.device_read = DeviceRead::kUnreadable;
+    }
+    if (stopped || result.device.device_read == DeviceRead::kDiffered) {
+      result.stage =
+          stopped ? OverwriteStage::kStopped : OverwriteStage::kVerify;
+      result.status = FsStatus::kIoError;
+      if (stopped) result.status = FsStatus::kOk;
       file->Close();
       return result;
     }

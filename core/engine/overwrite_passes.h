@@ -76,7 +76,12 @@ constexpr size_t kCopiesPerWrite = 256;
 //
 // With `verify`, the file is then read back from its device
 // (OverwriteFile::BeginReadBack, ReadBackAt) and compared with what the last
-// pass wrote; a difference or a failed read is kVerify.
+// pass wrote; a difference or a failed read is kVerify. Where the layouts
+// showed every old block overwritten in place, the device under the file
+// system is then read at the file's own blocks (BeginDeviceRead,
+// ReadDeviceAt) and compared too: `device.device_read` tells the answer
+// (kUnreadable where the device could not be read, or the passes did not
+// land in place), and a device that did not hold the last pass is kVerify.
 //
 // `keep_going` is asked after every write and before every pass but the
 // first, and after every chunk read back; once it answers false, nothing

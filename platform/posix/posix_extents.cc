@@ -5,10 +5,17 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "platform/posix/sys_error.h"
 
@@ -75,6 +82,96 @@ bool HasNoCopyOnWriteMark(int fd) {
     return false;
   }
   return (flags & FS_NOCOW_FL) != 0;
+}
+
+DeviceReader::~DeviceReader() {
+  if (fd_ >= 0) close(fd_);
+  std::free(bounce_);
+}
+
+FsStatus DeviceReader::Open(int file_fd, const FileLayout& layout) {
+  struct stat file;
+  if (fstat(file_fd, &file) != 0) return LastSysError().status;
+  if (major(file.st_dev) == 0) return FsStatus::kIoError;
+  const std::string number = std::to_string(major(file.st_dev)) + ":" +
+                             std::to_string(minor(file.st_dev));
+  int fd =
+      open(("/dev/block/" + number).c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+  SysError error{0, FsStatus::kOk};
+  if (fd < 0) error = LastSysError();
+  if (fd < 0 && error.code == ENOENT) {
+    // No /dev/block links (no udev): the kernel's name of the device.
+    std::ifstream uevent("/sys/dev/block/" + number + "/uevent");
+    for (std::string line; std::getline(uevent, line);) {
+      if (line.compare(0, 8, "DEVNAME=") == 0 &&
+          line.find("..") == std::string::npos) {
+        fd = open(("/dev/" + line.substr(8)).c_str(),
+                  O_RDONLY | O_DIRECT | O_CLOEXEC);
+        if (fd < 0) error = LastSysError();
+        break;
+      }
+    }
+  }
+  if (fd < 0) {
+    return error.status == FsStatus::kAccessDenied ? FsStatus::kAccessDenied
+                                                   : FsStatus::kIoError;
+  }
+  struct stat device;
+  if (fstat(fd, &device) != 0 || !S_ISBLK(device.st_mode) ||
+      device.st_rdev != file.st_dev) {
+    close(fd);
+    return FsStatus::kIoError;
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  layout_ = layout;
+  return FsStatus::kOk;
+}
+
+FsStatus DeviceReader::ReadAt(uint64_t physical, uint8_t* data, size_t count) {
+  if (fd_ < 0) return FsStatus::kIoError;
+  const FileExtent* within = nullptr;
+  for (const FileExtent& extent : layout_.extents) {
+    if ((extent.flags & kExtentNoAddress) == 0 && physical >= extent.physical &&
+        count <= extent.length -
+                     std::min(extent.length, physical - extent.physical)) {
+      within = &extent;
+      break;
+    }
+  }
+  if (within == nullptr) return FsStatus::kIoError;
+  // Direct reads go in aligned spans; an extent is made of whole blocks of
+  // the file system, so the span around the bytes stays inside it.
+  constexpr size_t kAlign = 512;
+  constexpr size_t kSpan = 1 << 20;
+  if (bounce_ == nullptr && posix_memalign(reinterpret_cast<void**>(&bounce_),
+                                           4096, kSpan + kAlign) != 0) {
+    bounce_ = nullptr;
+    return FsStatus::kIoError;
+  }
+  while (count > 0) {
+    const uint64_t start = physical - physical % kAlign;
+    const size_t skip = static_cast<size_t>(physical - start);
+    const size_t want = std::min(count, kSpan - skip);
+    size_t span = skip + want;
+    span += (kAlign - span % kAlign) % kAlign;
+    size_t got = 0;
+    while (got < span) {
+      const ssize_t n = pread(fd_, bounce_ + got, span - got,
+                              static_cast<off_t>(start + got));
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && LastSysError().code == EINTR) continue;
+      return FsStatus::kIoError;
+    }
+    std::memcpy(data, bounce_ + skip, want);
+    data += want;
+    physical += want;
+    count -= want;
+  }
+  return FsStatus::kOk;
 }
 
 bool WriteLease::Take(int fd) {

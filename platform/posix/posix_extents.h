@@ -22,6 +22,33 @@ FsStatus ReadExtents(int fd, bool sync, FileLayout* layout);
 // in place. False when the mark cannot be read.
 bool HasNoCopyOnWriteMark(int fd);
 
+// The block device under the file system of a file, read past its cache
+// (O_DIRECT), only inside the extents of the file's layout it was given.
+class DeviceReader {
+ public:
+  DeviceReader() = default;
+  ~DeviceReader();
+  DeviceReader(const DeviceReader&) = delete;
+  DeviceReader& operator=(const DeviceReader&) = delete;
+
+  // Opens the device whose number is the st_dev of the file open as
+  // `file_fd`, through /dev/block/MAJOR:MINOR (or, where that is missing,
+  // the /dev name /sys/dev/block gives it), and checks that what was
+  // opened is that block device (its st_rdev). kAccessDenied without the
+  // right to read it; kIoError for a file system numbered apart from any
+  // device (btrfs, network, FUSE, memory: major number 0), or a device
+  // that cannot be opened so. `layout` bounds every later read.
+  FsStatus Open(int file_fd, const FileLayout& layout);
+  // Reads `count` bytes from device address `physical`; kIoError for a
+  // range not inside one extent of the layout (nothing is read then).
+  FsStatus ReadAt(uint64_t physical, uint8_t* data, size_t count);
+
+ private:
+  int fd_ = -1;
+  FileLayout layout_;
+  uint8_t* bounce_ = nullptr;
+};
+
 // A write lease held on a descriptor, which the kernel breaks when another
 // process opens the file or cuts or grows it by name: the open or the cut
 // waits until the lease is let go (or the system's lease-break time has

@@ -52,8 +52,8 @@ bool Shell(const std::string& command) {
 
 // One kill step of the file at `path` through the POSIX Env, as a run makes
 // it: one pass, renamed, deleted when asked.
-KillJobOutcome Kill(const std::string& path, bool delete_files,
-                    int passes = 1) {
+KillJobOutcome Kill(const std::string& path, bool delete_files, int passes = 1,
+                    bool verify = false) {
   PosixEnv env{PosixEnvOptions()};
   FillPool fill(env);
   fill.BuildFillPool();
@@ -62,6 +62,7 @@ KillJobOutcome Kill(const std::string& path, bool delete_files,
   job.row.origin = OriginOf(env, path);
   job.passes = passes;
   job.delete_files = delete_files;
+  job.verify = verify;
   return RunKillJob(env, fill, job, PassProgress());
 }
 
@@ -217,7 +218,10 @@ TEST(PosixExtentsTest, ACutAndRegrowDuringThePassIsNeverDestroyed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
         CutAndRegrow(path, kSize, by_program);
       });
-      const KillJobOutcome outcome = Kill(path, /*delete_files=*/true);
+      // Three passes, so that the run is still writing when the other
+      // process comes, however fast the disk.
+      const KillJobOutcome outcome =
+          Kill(path, /*delete_files=*/true, /*passes=*/3);
       other.join();
       EXPECT_FALSE(outcome.deleted);
       EXPECT_FALSE(outcome.renamed);
@@ -225,6 +229,71 @@ TEST(PosixExtentsTest, ACutAndRegrowDuringThePassIsNeverDestroyed) {
       EXPECT_EQ(access(path.c_str(), F_OK), 0) << "the file keeps its name";
     }
   }
+}
+
+// With "Verify after writing", the device under the file system is read at
+// the file's own blocks where the passes landed in place: as root on a
+// file system laid on one block device it holds the last pass; where the
+// addresses are no places on one device (btrfs, tmpfs), or the passes went
+// elsewhere, the device is not read and the row says so.
+TEST(PosixExtentsTest, TheDeviceItselfIsReadWhereThePassesLandedInPlace) {
+  struct {
+    const char* type;
+    DeviceRead root_answer;  // as root; without the right: kUnreadable
+  } const cases[] = {{"ext4", DeviceRead::kMatched},
+                     {"xfs", DeviceRead::kMatched},
+                     {"btrfs", DeviceRead::kUnreadable},
+                     {"tmpfs", DeviceRead::kUnreadable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    MountedImage fs(c.type, "", std::string(c.type) == "xfs" ? 320 : 128);
+    if (!fs.ok()) {
+      std::printf("[  SKIPPED ] %s: %s\n", c.type, fs.why().c_str());
+      continue;
+    }
+    // Sizes that end inside a block, and a large one read in chunks.
+    for (const uint64_t size : {uint64_t{3000}, 5 * kMiB + 123}) {
+      const std::string path = fs.Sub("f" + std::to_string(size));
+      ASSERT_TRUE(WriteSynced(path, size));
+      const KillJobOutcome outcome =
+          Kill(path, /*delete_files=*/true, /*passes=*/2, /*verify=*/true);
+      const DeviceRead expected =
+          geteuid() == 0 ? c.root_answer : DeviceRead::kUnreadable;
+      EXPECT_EQ(outcome.device.device_read, expected) << size;
+      EXPECT_NE(outcome.status, RowStatus::kVerifyFailed);
+      if (outcome.device.placement == Placement::kInPlace) {
+        EXPECT_TRUE(outcome.deleted);
+      }
+    }
+  }
+}
+
+// The device is read only inside the extents of the file's layout.
+TEST(PosixExtentsTest, TheDeviceIsNeverReadOutsideTheFilesExtents) {
+  MountedImage fs("ext4");
+  if (!fs.ok()) GTEST_SKIP() << fs.why();
+  const std::string path = fs.Sub("f");
+  ASSERT_TRUE(WriteSynced(path, 64 * 1024));
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  FileLayout layout;
+  ASSERT_EQ(ReadExtents(fd, true, &layout), FsStatus::kOk);
+  ASSERT_EQ(layout.extents.size(), 1u);
+  const FileExtent e = layout.extents[0];
+  DeviceReader device;
+  ASSERT_EQ(device.Open(fd, layout), FsStatus::kOk);
+  std::string got(e.length, '\0');
+  uint8_t* data = reinterpret_cast<uint8_t*>(&got[0]);
+  EXPECT_EQ(device.ReadAt(e.physical, data, 64 * 1024), FsStatus::kOk);
+  EXPECT_EQ(got.substr(0, 64 * 1024), std::string(64 * 1024, 'M'));
+  EXPECT_EQ(device.ReadAt(e.physical + 100, data, 64 * 1024 - 100),
+            FsStatus::kOk);
+  // One byte before, one byte past: refused, nothing read.
+  EXPECT_EQ(device.ReadAt(e.physical - 1, data, 2), FsStatus::kIoError);
+  EXPECT_EQ(device.ReadAt(e.physical + e.length - 1, data, 2),
+            FsStatus::kIoError);
+  EXPECT_EQ(device.ReadAt(e.physical + e.length, data, 1), FsStatus::kIoError);
+  close(fd);
 }
 
 // The lease tells of another opener, and of nothing this process does to

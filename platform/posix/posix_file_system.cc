@@ -137,7 +137,21 @@ class PosixOverwriteFile final : public OverwriteFile {
 
   FsStatus ReadLayout(FileLayout* layout) override {
     if (fd_ < 0) return FsStatus::kIoError;
-    return ReadExtents(fd_, /*sync=*/true, layout);
+    const FsStatus status = ReadExtents(fd_, /*sync=*/true, layout);
+    last_layout_ = status == FsStatus::kOk ? *layout : FileLayout();
+    return status;
+  }
+
+  FsStatus BeginDeviceRead() override {
+    if (fd_ < 0 || last_layout_.extents.empty()) return FsStatus::kIoError;
+    device_ = std::make_unique<DeviceReader>();
+    return device_->Open(fd_, last_layout_);
+  }
+
+  FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                        size_t count) override {
+    if (fd_ < 0 || !device_) return FsStatus::kIoError;
+    return device_->ReadAt(physical, data, count);
   }
 
   bool Contended() override { return fd_ >= 0 && lease_.Broken(); }
@@ -156,6 +170,7 @@ class PosixOverwriteFile final : public OverwriteFile {
 
   FsStatus Close() override {
     read_back_.reset();
+    device_.reset();
     if (fd_ < 0) return FsStatus::kIoError;
     lease_.Release();
     const int fd = fd_;
@@ -288,6 +303,8 @@ class PosixOverwriteFile final : public OverwriteFile {
   uint64_t behind_length_ = 0;
   bool removed_ = false;
   std::unique_ptr<ReadBackFile> read_back_;  // after BeginReadBack
+  FileLayout last_layout_;                   // what ReadLayout answered last
+  std::unique_ptr<DeviceReader> device_;     // after BeginDeviceRead
   bool folder_unsynced_ = false;  // a rename's folder change is not synced
 };
 

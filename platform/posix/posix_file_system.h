@@ -44,6 +44,10 @@
 //                    of the range with sync_file_range and waits for the
 //                    range written before it.
 //   Sync             fdatasync.
+//   BeginDeviceRead  the block device /dev/block/MAJOR:MINOR of the file's
+//                    st_dev opened with O_DIRECT and checked to be that
+//                    device (st_rdev); ReadDeviceAt reads it only inside the
+//                    extents ReadLayout answered last (posix_extents.h).
 //   BeginReadBack    the file's cached pages dropped (posix_fadvise
 //                    POSIX_FADV_DONTNEED) and a second descriptor opened
 //                    with O_DIRECT where the file system allows it (see
