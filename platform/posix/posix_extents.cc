@@ -187,13 +187,17 @@ bool WriteLease::Take(int fd) {
 
 bool WriteLease::Broken() {
   if (broken_ || fd_ < 0) return broken_;
-  // While a break is pending, the kernel tells the lease it is to become.
+  // While a break is pending, the kernel tells the lease it is to become:
+  // a read lease when a reader opened the file, none for a writer or a cut.
   const int lease = fcntl(fd_, F_GETLEASE);
   if (lease == F_WRLCK) return false;
   if (lease < 0) LastSysError();
-  broken_ = true;
+  // The lease is let go at once, so that whoever waits may go on. A reader
+  // changes nothing that is written; from then on only the looks after the
+  // last pass can tell of a writer.
+  broken_ = lease != F_RDLCK;
   Release();
-  return true;
+  return broken_;
 }
 
 void WriteLease::Release() {

@@ -52,8 +52,9 @@ class DeviceReader {
 // A write lease held on a descriptor, which the kernel breaks when another
 // process opens the file or cuts or grows it by name: the open or the cut
 // waits until the lease is let go (or the system's lease-break time has
-// passed). The break is announced by SIGURG, which is ignored unless a
-// handler is installed; Broken() looks for it instead.
+// passed); an open that does not wait is refused (EWOULDBLOCK). The break is
+// announced by SIGURG, which is ignored unless a handler is installed; Broken()
+// looks for it instead.
 class WriteLease {
  public:
   WriteLease() = default;
@@ -67,9 +68,11 @@ class WriteLease {
   // Takes a write lease on `fd`: true when it is held. EAGAIN (the file is
   // open elsewhere) and every other refusal give false, with errno set.
   bool Take(int fd);
-  // Whether the lease is held and the kernel has begun to break it. A
-  // broken lease is let go at once, so that whoever waits may go on; it
-  // stays broken.
+  // Whether the kernel has begun to break the lease for a writer: another
+  // process opened the file for writing, or cut or grew it. A lease
+  // broken for anyone is let go at once, so that whoever waits may go on;
+  // broken for a reader, it is let go and Broken() stays false (no later
+  // writer can be told then); broken for a writer, it stays broken.
   bool Broken();
   // Lets the lease go (before this process opens the file again, which
   // would break it, and before the descriptor is closed); a lease not held

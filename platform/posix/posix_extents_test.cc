@@ -296,38 +296,53 @@ TEST(PosixExtentsTest, TheDeviceIsNeverReadOutsideTheFilesExtents) {
   close(fd);
 }
 
-// The lease tells of another opener, and of nothing this process does to
-// the file through its own descriptor.
-TEST(PosixExtentsTest, AWriteLeaseIsBrokenByAnotherOpenOnly) {
-  TempFolder temp;
-  const std::string path = temp.Sub("f");
-  ASSERT_TRUE(WriteSynced(path, kMiB));
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  WriteLease lease;
-  if (!lease.Take(fd)) {
+// The lease tells of another process that opens the file to write or cuts
+// it, and lets a reader read on; nothing this process does to the file
+// through its own descriptor breaks it.
+TEST(PosixExtentsTest, AWriteLeaseIsBrokenByAnotherWriterOnly) {
+  struct {
+    const char* name;
+    const char* command;  // run on the file, waiting for the lease
+    bool broken;
+  } const cases[] = {{"a reader", "cat", false},
+                     {"a writer", "sh -c ': >>\"$0\"'", true},
+                     {"a cut", "truncate -s 0 --no-create", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const std::string path = temp.Sub("f");
+    ASSERT_TRUE(WriteSynced(path, kMiB));
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    WriteLease lease;
+    if (!lease.Take(fd)) {
+      close(fd);
+      GTEST_SKIP() << "no write lease here (not the file's owner, or leases "
+                      "are switched off)";
+    }
+    ASSERT_EQ(pwrite(fd, "x", 1, 0), 1);
+    ASSERT_EQ(fdatasync(fd), 0);
+    FileLayout layout;
+    EXPECT_EQ(ReadExtents(fd, true, &layout), FsStatus::kOk);
+    EXPECT_FALSE(lease.Broken());
+    // The other process's open or cut waits for the lease: it goes on once
+    // the break is seen and the lease let go.
+    std::thread other([&] {
+      // truncate's open does not wait: it is refused, and the break it
+      // began is seen all the same.
+      Shell(std::string(c.command) + " '" + path + "'");
+    });
+    bool broken = false;
+    for (int i = 0; i < 200 && lease.held(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      broken = lease.Broken();
+    }
+    other.join();
+    EXPECT_FALSE(lease.held());
+    EXPECT_EQ(broken, c.broken);
+    EXPECT_EQ(lease.Broken(), c.broken) << "the answer stays";
     close(fd);
-    GTEST_SKIP() << "no write lease here (not the file's owner, or leases "
-                    "are switched off)";
   }
-  ASSERT_EQ(pwrite(fd, "x", 1, 0), 1);
-  ASSERT_EQ(fdatasync(fd), 0);
-  FileLayout layout;
-  EXPECT_EQ(ReadExtents(fd, true, &layout), FsStatus::kOk);
-  EXPECT_FALSE(lease.Broken());
-  // Another process's open waits for the lease (it is not refused): it
-  // goes on once the break is seen and the lease let go.
-  std::thread reader([&] { Shell("cat '" + path + "'"); });
-  bool broken = false;
-  for (int i = 0; i < 200 && !broken; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    broken = lease.Broken();
-  }
-  reader.join();
-  EXPECT_TRUE(broken);
-  EXPECT_FALSE(lease.held());
-  EXPECT_TRUE(lease.Broken()) << "a broken lease stays broken";
-  close(fd);
 }
 
 }  // namespace

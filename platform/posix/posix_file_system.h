@@ -34,10 +34,11 @@
 //   ReadLayout       FS_IOC_FIEMAP with FIEMAP_FLAG_SYNC on the opened
 //                    descriptor (posix_extents.h).
 //   Contended        the write lease taken at the open (where it was
-//                    granted) is being broken: another process opened the
-//                    file, or cut or grew it by name. It is held until
-//                    BeginReadBack or Close, and let go at once when seen
-//                    broken, so that the other process waits no longer.
+//                    granted) is being broken for a writer: another process
+//                    opened the file for writing, or cut or grew it by
+//                    name. It is held until BeginReadBack or Close, and let
+//                    go at once when seen broken (for a reader too, who
+//                    then reads on), so that no one waits longer.
 //   WriteAt          pwritev, short writes resumed and EINTR retried
 //                    (write_loop.h); WriteCopiesAt hands the kernel up to
 //                    IOV_MAX copies per call, then starts the device write
