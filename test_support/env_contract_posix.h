@@ -30,8 +30,9 @@ class PosixBackend final : public Backend {
     mkdir(base_.c_str(), 0755);
     Own(base_);
   }
-  // A reader's open of a file opened for overwriting breaks its write
-  // lease: it is refused (the reads here never wait) and the file is told.
+  // A file opened for overwriting holds a write lease: a reader's open that
+  // does not wait (as the reads here) is refused until the file lets go of
+  // the lease at its next chunk.
   bool Can(Feature feature) const override {
     return feature != Feature::kReadWhileOpen;
   }

@@ -27,9 +27,9 @@ namespace quilvarden {
 namespace {
 
 // Every other reader of a file opened for overwriting is kept off it:
-// Windows refuses it, and on Linux its open would break the write lease,
-// which the kill step takes for another process coming to the file. The
-// bytes that reached the file are read once it is closed.
+// Windows refuses it, and on Linux a read that does not wait is refused
+// while the write lease is held. The bytes that reached the file are read
+// once it is closed.
 constexpr bool kReadWhileOpen = false;
 
 // Distinct, repeatable content of `size` bytes.
