@@ -8,11 +8,13 @@
 //
 // Defaults: a 1024 MiB file; 10000 files of 4 KiB; 3 rounds. Prints one
 // line per round and figure: the step's time, the layout reads' time and
-// their share of it.
+// their share of it; and, for the large file verified, the read of the
+// device at its blocks beside `dd iflag=direct` reading the same file.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +39,9 @@ double Seconds(Clock::duration d) {
 // An opened file that hands every call on and times its layout reads.
 class TimedLayout final : public OverwriteFile {
  public:
-  TimedLayout(std::unique_ptr<OverwriteFile> inner, Clock::duration* spent)
-      : inner_(std::move(inner)), spent_(spent) {}
+  TimedLayout(std::unique_ptr<OverwriteFile> inner, Clock::duration* spent,
+              Clock::duration* device)
+      : inner_(std::move(inner)), spent_(spent), device_(device) {}
   uint64_t size() const override { return inner_->size(); }
   HoldCheck hold_check() const override { return inner_->hold_check(); }
   const std::string& name() const override { return inner_->name(); }
@@ -61,6 +64,19 @@ class TimedLayout final : public OverwriteFile {
     return status;
   }
   bool Contended() override { return inner_->Contended(); }
+  FsStatus BeginDeviceRead() override {
+    const Clock::time_point start = Clock::now();
+    const FsStatus status = inner_->BeginDeviceRead();
+    *device_ += Clock::now() - start;
+    return status;
+  }
+  FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                        size_t count) override {
+    const Clock::time_point start = Clock::now();
+    const FsStatus status = inner_->ReadDeviceAt(physical, data, count);
+    *device_ += Clock::now() - start;
+    return status;
+  }
   FsStatus BeginReadBack() override { return inner_->BeginReadBack(); }
   FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
     return inner_->ReadBackAt(offset, data, count);
@@ -79,6 +95,7 @@ class TimedLayout final : public OverwriteFile {
  private:
   std::unique_ptr<OverwriteFile> inner_;
   Clock::duration* spent_;
+  Clock::duration* device_;
 };
 
 bool WriteSynced(const std::string& path, uint64_t size) {
@@ -112,15 +129,20 @@ FileLocation Listed(Env& env, const std::string& folder,
 // One kill step of `name`: open, one pass, and with `remove` the rename and
 // delete; the layout reads' time is added to `*layout`. False on failure.
 bool Step(Env& env, FillPool& fill, const std::string& folder,
-          const std::string& name, bool remove, Clock::duration* layout) {
+          const std::string& name, bool remove, Clock::duration* layout,
+          bool verify = false, Clock::duration* device = nullptr,
+          DeviceRead* read = nullptr) {
+  Clock::duration unused{};
   std::unique_ptr<OverwriteFile> opened;
   if (env.OpenForOverwrite(Listed(env, folder, name), &opened) !=
       FsStatus::kOk) {
     return false;
   }
-  TimedLayout file(std::move(opened), layout);
-  const OverwriteResult result =
-      OverwritePasses(file, fill, 1, std::string_view(), PassProgress());
+  TimedLayout file(std::move(opened), layout,
+                   device != nullptr ? device : &unused);
+  const OverwriteResult result = OverwritePasses(
+      file, fill, 1, std::string_view(), PassProgress(), KeepGoing(), verify);
+  if (read != nullptr) *read = result.device.device_read;
   if (result.stage != OverwriteStage::kDone) return false;
   if (!remove) return true;
   return file.RenameNoReplaceUnsynced(name + ".k") == FsStatus::kOk &&
@@ -159,6 +181,36 @@ int Main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
     if (!Step(env, fill, folder, "big", false, &layout)) return 1;
     const double big = Seconds(Clock::now() - start);
+    // The same file verified: the read of the device at its blocks, beside
+    // dd reading the same bytes past the cache, once before it and once
+    // after (a loop device's image may be cached by the first reader).
+    const std::string dd = "dd if='" + folder +
+                           "/big' of=/dev/null bs=4M iflag=direct "
+                           "status=none";
+    start = Clock::now();
+    if (std::system(dd.c_str()) != 0) return 1;
+    const double direct_before = Seconds(Clock::now() - start);
+    Clock::duration device{};
+    DeviceRead read = DeviceRead::kNotAsked;
+    if (!Step(env, fill, folder, "big", false, &layout, true, &device, &read)) {
+      return 1;
+    }
+    start = Clock::now();
+    if (std::system(dd.c_str()) != 0) return 1;
+    const double direct =
+        std::min(direct_before, Seconds(Clock::now() - start));
+    if (read == DeviceRead::kMatched) {
+      std::printf(
+          "round %d: device read-back of %llu MiB: %.3f s, dd iflag=direct "
+          "(the faster of before and after) %.3f s (%.2fx)\n",
+          round, static_cast<unsigned long long>(mib), Seconds(device), direct,
+          Seconds(device) / direct);
+    } else {
+      std::printf(
+          "round %d: the device could not be read (not root, or no "
+          "single device under the file system)\n",
+          round);
+    }
     unlink((folder + "/big").c_str());
     std::printf(
         "round %d: one pass over %llu MiB: %.3f s, layout reads %.2f ms "

@@ -149,6 +149,21 @@ FsStatus DeviceReader::ReadAt(uint64_t physical, uint8_t* data, size_t count) {
     bounce_ = nullptr;
     return FsStatus::kIoError;
   }
+  // Whole aligned blocks go straight into `data`.
+  if (physical % kAlign == 0 && count % kAlign == 0 &&
+      reinterpret_cast<uintptr_t>(data) % kAlign == 0) {
+    for (size_t got = 0; got < count;) {
+      const ssize_t n = pread(fd_, data + got, count - got,
+                              static_cast<off_t>(physical + got));
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && LastSysError().code == EINTR) continue;
+      return FsStatus::kIoError;
+    }
+    return FsStatus::kOk;
+  }
   while (count > 0) {
     const uint64_t start = physical - physical % kAlign;
     const size_t skip = static_cast<size_t>(physical - start);
