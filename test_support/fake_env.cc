@@ -43,6 +43,7 @@ struct FakeEnv::Node {
   size_t layout_reads = 0;
   // Raised each time another process is said to come to the file.
   uint64_t contentions = 0;
+  FakeEnv::FakeDevice device_answer = FakeEnv::FakeDevice::kUnreadable;
 
   std::shared_ptr<Node> Child(const std::string& name) const {
     for (const auto& child : children) {
@@ -356,6 +357,32 @@ class FakeOverwriteFile final : public OverwriteFile {
 
   bool Contended() override {
     return open_ && node_->contentions != contentions_at_open_;
+  }
+
+  FsStatus BeginDeviceRead() override {
+    if (!open_ || node_->device_answer == FakeEnv::FakeDevice::kUnreadable ||
+        !node_->has_content) {
+      return FsStatus::kIoError;
+    }
+    return FsStatus::kOk;
+  }
+
+  // The content at the addresses of the layout a look answers when no
+  // layouts are set; any other address is outside the file's blocks.
+  FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                        size_t count) override {
+    if (BeginDeviceRead() != FsStatus::kOk) return FsStatus::kIoError;
+    const uint64_t base = node_->inode << 32;
+    const std::string& content = node_->content;
+    if (physical < base || physical - base > content.size() ||
+        count > content.size() - (physical - base)) {
+      return FsStatus::kIoError;
+    }
+    std::memcpy(data, content.data() + (physical - base), count);
+    if (node_->device_answer == FakeEnv::FakeDevice::kStale) {
+      for (size_t i = 0; i < count; ++i) data[i] ^= 0x5a;
+    }
+    return FsStatus::kOk;
   }
 
   FsStatus Close() override {
@@ -1059,6 +1086,11 @@ void FakeEnv::SetLayouts(const std::string& path,
   if (node == nullptr) return;
   node->layouts = std::move(looks);
   node->layout_reads = 0;
+}
+
+void FakeEnv::SetDevice(const std::string& path, FakeDevice device) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node != nullptr) node->device_answer = device;
 }
 
 void FakeEnv::Contend(const std::string& path) {

@@ -172,6 +172,14 @@ class FakeEnv : public Env {
   // adds kStorageShared while the first of `looks` has a shared extent.
   void SetLayouts(const std::string& path,
                   std::vector<std::optional<FileLayout>> looks);
+  // What the device under the file at `path` answers to a read of the
+  // file's blocks (OverwriteFile::BeginDeviceRead, ReadDeviceAt): until set,
+  // it cannot be read (kIoError). kHolds: the file's content, at the
+  // addresses of the layout answered when no layouts are set; kStale: the
+  // same with every byte changed (a device that keeps other bytes than the
+  // file system shows).
+  enum class FakeDevice : uint8_t { kUnreadable, kHolds, kStale };
+  void SetDevice(const std::string& path, FakeDevice device);
   // As the system telling the handles open on the file at `path` that
   // another process opened, cut or grew it: their Contended() answers true
   // from now on. Handles opened later are not told.
