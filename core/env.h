@@ -117,8 +117,12 @@ enum StorageKind : uint8_t {
   // A device without moving parts (flash): the drive remaps the blocks it
   // is given.
   kStorageFlash = 0x8,
+  // Blocks of the file are shared with another file or a snapshot (a
+  // reflinked copy, a deduplicated block): those copies remain whatever is
+  // written to this file.
+  kStorageShared = 0x10,
 };
-constexpr uint8_t kStorageKindCount = 4;
+constexpr uint8_t kStorageKindCount = 5;
 
 // A moment of the calendar as the system's clock told it.
 struct WallTime {
@@ -171,6 +175,42 @@ struct HolderAnswer {
   HolderReport report;
 };
 
+// Bits of a FileExtent's flags.
+enum ExtentFlag : uint32_t {
+  // Another file or a snapshot shares these blocks.
+  kExtentShared = 0x1,
+  // The address is not where the bytes lie on the device as written: the
+  // system does not know it yet or will not say, the bytes are encoded
+  // (compressed, encrypted) or packed with others, or they live among the
+  // file system's own records.
+  kExtentNoAddress = 0x2,
+};
+
+// One run of a file's bytes on its device: `length` bytes from `logical` in
+// the file lie from `physical` on, in the file system's own addresses.
+struct FileExtent {
+  uint64_t logical = 0;
+  uint64_t physical = 0;
+  uint64_t length = 0;
+  uint32_t flags = 0;  // ExtentFlag bits
+
+  friend bool operator==(const FileExtent& a, const FileExtent& b) {
+    return a.logical == b.logical && a.physical == b.physical &&
+           a.length == b.length && a.flags == b.flags;
+  }
+};
+
+// Where a file's bytes lie, as its file system tells it.
+struct FileLayout {
+  // The whole content lives inside the file's own record in the file
+  // system's table (it has no blocks of its own): writing it overwrites it
+  // where it is. `extents` is then empty.
+  bool resident = false;
+  // In order of `logical`; a range of the file that no extent covers holds
+  // no data on the device (a hole).
+  std::vector<FileExtent> extents;
+};
+
 struct FolderEntry {
   std::string name;  // the bare name, exact bytes; never "." or ".."
   FileInfo info;
@@ -215,6 +255,23 @@ class OverwriteFile {
   // Makes every byte written so far reach the device. Only while open.
   virtual FsStatus Sync() = 0;
 
+  // Where the opened file's bytes lie on its device now, read through the
+  // opened file itself (never by its name), after the bytes written so far
+  // have reached the device. kOk with `layout` filled; kIoError when this
+  // file system cannot tell (it keeps no such map for this file, or will
+  // not say). Only while open. The default cannot tell.
+  virtual FsStatus ReadLayout(FileLayout* layout) {
+    *layout = FileLayout();
+    return FsStatus::kIoError;
+  }
+
+  // Whether the system has told, since the open, that another process
+  // opened the file or cut or grew it: bytes written from then on may not
+  // be where its content was. Cheap enough to ask between two chunks; once
+  // true it stays true. An Env that cannot be told answers false, which
+  // says nothing: the size and layout looks after the last pass remain.
+  virtual bool Contended() { return false; }
+
   // Prepares reading the file back, after Sync, from as near its device as
   // this Env can reach: past the system's cache where it can, else through
   // it. Only while open; kOk when ReadBackAt may be called, kIoError when
@@ -224,6 +281,25 @@ class OverwriteFile {
   // Reads `count` bytes at `offset` (after BeginReadBack) into `data`, every
   // one of them: a short file or a failed read is kIoError.
   virtual FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) = 0;
+
+  // Prepares reading the device under the file system itself, after Sync,
+  // at the addresses of the layout ReadLayout answered last: kOk when
+  // ReadDeviceAt may be called; kAccessDenied without the right to read
+  // that device; kIoError where the file system's addresses are not
+  // places on one device this Env can open (a file system over several
+  // devices or none: btrfs, a network, FUSE, memory) or no layout was
+  // read. Only while open. The default cannot.
+  virtual FsStatus BeginDeviceRead() { return FsStatus::kIoError; }
+
+  // Reads `count` bytes of the device from address `physical` into `data`,
+  // past every cache. Only inside one extent of the layout read last
+  // (kIoError for any byte outside, nothing read): never another file's
+  // blocks.
+  virtual FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                                size_t count) {
+    (void)physical, (void)data, (void)count;
+    return FsStatus::kIoError;
+  }
 
   // Closes the file. Reports a failure of the close itself; a second Close
   // answers kIoError. After Close the object answers size() and name() and

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev fonts-dejavu-core
           fonts-liberation2 xvfb xdotool x11-utils xauth imagemagick appstream
           desktop-file-utils qt6-translations-l10n openbox lintian dpkg-dev
-          clang-format btrfs-progs libx11-dev jq fio)
+          clang-format btrfs-progs xfsprogs libx11-dev jq fio)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \

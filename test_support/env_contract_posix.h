@@ -30,7 +30,12 @@ class PosixBackend final : public Backend {
     mkdir(base_.c_str(), 0755);
     Own(base_);
   }
-  bool Can(Feature) const override { return true; }
+  // A file opened for overwriting holds a write lease: a reader's open that
+  // does not wait (as the reads here) is refused until the file lets go of
+  // the lease at its next chunk.
+  bool Can(Feature feature) const override {
+    return feature != Feature::kReadWhileOpen;
+  }
   ~PosixBackend() override {
     // Mounts go before the folder is removed, so nothing below one is.
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) {

@@ -37,6 +37,13 @@ struct FakeEnv::Node {
   uint64_t fault_calls = 0;
   size_t short_write_max = 0;
   int interrupt_every = 0;
+  // The layouts ReadLayout answers in turn, the last one again and again;
+  // empty: one extent over the whole file. nullopt: cannot tell.
+  std::vector<std::optional<FileLayout>> layouts;
+  size_t layout_reads = 0;
+  // Raised each time another process is said to come to the file.
+  uint64_t contentions = 0;
+  FakeEnv::FakeDevice device_answer = FakeEnv::FakeDevice::kUnreadable;
 
   std::shared_ptr<Node> Child(const std::string& name) const {
     for (const auto& child : children) {
@@ -212,7 +219,8 @@ class FakeOverwriteFile final : public OverwriteFile {
         path_(std::move(path)),
         folder_path_(path_.substr(0, path_.rfind('/'))),
         size_(node_->size),
-        hold_check_(node_->hold_check) {
+        hold_check_(node_->hold_check),
+        contentions_at_open_(node_->contentions) {
     ++node_->open_handles;
   }
 
@@ -327,6 +335,56 @@ class FakeOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  FsStatus ReadLayout(FileLayout* layout) override {
+    *layout = FileLayout();
+    if (!open_) return FsStatus::kIoError;
+    FakeEnv::Node& node = *node_;
+    const size_t look = node.layout_reads++;
+    if (node.layouts.empty()) {
+      // Every byte where it always was: one run at an address of its own.
+      if (node.size > 0) {
+        layout->extents.push_back(
+            FileExtent{0, node.inode << 32, node.size, 0});
+      }
+      return FsStatus::kOk;
+    }
+    const std::optional<FileLayout>& answer =
+        node.layouts[std::min(look, node.layouts.size() - 1)];
+    if (!answer) return FsStatus::kIoError;
+    *layout = *answer;
+    return FsStatus::kOk;
+  }
+
+  bool Contended() override {
+    return open_ && node_->contentions != contentions_at_open_;
+  }
+
+  FsStatus BeginDeviceRead() override {
+    if (!open_ || node_->device_answer == FakeEnv::FakeDevice::kUnreadable ||
+        !node_->has_content) {
+      return FsStatus::kIoError;
+    }
+    return FsStatus::kOk;
+  }
+
+  // The content at the addresses of the layout a look answers when no
+  // layouts are set; any other address is outside the file's blocks.
+  FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                        size_t count) override {
+    if (BeginDeviceRead() != FsStatus::kOk) return FsStatus::kIoError;
+    const uint64_t base = node_->inode << 32;
+    const std::string& content = node_->content;
+    if (physical < base || physical - base > content.size() ||
+        count > content.size() - (physical - base)) {
+      return FsStatus::kIoError;
+    }
+    std::memcpy(data, content.data() + (physical - base), count);
+    if (node_->device_answer == FakeEnv::FakeDevice::kStale) {
+      for (size_t i = 0; i < count; ++i) data[i] ^= 0x5a;
+    }
+    return FsStatus::kOk;
+  }
+
   FsStatus Close() override {
     if (!open_) return FsStatus::kIoError;
     const FsStatus status = env_->Begin(FakeOp::kClose, path_);
@@ -420,6 +478,7 @@ class FakeOverwriteFile final : public OverwriteFile {
   std::string folder_path_;
   uint64_t size_;
   const HoldCheck hold_check_;
+  const uint64_t contentions_at_open_;
   bool open_ = true;
   bool removed_ = false;
   bool reading_back_ = false;
@@ -1029,7 +1088,35 @@ uint8_t FakeEnv::StorageAt(const FileLocation& where) {
   std::string name, key;
   if (FindListed(where, &folder, &name, &key) != FsStatus::kOk) return 0;
   const auto found = storage_.find(where.id.device);
-  return found == storage_.end() ? 0 : found->second;
+  uint8_t storage = found == storage_.end() ? 0 : found->second;
+  // Shared blocks are told by the layout the file has now.
+  const Node& node = *folder->Child(name);
+  if (!node.layouts.empty() && node.layouts.front() &&
+      std::any_of(node.layouts.front()->extents.begin(),
+                  node.layouts.front()->extents.end(), [](const FileExtent& e) {
+                    return (e.flags & kExtentShared) != 0;
+                  })) {
+    storage |= kStorageShared;
+  }
+  return storage;
+}
+
+void FakeEnv::SetLayouts(const std::string& path,
+                         std::vector<std::optional<FileLayout>> looks) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node == nullptr) return;
+  node->layouts = std::move(looks);
+  node->layout_reads = 0;
+}
+
+void FakeEnv::SetDevice(const std::string& path, FakeDevice device) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node != nullptr) node->device_answer = device;
+}
+
+void FakeEnv::Contend(const std::string& path) {
+  const std::shared_ptr<Node> node = FindFile(path);
+  if (node != nullptr) ++node->contentions;
 }
 
 bool FakeEnv::FindHolders(const FileLocation& where, HolderReport* report) {

@@ -164,6 +164,27 @@ class FakeEnv : public Env {
   // Removes every fault and short-write setting.
   void ClearFaults();
 
+  // The layouts OverwriteFile::ReadLayout of the file at `path` answers, one
+  // per look in turn (over every handle opened on it from now on), the last
+  // one for every look after it; nullopt: the file system cannot tell.
+  // Until set, every look answers one extent over the whole file at an
+  // address of its own, the same each time: written in place. StorageAt
+  // adds kStorageShared while the first of `looks` has a shared extent.
+  void SetLayouts(const std::string& path,
+                  std::vector<std::optional<FileLayout>> looks);
+  // What the device under the file at `path` answers to a read of the
+  // file's blocks (OverwriteFile::BeginDeviceRead, ReadDeviceAt): until set,
+  // it cannot be read (kIoError). kHolds: the file's content, at the
+  // addresses of the layout answered when no layouts are set; kStale: the
+  // same with every byte changed (a device that keeps other bytes than the
+  // file system shows).
+  enum class FakeDevice : uint8_t { kUnreadable, kHolds, kStale };
+  void SetDevice(const std::string& path, FakeDevice device);
+  // As the system telling the handles open on the file at `path` that
+  // another process opened, cut or grew it: their Contended() answers true
+  // from now on. Handles opened later are not told.
+  void Contend(const std::string& path);
+
   // Runs `hook` before each file-system call, with the call and its
   // (normalised) path; the hook may change the tree, for a file that
   // vanishes or is swapped for a symlink between two calls.

@@ -34,6 +34,15 @@ class ForwardingOverwriteFile : public OverwriteFile {
     return inner_->WriteCopiesAt(offset, block, block_size, copies);
   }
   FsStatus Sync() override { return inner_->Sync(); }
+  FsStatus ReadLayout(FileLayout* layout) override {
+    return inner_->ReadLayout(layout);
+  }
+  bool Contended() override { return inner_->Contended(); }
+  FsStatus BeginDeviceRead() override { return inner_->BeginDeviceRead(); }
+  FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                        size_t count) override {
+    return inner_->ReadDeviceAt(physical, data, count);
+  }
   FsStatus BeginReadBack() override { return inner_->BeginReadBack(); }
   FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
     return inner_->ReadBackAt(offset, data, count);

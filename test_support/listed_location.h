@@ -46,6 +46,21 @@ inline FsStatus OpenListed(Env& env, const std::string& path,
   return env.OpenForOverwrite(ListedAt(env, path), file);
 }
 
+// The status that a file on the file system of the existing file at `path`
+// shows once every pass was written: kFilled where `env` reads where a
+// file's bytes lie there (the file opened, looked at and closed unwritten),
+// kPlacementUnknown where it cannot tell (tmpfs, Wine), and there a deleted
+// file's row stays.
+inline RowStatus FilledStatusAt(Env& env, const std::string& path) {
+  std::unique_ptr<OverwriteFile> file;
+  if (OpenListed(env, path, &file) != FsStatus::kOk) return RowStatus::kQueued;
+  FileLayout layout;
+  const FsStatus status = file->ReadLayout(&layout);
+  file->Close();
+  return status == FsStatus::kOk ? RowStatus::kFilled
+                                 : RowStatus::kPlacementUnknown;
+}
+
 }  // namespace quilvarden
 
 #endif  // QUILVARDEN_TEST_SUPPORT_LISTED_LOCATION_H_

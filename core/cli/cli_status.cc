@@ -56,6 +56,8 @@ FileVerdict VerdictOf(Language language, const FileEnd& end, bool delete_asked,
     case RowStatus::kHoldUnknown:
     case RowStatus::kRenamedNotSynced:
     case RowStatus::kDeletedNotSynced:
+    case RowStatus::kOldContentMayRemain:
+    case RowStatus::kPlacementUnknown:
       verdict.text = std::string(StatusText(language, outcome.status));
       return verdict;
   }

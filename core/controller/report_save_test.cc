@@ -75,8 +75,10 @@ class ReportSaveTest : public ::testing::Test {
     controller_.Command(kIdKill);
     ASSERT_TRUE(view_.Fire(ViewTimer::kRunTick));
 
-    KillJobOutcome moved = Outcome(RowStatus::kFilled, 1);
-    moved.attempted = moved.filled = moved.renamed = moved.deleted = true;
+    // Deleted as asked, but its passes went elsewhere: the row stays,
+    // showing the name the file was last given.
+    KillJobOutcome moved = Outcome(RowStatus::kOldContentMayRemain, 1);
+    moved.attempted = moved.filled = moved.renamed = moved.removed = true;
     moved.size = 64;
     moved.new_path = "/img/00000001";
     moved.device.placement = Placement::kMoved;
@@ -86,10 +88,9 @@ class ReportSaveTest : public ::testing::Test {
     EXPECT_TRUE(view_.menu_enabled[kCommandSaveReport]);
 
     KillJobOutcome deleted = Outcome(RowStatus::kFilled, 2);
-    deleted.attempted = deleted.filled = deleted.renamed = true;
-    deleted.deleted = true;
+    deleted.attempted = deleted.filled = true;
+    deleted.deleted = deleted.removed = true;
     deleted.size = 4;
-    deleted.new_path = "/d/00000002";
     Finish(deleted, 250);
 
     KillJobOutcome kept = Outcome(RowStatus::kFilledNotDeleted, 3);
@@ -113,8 +114,8 @@ class ReportSaveTest : public ::testing::Test {
     Finish(stopped, 40);
     ASSERT_FALSE(controller_.run().running());
 
-    ASSERT_EQ(files_.row(2).path, "/d/d.txt");
-    controller_.RemoveRow(2);
+    ASSERT_EQ(files_.row(3).path, "/d/d.txt");
+    controller_.RemoveRow(3);
   }
 
   // Answers the next save dialog with `path` and type `type`, and saves.
@@ -191,7 +192,8 @@ TEST_F(ReportSaveTest, JsonEntriesOfAMixedRunMatchWhatTheRowsShowed) {
     bool removed;
     const char* placement;
   } expected[] = {
-      {"/img/f.db", "filled", 64, true, nullptr, false, "moved"},
+      {"/img/f.db", "old_content_may_remain", 64, true, "/img/00000001", false,
+       "moved"},
       {"/d/a.txt", "filled", 4, true, nullptr, false, "not_measured"},
       {"/d/b.txt", "filled_not_deleted", 2, false, "/d/00000003", false,
        "in_place"},
@@ -254,9 +256,9 @@ TEST_F(ReportSaveTest, TextIsInTheWindowsLanguageOfTheMoment) {
               ReportTypeLabel(language, ReportForm::kJson));
     const std::string text = env_.Content("/out/run.txt").value_or("");
     for (const RowStatus status :
-         {RowStatus::kFilled, RowStatus::kFilledNotDeleted,
-          RowStatus::kReadOnly, RowStatus::kBusy, RowStatus::kStopped,
-          RowStatus::kQueued}) {
+         {RowStatus::kFilled, RowStatus::kOldContentMayRemain,
+          RowStatus::kFilledNotDeleted, RowStatus::kReadOnly, RowStatus::kBusy,
+          RowStatus::kStopped, RowStatus::kQueued}) {
       EXPECT_NE(text.find(std::string(StatusText(language, status))),
                 std::string::npos)
           << static_cast<int>(status);
@@ -318,7 +320,7 @@ TEST_F(ReportSaveTest, SavingTwiceReplacesTheFileAndANewRunStartsAfresh) {
   EXPECT_EQ(second["files"][0]["status"].text, "stopped");
   // The rows after it still show what the first run did, but this run did
   // not reach them.
-  EXPECT_EQ(files_.row(1).status, RowStatus::kReadOnly);
+  EXPECT_EQ(files_.row(2).status, RowStatus::kReadOnly);
   for (size_t i = 1; i < files_.size(); ++i) {
     EXPECT_EQ(second["files"][i]["status"].text, "queued");
   }

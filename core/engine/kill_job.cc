@@ -24,6 +24,18 @@ RowStatus OpenFailureStatus(FsStatus status) {
   }
 }
 
+// The status of a file whose passes were all written, by where they landed.
+RowStatus PlacementStatus(Placement placement) {
+  switch (placement) {
+    case Placement::kInPlace:
+      return RowStatus::kFilled;
+    case Placement::kMoved:
+      return RowStatus::kOldContentMayRemain;
+    default:
+      return RowStatus::kPlacementUnknown;
+  }
+}
+
 }  // namespace
 
 std::string RenameTarget(const std::string& listed_path, uint32_t counter,
@@ -74,6 +86,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
   const OverwriteResult written = OverwritePasses(
       *file, fill, job.passes, job.message, progress, keep_going, job.verify);
   outcome.size = written.size;
+  outcome.device = written.device;
   if (written.stage == OverwriteStage::kStopped) {
     outcome.status = RowStatus::kStopped;
     return outcome;
@@ -97,7 +110,10 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
     return outcome;
   }
   outcome.filled = true;
-  outcome.status = RowStatus::kFilled;
+  // Only a file whose old layout was overwritten where it lay is shown as
+  // destroyed.
+  const RowStatus destroyed = PlacementStatus(written.device.placement);
+  outcome.status = destroyed;
 
   // Rename to the first free name in the folder the file was opened in; an
   // existing file is never replaced. The loop tries each of the counter's
@@ -137,7 +153,13 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
 
   if (job.delete_files) {
     if (file->Remove() == FsStatus::kOk) {
+      outcome.removed = true;
       outcome.rename_counter = 0;
+      if (destroyed != RowStatus::kFilled) {
+        // Gone, but its old content may remain on the device: the row
+        // stays, showing the name the file was last given.
+        return outcome;
+      }
       outcome.renamed = false;
       outcome.new_path.clear();
       outcome.deleted = true;
@@ -147,6 +169,7 @@ KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
       // The entry is gone, but the folder's change may not be on the
       // device: after a crash the file may be back under either name, so
       // its row stays, showing the name it was last given.
+      outcome.removed = true;
       outcome.status = RowStatus::kDeletedNotSynced;
       return outcome;
     }

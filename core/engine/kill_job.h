@@ -47,7 +47,11 @@ struct KillJobOutcome {
   bool filled = false;
   bool renamed = false;  // the file now lives under `new_path`
   std::string new_path;
-  bool deleted = false;         // the file is gone: its row leaves the list
+  bool deleted = false;  // the file is gone: its row leaves the list
+  // The file's name was taken out of its folder, also where its row stays
+  // (the old content may remain, or the folder's change may not be on the
+  // device).
+  bool removed = false;
   uint8_t notes = 0;            // RowNote bits the row shows with `status`
   uint32_t rename_counter = 0;  // the run's counter after this file
   // What was measured of where the passes landed.
@@ -63,6 +67,12 @@ struct KillJobOutcome {
 // is closed untouched and shows kHoldUnknown. A name change whose folder
 // sync failed shows kRenamedNotSynced, or kDeletedNotSynced for a file
 // deleted so: that row stays, since the deletion may not be on the device.
+// A file whose passes were all written but not shown to have landed where
+// its content was (Placement other than kInPlace) is renamed and deleted as
+// asked, since writing again would not reach the old blocks either, but is
+// never shown as destroyed: it shows kOldContentMayRemain (moved) or
+// kPlacementUnknown (cannot tell) where it would show kFilled, and its row
+// stays where it would leave the list.
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
                           const PassProgress& progress,
                           const KeepGoing& keep_going = {});

@@ -413,7 +413,8 @@ void KillRun::FinishStep(const KillJobOutcome& outcome) {
     seen_list_total_ = files_.totals().total_size;
     row_left = true;
   } else {
-    files_.SetStatus(position_, outcome.status, language, outcome.notes);
+    files_.SetStatus(position_, outcome.status, language, outcome.notes,
+                     outcome.device);
     if (outcome.renamed) files_.SetPath(position_, outcome.new_path);
     ++position_;
   }

@@ -26,13 +26,11 @@
 namespace quilvarden {
 namespace {
 
-// Windows refuses every other reader of a file opened for overwriting;
-// elsewhere the bytes that reached the file are read back at each sync too.
-#ifdef _WIN32
+// Every other reader of a file opened for overwriting is kept off it:
+// Windows refuses it, and on Linux a read that does not wait is refused
+// while the write lease is held. The bytes that reached the file are read
+// once it is closed.
 constexpr bool kReadWhileOpen = false;
-#else
-constexpr bool kReadWhileOpen = true;
-#endif
 
 // Distinct, repeatable content of `size` bytes.
 std::string Content(size_t size, char seed) {
@@ -193,6 +191,17 @@ class KillStepFilesTest : public ::testing::Test {
   }
   bool Exists(const std::string& path) { return folder_->Exists(path); }
 
+  // The status of a file every pass was written to, in the test folder's
+  // file system (see FilledStatusAt), and whether such a file, deleted,
+  // leaves the list there.
+  RowStatus Filled() {
+    const std::string probe = Make(".probe", "p");
+    const RowStatus status = FilledStatusAt(*env_, probe);
+    folder_->RemoveFile(probe);
+    return status;
+  }
+  bool DeletedRowsLeave() { return Filled() == RowStatus::kFilled; }
+
   std::unique_ptr<RealFolder> folder_;
   std::unique_ptr<ObservedEnv> env_;
   SettingsRecord settings_;
@@ -246,7 +255,7 @@ TEST_F(KillStepFilesTest, EveryPassWritesTheMessageThenThePatternFromItsStart) {
       }
       EXPECT_EQ(synced[pass], expected) << "pass " << pass;
     }
-    EXPECT_EQ(files_->row(i).status, RowStatus::kFilled);
+    EXPECT_EQ(files_->row(i).status, Filled());
     EXPECT_EQ(Read(files_->row(i).path), synced[2]);
     EXPECT_FALSE(Exists(paths[i]));
   }
@@ -263,7 +272,7 @@ TEST_F(KillStepFilesTest, RenamesShareOneCounterOrDeleteTheFiles) {
     EXPECT_FALSE(Exists(a));
     EXPECT_FALSE(Exists(b));
     if (delete_files) {
-      EXPECT_EQ(files_->size(), 0u);
+      EXPECT_EQ(files_->size(), DeletedRowsLeave() ? 0u : 2u);
       EXPECT_TRUE(folder_->IsEmptyFolder(At("one")));
       EXPECT_TRUE(folder_->IsEmptyFolder(At("two")));
       EXPECT_EQ(run_->rename_counter(), 0u);
@@ -274,7 +283,7 @@ TEST_F(KillStepFilesTest, RenamesShareOneCounterOrDeleteTheFiles) {
       EXPECT_EQ(Read(files_->row(0).path)->size(), 5u);
       EXPECT_EQ(Read(files_->row(1).path)->size(), 4u);
       EXPECT_NE(Read(files_->row(0).path), "alpha");
-      EXPECT_EQ(files_->row(0).status, RowStatus::kFilled);
+      EXPECT_EQ(files_->row(0).status, Filled());
       EXPECT_EQ(run_->rename_counter(), 2u);
       // The renamed rows are listed under their new names only.
       EXPECT_TRUE(files_->IsListed(At("one/00000001")));
@@ -324,7 +333,7 @@ TEST_F(KillStepFilesTest, ReadOnlyFilesAreSkippedOrDestroyedAsAllowed) {
       EXPECT_EQ(Read(path), "read-only secret");
       EXPECT_EQ(folder_->IsReadOnly(path), true);
     } else {
-      EXPECT_EQ(files_->row(0).status, RowStatus::kFilled);
+      EXPECT_EQ(files_->row(0).status, Filled());
       EXPECT_FALSE(Exists(path));
       const std::string renamed = At("00000001");
       EXPECT_NE(Read(renamed), "read-only secret");
@@ -346,7 +355,8 @@ TEST_F(KillStepFilesTest, FilesInUseByAnotherProcessAreLeftAlone) {
       ASSERT_TRUE(other.holding());
       Run();
     }
-    ASSERT_EQ(files_->size(), 1u);  // the free file is gone with its row
+    // The free file is gone with its row (where its placement is known).
+    ASSERT_EQ(files_->size(), DeletedRowsLeave() ? 1u : 2u);
     EXPECT_EQ(files_->row(0).path, held);
     EXPECT_EQ(files_->row(0).status, RowStatus::kBusy);
     EXPECT_EQ(Read(held), "in use elsewhere");

@@ -97,6 +97,8 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
     ASSERT_TRUE(folder.WriteFile(path, std::string(70000, *name)));
     files.AddFileRow(path, 0, 70000, settings.language, OriginOf(env, path));
   }
+  // What a filled file shows on this file system.
+  const RowStatus filled = FilledStatusAt(env, folder.At("a"));
   FillPool fill(env);
   fill.BuildFillPool();
   FakeRunView view;
@@ -114,7 +116,7 @@ TEST(KillWorkerFilesTest, ARunOnTheThreadDestroysEveryFileInOrder) {
   EXPECT_EQ(view.activity, Activity::kDone);
   ASSERT_EQ(files.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(files.row(i).status, RowStatus::kFilled);
+    EXPECT_EQ(files.row(i).status, filled);
     EXPECT_EQ(files.row(i).path,
               RenameTarget(folder.At("a"), i + 1, env.path_style()));
     EXPECT_EQ(folder.ReadFile(files.row(i).path)->size(), 70000u);

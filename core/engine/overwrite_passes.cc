@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/engine/layout_compare.h"
+
 namespace quilvarden {
 namespace {
 
@@ -12,11 +14,25 @@ constexpr uint64_t kBlock = FillPool::kBlockBytes;
 
 // Writes one pass over the first `size` bytes of `file`: the message, then
 // the pass block repeated. Returns the first failing status, or kOk; sets
-// `*stopped` and returns kOk when `keep_going` said no after a write.
+// `*stopped` and returns kOk when `keep_going` said no after a write, or
+// when the file told that another process came to it (then `*contended`
+// is set too).
 FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
                    std::string_view message, uint64_t size,
                    const PassProgress& progress, const KeepGoing& keep_going,
-                   bool* stopped) {
+                   bool* stopped, bool* contended) {
+  const auto go_on = [&] {
+    if (file.Contended()) {
+      *contended = true;
+      *stopped = true;
+      return false;
+    }
+    if (keep_going && !keep_going()) {
+      *stopped = true;
+      return false;
+    }
+    return true;
+  };
   uint64_t offset = 0;
   if (!message.empty() && size > 0) {
     const size_t n =
@@ -26,10 +42,7 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
     if (status != FsStatus::kOk) return status;
     offset = n;
     if (progress) progress(offset, size);
-    if (keep_going && !keep_going()) {
-      *stopped = true;
-      return FsStatus::kOk;
-    }
+    if (!go_on()) return FsStatus::kOk;
   }
   // Whole copies of the block, then the tail.
   uint64_t full = (size - offset) / kBlock;
@@ -42,16 +55,17 @@ FsStatus WritePass(OverwriteFile& file, const uint8_t* block,
     offset += copies * kBlock;
     full -= copies;
     if (progress) progress(offset, size);
-    if (keep_going && !keep_going()) {
-      *stopped = true;
-      return FsStatus::kOk;
-    }
+    if (!go_on()) return FsStatus::kOk;
   }
   const size_t tail = static_cast<size_t>(size - offset);
   if (tail > 0) {
     FsStatus status = file.WriteAt(offset, block, tail);
     if (status != FsStatus::kOk) return status;
     if (progress) progress(size, size);
+    if (file.Contended()) {
+      *contended = true;
+      *stopped = true;
+    }
   }
   return FsStatus::kOk;
 }
@@ -117,6 +131,46 @@ FsStatus ReadBackPass(OverwriteFile& file, const uint8_t* block,
   return FsStatus::kOk;
 }
 
+// Reads the blocks of `layout` (the file's layout after the last pass, in
+// place of the old one) from the device itself and compares them with the
+// last pass, over the file's first `size` bytes.
+DeviceRead ReadDeviceBack(OverwriteFile& file, const FileLayout& layout,
+                          const uint8_t* block, std::string_view message,
+                          uint64_t size, const KeepGoing& keep_going,
+                          bool* stopped) {
+  if (layout.resident || file.BeginDeviceRead() != FsStatus::kOk) {
+    return DeviceRead::kUnreadable;
+  }
+  const size_t message_size =
+      static_cast<size_t>(std::min<uint64_t>(message.size(), size));
+  constexpr size_t kAlign = 4096;
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[kReadBackChunk + kAlign]);
+  uint8_t* buffer =
+      raw.get() +
+      (kAlign - reinterpret_cast<uintptr_t>(raw.get()) % kAlign) % kAlign;
+  for (const FileExtent& extent : layout.extents) {
+    if (extent.logical >= size) continue;
+    const uint64_t end = std::min(size, extent.logical + extent.length);
+    for (uint64_t offset = extent.logical; offset < end;) {
+      const size_t count =
+          static_cast<size_t>(std::min<uint64_t>(kReadBackChunk, end - offset));
+      if (file.ReadDeviceAt(extent.physical + (offset - extent.logical), buffer,
+                            count) != FsStatus::kOk) {
+        return DeviceRead::kUnreadable;
+      }
+      if (!MatchesPass(buffer, offset, count, message, message_size, block)) {
+        return DeviceRead::kDiffered;
+      }
+      offset += count;
+      if (keep_going && !keep_going()) {
+        *stopped = true;
+        return DeviceRead::kNotAsked;
+      }
+    }
+  }
+  return DeviceRead::kMatched;
+}
+
 }  // namespace
 
 OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
@@ -126,15 +180,26 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
   OverwriteResult result;
   OverwriteFile* const file = &opened;
   result.size = file->size();
+  FileLayout before;
+  const bool before_known = file->ReadLayout(&before) == FsStatus::kOk;
 
   const int pass_count = std::max(passes, 1);
   for (int pass = 0; pass < pass_count; ++pass) {
     bool stopped = pass > 0 && keep_going && !keep_going();
+    bool contended = false;
     if (!stopped) {
       fill.RefreshPassBuffer(PassBlockBytes(result.size, message.size()));
       if (progress) progress(0, result.size);
       result.status = WritePass(*file, fill.pass_buffer(), message, result.size,
-                                progress, keep_going, &stopped);
+                                progress, keep_going, &stopped, &contended);
+    }
+    if (contended) {
+      // Another process opened, cut or grew the file: what was written
+      // from then on may not be where the content was.
+      result.stage = OverwriteStage::kChanged;
+      result.status = FsStatus::kBusy;
+      file->Close();
+      return result;
     }
     if (stopped) {
       result.stage = OverwriteStage::kStopped;
@@ -154,11 +219,19 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
       return result;
     }
   }
+  FileLayout after;
+  if (before_known && file->ReadLayout(&after) == FsStatus::kOk) {
+    result.device = CompareLayouts(before, after, result.size);
+  } else {
+    result.device.placement = Placement::kCannotTell;
+    result.device.shared = LayoutShared(before);
+  }
   // Bytes another process added (or a cut it made) since the open were
   // never overwritten: the file was in use.
   uint64_t size_now = result.size;
   result.status = file->CurrentSize(&size_now);
-  if (result.status != FsStatus::kOk || size_now != result.size) {
+  if (result.status != FsStatus::kOk || size_now != result.size ||
+      file->Contended()) {
     result.stage = OverwriteStage::kChanged;
     if (result.status == FsStatus::kOk) result.status = FsStatus::kBusy;
     file->Close();
@@ -171,6 +244,24 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
     if (stopped || result.status != FsStatus::kOk) {
       result.stage =
           stopped ? OverwriteStage::kStopped : OverwriteStage::kVerify;
+      file->Close();
+      return result;
+    }
+    // Where every old block was overwritten in place, the device itself is
+    // read there too; elsewhere it is not read at all (the old blocks are
+    // no longer the file's).
+    if (result.device.placement == Placement::kInPlace) {
+      result.device.device_read =
+          ReadDeviceBack(*file, after, fill.pass_buffer(), message, result.size,
+                         keep_going, &stopped);
+    } else {
+      result.device.device_read = DeviceRead::kUnreadable;
+    }
+    if (stopped || result.device.device_read == DeviceRead::kDiffered) {
+      result.stage =
+          stopped ? OverwriteStage::kStopped : OverwriteStage::kVerify;
+      result.status = FsStatus::kIoError;
+      if (stopped) result.status = FsStatus::kOk;
       file->Close();
       return result;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine/device_facts.h"
 #include "core/engine/fill_pool.h"
 #include "core/env.h"
 
@@ -22,7 +23,9 @@ enum class OverwriteStage : uint8_t {
   kClose,  // every pass was written and synced, but the close failed
   // Every pass was written and synced, but the file's size has changed
   // since the open (another process writes to it): not every byte of it
-  // was overwritten.
+  // was overwritten. Also where the system told, between two chunks, that
+  // another process opened, cut or grew the file: nothing more was written
+  // then, and the file was closed.
   kChanged,
   // Every pass was written and synced, but the file read back from its
   // device did not hold the last pass's bytes, or could not be read.
@@ -37,6 +40,10 @@ struct OverwriteResult {
   OverwriteStage stage = OverwriteStage::kOpen;
   FsStatus status = FsStatus::kOk;  // the failed call's status; kOk at kDone
   uint64_t size = 0;                // the file's size at the open
+  // Where the passes landed: the layouts before the first pass and after
+  // the last pass's sync compared (see CompareLayouts). Looked at only
+  // once every pass is written and synced; kNotLooked otherwise.
+  DeviceFacts device;
 };
 
 // Told, in bytes, how far the current pass has come: (0, size) when a pass
@@ -61,9 +68,20 @@ constexpr size_t kCopiesPerWrite = 256;
 // is kChanged. The file is closed before the call returns (it can still be
 // renamed and removed).
 //
+// The file's layout is read before the first pass and again after the last
+// pass's sync; `device` tells what the two say (kCannotTell when either
+// look fails). After every write the file is asked whether another process
+// came to it (OverwriteFile::Contended); if so, nothing more is written and
+// the result is kChanged.
+//
 // With `verify`, the file is then read back from its device
 // (OverwriteFile::BeginReadBack, ReadBackAt) and compared with what the last
-// pass wrote; a difference or a failed read is kVerify.
+// pass wrote; a difference or a failed read is kVerify. Where the layouts
+// showed every old block overwritten in place, the device under the file
+// system is then read at the file's own blocks (BeginDeviceRead,
+// ReadDeviceAt) and compared too: `device.device_read` tells the answer
+// (kUnreadable where the device could not be read, or the passes did not
+// land in place), and a device that did not hold the last pass is kVerify.
 //
 // `keep_going` is asked after every write and before every pass but the
 // first, and after every chunk read back; once it answers false, nothing

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/engine/kill_job.h"
 #include "core/engine/kill_run.h"
 #include "core/engine/overwrite_passes.h"
 #include "gtest/gtest.h"
@@ -109,6 +110,61 @@ TEST(OverwritePassesVerifyTest, AStopDuringTheReadBackStopsTheFile) {
   EXPECT_EQ(result.stage, OverwriteStage::kStopped);
   EXPECT_EQ(asked, writes + 1);
   EXPECT_EQ(env.OpenHandles("/f"), 0);
+}
+
+// Where every old block was overwritten in place, the device itself is read
+// at the file's blocks: a device that holds the last pass verifies the file
+// on the device; one that holds other bytes fails the check and the file
+// keeps its name; one that cannot be read leaves the check through the file
+// system as it was. Where the passes landed elsewhere, the device is not
+// read at all.
+TEST_F(VerifyTest, TheDeviceItselfIsReadWhereThePassesLandedInPlace) {
+  struct {
+    const char* name;
+    FakeEnv::FakeDevice device;
+    bool moved;
+    DeviceRead read;
+    RowStatus status;  // kQueued: deleted, the row left the list
+  } const cases[] = {
+      {"holds the last pass", FakeEnv::FakeDevice::kHolds, false,
+       DeviceRead::kMatched, RowStatus::kQueued},
+      {"holds other bytes", FakeEnv::FakeDevice::kStale, false,
+       DeviceRead::kDiffered, RowStatus::kVerifyFailed},
+      {"cannot be read", FakeEnv::FakeDevice::kUnreadable, false,
+       DeviceRead::kUnreadable, RowStatus::kQueued},
+      {"moved: not read", FakeEnv::FakeDevice::kHolds, true,
+       DeviceRead::kUnreadable, RowStatus::kOldContentMayRemain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEnv env;
+    FillPool fill(env);
+    fill.BuildFillPool();
+    const std::string content(FillPool::kBlockBytes * 3 + 5, 'x');
+    env.AddFile("/d/f", content);
+    env.SetDevice("/d/f", c.device);
+    if (c.moved) {
+      FileLayout before, after;
+      before.extents.push_back(FileExtent{0, 4096, content.size(), 0});
+      after.extents.push_back(FileExtent{0, 1 << 20, content.size(), 0});
+      env.SetLayouts("/d/f", {before, after});
+    }
+    KillJob job;
+    job.row.path = "/d/f";
+    job.row.origin = OriginOf(env, "/d/f");
+    job.passes = 2;
+    job.delete_files = true;
+    job.verify = true;
+    const KillJobOutcome outcome = RunKillJob(env, fill, job, PassProgress());
+    EXPECT_EQ(outcome.device.device_read, c.read);
+    if (c.status == RowStatus::kQueued) {
+      EXPECT_TRUE(outcome.deleted);
+    } else {
+      EXPECT_FALSE(outcome.deleted);
+      EXPECT_EQ(outcome.status, c.status);
+    }
+    EXPECT_EQ(env.Exists("/d/f"), c.status == RowStatus::kVerifyFailed);
+  }
 }
 
 }  // namespace

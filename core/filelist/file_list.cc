@@ -36,6 +36,8 @@ int StatusSlot(RowStatus status) {
     case RowStatus::kHoldUnknown:
     case RowStatus::kRenamedNotSynced:
     case RowStatus::kDeletedNotSynced:
+    case RowStatus::kOldContentMayRemain:
+    case RowStatus::kPlacementUnknown:
       break;
   }
   return kSlotQueued;
@@ -59,6 +61,10 @@ std::string_view StatusText(Language language, RowStatus status) {
       return OutcomeTextOf(language, OutcomeText::kRenamedNotSynced);
     case RowStatus::kDeletedNotSynced:
       return OutcomeTextOf(language, OutcomeText::kDeletedNotSynced);
+    case RowStatus::kOldContentMayRemain:
+      return OutcomeTextOf(language, OutcomeText::kOldContentMayRemain);
+    case RowStatus::kPlacementUnknown:
+      return OutcomeTextOf(language, OutcomeText::kPlacementUnknown);
     default:
       return SlotText(language, StatusSlot(status));
   }
@@ -135,11 +141,12 @@ bool FileList::IsListed(std::string_view path) const {
 }
 
 void FileList::SetStatus(size_t index, RowStatus status, Language language,
-                         uint8_t notes) {
+                         uint8_t notes, const DeviceFacts& device) {
   if (index >= rows_.size()) return;
   FlushInserted();
   rows_[index]->status = status;
   rows_[index]->notes = notes;
+  rows_[index]->device = device;
   rows_[index]->status_language = language;
   if (observer_ != nullptr) observer_->RowChanged(index);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine/device_facts.h"
 #include "core/env.h"
 #include "core/filelist/gap_vector.h"
 #include "core/filelist/path_table.h"
@@ -52,6 +53,14 @@ enum class RowStatus : uint8_t {
   // Filled, renamed and deleted, but the folder's change could not be
   // synced: the deletion may not be on the device yet, so the row stays.
   kDeletedNotSynced,
+  // Every pass was written and synced, but some of the blocks that held
+  // the file's content before were no longer the file's afterwards: the
+  // passes went elsewhere and the old content may remain on the device.
+  // The file may be renamed and deleted; the row stays.
+  kOldContentMayRemain,
+  // Every pass was written and synced, but the file system could not say
+  // whether they landed where the content was. The row stays.
+  kPlacementUnknown,
 };
 
 // What a row's tooltip adds to its status, as bits.
@@ -87,6 +96,8 @@ struct FileRow {
   uint32_t attributes = 0;  // kAttr* bits read when the row was added
   RowStatus status = RowStatus::kQueued;
   uint8_t notes = 0;  // RowNote bits, written with the status
+  // What was measured of where the passes landed, written with the status.
+  DeviceFacts device;
   // Handed over by a second start while a run went on: the row waits for
   // the next run.
   bool held = false;
@@ -156,9 +167,9 @@ class FileList {
   // size(). Each first flushes pending appends, then tells the observer.
 
   // Sets the status of row `index`, written in `language`, with its notes
-  // (RowNote bits).
+  // (RowNote bits) and what was measured on the device.
   void SetStatus(size_t index, RowStatus status, Language language,
-                 uint8_t notes = 0);
+                 uint8_t notes = 0, const DeviceFacts& device = DeviceFacts());
 
   // Shows a renamed file under its new path; the path table follows. The
   // new path is taken even when another row already shows the same bytes

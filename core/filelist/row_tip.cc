@@ -22,6 +22,43 @@ std::string HoldersLine(const FileRow& row, Language language,
   return std::string();
 }
 
+// What was measured of where the passes landed, each line begun by a
+// newline; empty when nothing was looked at.
+std::string DeviceLines(const DeviceFacts& device, Language language) {
+  std::string lines;
+  const auto add = [&](OutcomeText id) {
+    lines += "\n";
+    lines += OutcomeTextOf(language, id);
+  };
+  switch (device.placement) {
+    case Placement::kInPlace:
+      add(OutcomeText::kInPlaceTip);
+      break;
+    case Placement::kMoved:
+      lines += "\n" + MovedTip(language, device.moved_bytes);
+      break;
+    case Placement::kCannotTell:
+      add(OutcomeText::kPlacementUnknownTip);
+      break;
+    case Placement::kNotLooked:
+      break;
+  }
+  switch (device.device_read) {
+    case DeviceRead::kMatched:
+      add(OutcomeText::kDeviceMatchedTip);
+      break;
+    case DeviceRead::kDiffered:
+      add(OutcomeText::kDeviceDifferedTip);
+      break;
+    case DeviceRead::kUnreadable:
+      add(OutcomeText::kDeviceUnreadableTip);
+      break;
+    case DeviceRead::kNotAsked:
+      break;
+  }
+  return lines;
+}
+
 // What the status text cannot say whole, and what the row's notes add,
 // each line begun by a newline; empty when there is nothing.
 std::string OutcomeLines(const FileRow& row, Language language) {
@@ -46,7 +83,7 @@ std::string OutcomeLines(const FileRow& row, Language language) {
   if ((row.notes & kNoteHoldersLooked) != 0) {
     add(OutcomeText::kHoldersLookedTip);
   }
-  return lines;
+  return lines + DeviceLines(row.device, language);
 }
 
 }  // namespace
@@ -59,9 +96,15 @@ std::string PathTipLines(const FileRow& row, Language language,
     lines += "\n";
     lines += TextOf(language, OwnText::kTipHardLinks);
   }
-  if (row.origin.storage != 0) {
-    lines += "\n" + StorageTip(language, row.origin.storage);
+  uint8_t storage = row.origin.storage;
+  // Where the layouts before and after the passes were compared, what they
+  // showed replaces the guess made from the kind of file system.
+  if (row.device.placement == Placement::kInPlace ||
+      row.device.placement == Placement::kMoved) {
+    storage &= static_cast<uint8_t>(~kStorageCopyOnWrite);
   }
+  if (row.device.shared) storage |= kStorageShared;
+  if (storage != 0) lines += "\n" + StorageTip(language, storage);
   return lines + HoldersLine(row, language, holders);
 }
 

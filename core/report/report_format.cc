@@ -111,7 +111,7 @@ std::string CompactWallTime(const WallTime& time) {
 
 std::string_view StorageKey(size_t kind) {
   static constexpr std::string_view kKeys[kStorageKindCount] = {
-      "copy_on_write", "network", "memory", "flash"};
+      "copy_on_write", "network", "memory", "flash", "shared"};
   return kind < kStorageKindCount ? kKeys[kind] : std::string_view();
 }
 

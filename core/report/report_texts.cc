@@ -18,6 +18,10 @@ constexpr std::string_view kEnglishSentences[kStorageKindCount + 1] = {
     "Flash drive (an SSD or similar): the drive puts writes into blocks of "
     "its own choosing and may keep earlier copies of the content; only the "
     "drive's own sanitize or secure erase reaches them.",
+    "Blocks shared with another file or a snapshot (a reflinked copy, a "
+    "deduplicated block): those copies of the content remain whatever is "
+    "written to this file; only destroying every file and snapshot that "
+    "shares them reaches them.",
     "No storage kind found (an ordinary magnetic disk, or storage whose kind "
     "could not be told): where the passes landed in place, the old blocks "
     "of the content were overwritten; names, sizes and times may remain in "
@@ -36,6 +40,10 @@ constexpr std::string_view kRussianSentences[kStorageKindCount + 1] = {
     "Флеш-накопитель (SSD и подобные): накопитель сам выбирает блоки для "
     "записи и может хранить прежние копии содержимого; до них доходит "
     "только его собственная очистка (sanitize или secure erase).",
+    "Блоки, общие с другим файлом или снимком (копия через reflink, "
+    "дедуплицированный блок): эти копии содержимого остаются, что бы ни "
+    "записывалось в этот файл; до них доходит только уничтожение всех "
+    "файлов и снимков, которые их делят.",
     "Вид хранилища не найден (обычный магнитный диск или хранилище, вид "
     "которого определить нельзя): где проходы легли на место, прежние блоки "
     "содержимого затёрты; имена, размеры и времена могут остаться в журнале "
@@ -63,7 +71,7 @@ constexpr ReportWords kEnglish = {
     "Removed from the list during the run",
     "Storage",
     "no kind found",
-    {"copy-on-write", "network", "memory", "flash"},
+    {"copy-on-write", "network", "memory", "flash", "shared blocks"},
     "Names (hard links)",
     "Overwritten",
     "in place",
@@ -112,7 +120,8 @@ constexpr ReportWords kRussian = {
     "Убран из списка во время работы",
     "Хранилище",
     "вид не найден",
-    {"копирование при записи", "сеть", "память", "флеш-накопитель"},
+    {"копирование при записи", "сеть", "память", "флеш-накопитель",
+     "общие блоки"},
     "Имён (жёстких ссылок)",
     "Затёрт",
     "на месте",

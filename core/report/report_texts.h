@@ -42,7 +42,7 @@ struct ReportWords {
   std::string_view removed;
   std::string_view storage;
   std::string_view storage_none;
-  std::string_view storage_kinds[4];
+  std::string_view storage_kinds[kStorageKindCount];
   std::string_view links;
   std::string_view placement;
   std::string_view placement_in_place;

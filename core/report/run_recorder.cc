@@ -12,7 +12,8 @@ void AddUnreached(const FileList& files, const std::string* skip,
                   std::vector<ReportEntry>* entries) {
   std::unordered_set<std::string> reached;
   for (const ReportEntry& entry : *entries) {
-    if (!entry.deleted) {
+    // A deleted file whose row stays shows the name it was last given.
+    if (!entry.deleted || !entry.new_path.empty()) {
       reached.insert(entry.new_path.empty() ? entry.path : entry.new_path);
     }
   }
@@ -45,8 +46,8 @@ ReportEntry EntryOf(const FileRow& row, const KillJobOutcome& outcome,
   entry.size = row.size;
   entry.status = outcome.status;
   entry.filled = outcome.filled;
-  entry.deleted = outcome.deleted;
-  if (outcome.renamed && !outcome.deleted) entry.new_path = outcome.new_path;
+  entry.deleted = outcome.deleted || outcome.removed;
+  if (outcome.renamed) entry.new_path = outcome.new_path;
   entry.storage = row.origin.storage;
   entry.link_count = row.origin.link_count;
   entry.device = outcome.device;

@@ -50,6 +50,10 @@ std::string_view StatusKey(RowStatus status) {
       return "renamed_not_synced";
     case RowStatus::kDeletedNotSynced:
       return "deleted_not_synced";
+    case RowStatus::kOldContentMayRemain:
+      return "old_content_may_remain";
+    case RowStatus::kPlacementUnknown:
+      return "placement_unknown";
   }
   return "unknown";
 }

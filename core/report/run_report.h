@@ -60,10 +60,13 @@ struct ReportEntry {
   // Every pass was written and synced over the file's content (and, when
   // asked, read back as written).
   bool filled = false;
-  // The file was deleted: its row left the list.
+  // The file's name was taken out of its folder (its row left the list,
+  // or stays for what `status` says: old content that may remain, a
+  // folder's change that may not be on the device).
   bool deleted = false;
-  // The name the file keeps when it was renamed and not deleted; "" when
-  // it keeps its listed name or is gone.
+  // The name the file was given when it was renamed: the name it keeps,
+  // or, deleted with its row staying, the name that row shows; "" when it
+  // keeps its listed name or is gone with its row.
   std::string new_path;
   // The row was taken out of the list by the user after the file started.
   bool removed = false;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <iterator>
 
+#include "core/texts/group_digits.h"
+#include "core/texts/storage_texts.h"
+
 namespace quilvarden {
 namespace {
 
@@ -29,6 +32,20 @@ constexpr std::string_view kEnglish[] = {
     "renamed and deleted, but its folder could not be synced (for example, a "
     "folder you may change but not read): after a crash the file, its "
     "content overwritten, may show again under its old or its new name.",
+    "Old content may remain",
+    "Cannot tell if overwritten in place",
+    "The file system could not say where this file's blocks lie (a file "
+    "system in memory or on a network, compressed or packed data), so it is "
+    "not known whether the passes overwrote its old content where it was.",
+    "Overwritten in place: every block that held its content before was "
+    "still the file's after the last pass.",
+    "Verified on the device: the device under the file system holds the "
+    "last pass where the old content was.",
+    "The device under the file system did not hold the last pass where the "
+    "old content was.",
+    "The device under the file system could not be read (no right to read "
+    "it, or this file system's addresses are not places on one device): "
+    "the file was read back through the file system only.",
 };
 
 constexpr std::string_view kRussian[] = {
@@ -54,6 +71,21 @@ constexpr std::string_view kRussian[] = {
     "которую вам можно менять, но нельзя читать): после сбоя файл с "
     "перезаписанным содержимым может снова появиться под прежним или новым "
     "именем.",
+    "Старое содержимое может остаться",
+    "Неизвестно, перезаписан ли на месте",
+    "Файловая система не смогла сообщить, где лежат блоки этого файла "
+    "(файловая система в памяти или в сети, сжатые или упакованные данные), "
+    "поэтому неизвестно, перезаписали ли проходы его прежнее содержимое там, "
+    "где оно было.",
+    "Перезаписан на месте: каждый блок, где было его содержимое, после "
+    "последнего прохода по-прежнему принадлежал файлу.",
+    "Проверено на устройстве: устройство под файловой системой хранит "
+    "последний проход там, где было прежнее содержимое.",
+    "Устройство под файловой системой не хранит последний проход там, где "
+    "было прежнее содержимое.",
+    "Устройство под файловой системой прочитать не удалось (нет права на "
+    "его чтение, или адреса этой файловой системы не являются местами на "
+    "одном устройстве): файл проверен только через файловую систему.",
 };
 
 static_assert(std::size(kEnglish) == static_cast<size_t>(OutcomeText::kCount));
@@ -111,6 +143,23 @@ std::string_view OutcomeTextOf(Language language, OutcomeText id) {
   const size_t index = static_cast<size_t>(id);
   if (index >= static_cast<size_t>(OutcomeText::kCount)) return {};
   return language == Language::kRussian ? kRussian[index] : kEnglish[index];
+}
+
+std::string MovedTip(Language language, uint64_t moved_bytes) {
+  const std::string bytes = FormatCount(moved_bytes);
+  if (language == Language::kRussian) {
+    return "Файловая система записала проходы в другие блоки. Не "
+           "перезаписано байт прежнего расположения файла: " +
+           bytes +
+           "; они могут хранить его содержимое на устройстве, и повторная "
+           "запись до них не дойдёт. Подробнее: раздел руководства «" +
+           std::string(LimitsSectionTitle(language)) + "».";
+  }
+  return "The file system put the passes into other blocks: " + bytes +
+         " bytes of the file's old layout were not overwritten and may still "
+         "hold its content on the device. Writing again would not reach "
+         "them. See the manual's section \"" +
+         std::string(LimitsSectionTitle(language)) + "\".";
 }
 
 std::string ShownName(std::string_view name) {

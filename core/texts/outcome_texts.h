@@ -28,11 +28,28 @@ enum class OutcomeText : int {
   // synced.
   kDeletedNotSynced,
   kDeletedNotSyncedTip,
+  // Row status: the passes did not all land where the content was.
+  kOldContentMayRemain,
+  // Row status: the file system could not say where the passes landed.
+  kPlacementUnknown,
+  // Its tooltip line.
+  kPlacementUnknownTip,
+  // Tooltip line: every block of the old content was overwritten.
+  kInPlaceTip,
+  // Tooltip lines of the read of the device itself.
+  kDeviceMatchedTip,
+  kDeviceDifferedTip,
+  kDeviceUnreadableTip,
   kCount,
 };
 
 // The text `id` in `language`; empty for kCount.
 std::string_view OutcomeTextOf(Language language, OutcomeText id);
+
+// The tooltip line of a file `moved_bytes` of whose old blocks were not
+// overwritten where they lay: how many, what that means, and the manual's
+// section on the limits of overwriting.
+std::string MovedTip(Language language, uint64_t moved_bytes);
 
 // `name` (a process's name, any bytes) as a tooltip shows it: valid UTF-8
 // printed as it is, except that every character that would move, hide or

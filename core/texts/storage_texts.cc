@@ -31,6 +31,11 @@ constexpr KindTexts kEnglishTexts[kStorageKindCount] = {
      "content may remain on it.",
      "on a flash drive: the drive may keep earlier copies of their "
      "content."},
+    {"Some of this file's blocks are shared with another file or a snapshot "
+     "(a copy made by reflink, deduplicated data): those copies remain "
+     "whatever is written to this file.",
+     "on blocks shared with another file or a snapshot: those copies remain "
+     "whatever is written."},
 };
 
 constexpr KindTexts kRussianTexts[kStorageKindCount] = {
@@ -52,6 +57,11 @@ constexpr KindTexts kRussianTexts[kStorageKindCount] = {
      "могут остаться в нём.",
      "на флеш-накопителе: накопитель может хранить прежние копии их "
      "содержимого."},
+    {"Часть блоков этого файла общая с другим файлом или снимком (копия "
+     "через reflink, дедуплицированные данные): эти копии останутся, что бы "
+     "ни было записано в этот файл.",
+     "на блоках, общих с другим файлом или снимком: эти копии останутся, что "
+     "бы ни было записано."},
 };
 
 const KindTexts& KindText(Language language, size_t kind) {

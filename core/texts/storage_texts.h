@@ -16,7 +16,7 @@
 namespace quilvarden {
 
 // How many listed files are on each kind of storage, by bit position of
-// StorageKind (index 0 kStorageCopyOnWrite ... 3 kStorageFlash).
+// StorageKind (index 0 kStorageCopyOnWrite ... 4 kStorageShared).
 using StorageCounts = std::array<uint64_t, kStorageKindCount>;
 
 // A row's tooltip lines for `storage` (StorageKind bits): one sentence per

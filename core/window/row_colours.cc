@@ -4,7 +4,7 @@
 
 namespace quilvarden {
 
-RowColours RowColoursFor(uint32_t attributes) {
+RowColours RowColoursFor(uint32_t attributes, RowStatus status) {
   RowColours colours;
   const bool read_only = (attributes & kAttrReadOnly) != 0;
   const bool hidden = (attributes & kAttrHidden) != 0;
@@ -18,6 +18,13 @@ RowColours RowColoursFor(uint32_t attributes) {
     colours.text = kBlack;
     colours.has_background = true;
     colours.background = kHiddenColour;
+  }
+  if (status == RowStatus::kOldContentMayRemain) {
+    colours.has_text = true;
+    colours.text = kMayRemainText;
+  } else if (status == RowStatus::kPlacementUnknown) {
+    colours.has_text = true;
+    colours.text = kPlacementUnknownText;
   }
   return colours;
 }

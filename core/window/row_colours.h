@@ -1,9 +1,12 @@
-// Colours of rows whose file was read-only or hidden when it was listed.
+// Colours of rows whose file was read-only or hidden when it was listed,
+// and of rows whose old content may remain on the device.
 
 #ifndef QUILVARDEN_CORE_WINDOW_ROW_COLOURS_H_
 #define QUILVARDEN_CORE_WINDOW_ROW_COLOURS_H_
 
 #include <cstdint>
+
+#include "core/filelist/file_list.h"
 
 namespace quilvarden {
 
@@ -19,6 +22,10 @@ constexpr Rgb kHiddenColour{176, 222, 255};
 constexpr Rgb kReadOnlyHiddenText{0, 68, 255};
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kBarColour{0, 200, 0};
+// Text of a row whose passes landed elsewhere than its old content, and of
+// one of which the file system could not say where they landed.
+constexpr Rgb kMayRemainText{192, 0, 0};
+constexpr Rgb kPlacementUnknownText{160, 96, 0};
 
 // A row's colours; a colour not set keeps the list's own.
 struct RowColours {
@@ -28,8 +35,12 @@ struct RowColours {
   Rgb background;
 };
 
-// The colours of a row from its attribute word (kAttrReadOnly, kAttrHidden).
-RowColours RowColoursFor(uint32_t attributes);
+// The colours of a row from its attribute word (kAttrReadOnly, kAttrHidden)
+// and its status: the background tells the attributes; the text of a row
+// whose old content may remain (or of which that cannot be told) takes
+// that status's colour whatever the attributes.
+RowColours RowColoursFor(uint32_t attributes,
+                         RowStatus status = RowStatus::kQueued);
 
 }  // namespace quilvarden
 

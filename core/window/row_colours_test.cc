@@ -48,5 +48,34 @@ TEST(RowColoursTest, ColourValues) {
   EXPECT_TRUE((kReadOnlyHiddenText == Rgb{0, 68, 255}));
 }
 
+// A row whose old content may remain says so in its text colour, over
+// whatever background its attributes give it; other statuses change
+// nothing.
+TEST(RowColoursTest, ARowWhoseOldContentMayRemainHasItsOwnText) {
+  struct {
+    uint32_t attributes;
+    RowStatus status;
+    bool has_text;
+    Rgb text;
+    bool has_background;
+  } const kCases[] = {
+      {0, RowStatus::kOldContentMayRemain, true, kMayRemainText, false},
+      {0, RowStatus::kPlacementUnknown, true, kPlacementUnknownText, false},
+      {kAttrReadOnly | kAttrHidden, RowStatus::kOldContentMayRemain, true,
+       kMayRemainText, true},
+      {0, RowStatus::kFilled, false, {}, false},
+      {kAttrHidden, RowStatus::kBusy, true, kBlack, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.status));
+    const RowColours got = RowColoursFor(c.attributes, c.status);
+    EXPECT_EQ(got.has_text, c.has_text);
+    if (c.has_text) {
+      EXPECT_TRUE(got.text == c.text);
+    }
+    EXPECT_EQ(got.has_background, c.has_background);
+  }
+}
+
 }  // namespace
 }  // namespace quilvarden

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/posix/posix_beneath.h"
+#include "platform/posix/posix_extents.h"
 #include "platform/posix/posix_holders.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_storage.h"
@@ -38,18 +39,15 @@ void CloseQuietly(int fd) {
 // Whether another process holds the file open by `fd` in a way that makes
 // overwriting it unsafe: has it open, holds a flock or a POSIX lock on it.
 // `*check` tells how far the answer kOk goes. On kOk this process holds an
-// exclusive flock on the file until `fd` is closed.
-FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check) {
+// exclusive flock on the file until `fd` is closed, and `*lease` holds a
+// write lease on it where the system granted one (kSystem), which tells
+// when another process comes to the file afterwards.
+FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check,
+                      WriteLease* lease) {
   *check = HoldCheck::kSystem;
   // A write lease is granted only while no other descriptor has the file
-  // open. A lease break is announced by a signal; SIGURG, ignored unless a
-  // handler is installed, stands in for SIGIO, whose default would end the
-  // process should another process open the file in the instant the lease
-  // is held.
-  fcntl(fd, F_SETSIG, SIGURG);
-  if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-    fcntl(fd, F_SETLEASE, F_UNLCK);
-  } else {
+  // open.
+  if (!lease->Take(fd)) {
     const SysError error = LastSysError();
     // EAGAIN: the file is open elsewhere. Any other refusal means the
     // kernel will not answer: no lease on a file of another owner (EACCES,
@@ -92,8 +90,9 @@ FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check) {
 class PosixOverwriteFile final : public OverwriteFile {
  public:
   PosixOverwriteFile(int fd, UniqueFd folder, std::string name, FileId id,
-                     uint64_t size, HoldCheck hold_check)
-      : fd_(fd),
+                     uint64_t size, HoldCheck hold_check, WriteLease lease)
+      : lease_(std::move(lease)),
+        fd_(fd),
         folder_(std::move(folder)),
         name_(std::move(name)),
         id_(id),
@@ -149,8 +148,31 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  FsStatus ReadLayout(FileLayout* layout) override {
+    if (fd_ < 0) return FsStatus::kIoError;
+    const FsStatus status = ReadExtents(fd_, /*sync=*/true, layout);
+    last_layout_ = status == FsStatus::kOk ? *layout : FileLayout();
+    return status;
+  }
+
+  FsStatus BeginDeviceRead() override {
+    if (fd_ < 0 || last_layout_.extents.empty()) return FsStatus::kIoError;
+    device_ = std::make_unique<DeviceReader>();
+    return device_->Open(fd_, last_layout_);
+  }
+
+  FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
+                        size_t count) override {
+    if (fd_ < 0 || !device_) return FsStatus::kIoError;
+    return device_->ReadAt(physical, data, count);
+  }
+
+  bool Contended() override { return fd_ >= 0 && lease_.Broken(); }
+
   FsStatus BeginReadBack() override {
     if (fd_ < 0) return FsStatus::kIoError;
+    // The second open would break this process's own lease.
+    lease_.Release();
     return ReadBackFile::Open(fd_, id_, &read_back_);
   }
 
@@ -161,7 +183,9 @@ class PosixOverwriteFile final : public OverwriteFile {
 
   FsStatus Close() override {
     read_back_.reset();
+    device_.reset();
     if (fd_ < 0) return FsStatus::kIoError;
+    lease_.Release();
     const int fd = fd_;
     fd_ = -1;
     // The descriptor is gone whatever close answers; an error (EIO, ENOSPC
@@ -350,6 +374,7 @@ class PosixOverwriteFile final : public OverwriteFile {
     return FsStatus::kOk;
   }
 
+  WriteLease lease_;  // held from the open until the read-back or close
   int fd_;
   UniqueFd folder_;
   std::string name_;
@@ -372,6 +397,8 @@ class PosixOverwriteFile final : public OverwriteFile {
   uint64_t behind_length_ = 0;
   bool removed_ = false;
   std::unique_ptr<ReadBackFile> read_back_;  // after BeginReadBack
+  FileLayout last_layout_;                   // what ReadLayout answered last
+  std::unique_ptr<DeviceReader> device_;     // after BeginDeviceRead
   bool folder_unsynced_ = false;  // a rename's folder change is not synced
 };
 
@@ -545,7 +572,8 @@ FsStatus PosixOpenForOverwrite(const FileLocation& where,
     return FsStatus::kNotFound;
   }
   HoldCheck hold_check = HoldCheck::kSystem;
-  const FsStatus busy = CheckNotBusy(fd, st, &hold_check);
+  WriteLease lease;
+  const FsStatus busy = CheckNotBusy(fd, st, &hold_check, &lease);
   if (busy != FsStatus::kOk) return busy;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -553,7 +581,7 @@ FsStatus PosixOpenForOverwrite(const FileLocation& where,
   }
   *file = std::make_unique<PosixOverwriteFile>(
       opened.release(), std::move(folder), name, where.id,
-      static_cast<uint64_t>(st.st_size), hold_check);
+      static_cast<uint64_t>(st.st_size), hold_check, std::move(lease));
   return FsStatus::kOk;
 }
 

@@ -31,12 +31,24 @@
 //                    busy, and hold_check(), as PosixEnv::OpenForOverwrite
 //                    tells.
 //   CurrentSize      fstat.
+//   ReadLayout       FS_IOC_FIEMAP with FIEMAP_FLAG_SYNC on the opened
+//                    descriptor (posix_extents.h).
+//   Contended        the write lease taken at the open (where it was
+//                    granted) is being broken for a writer: another process
+//                    opened the file for writing, or cut or grew it by
+//                    name. It is held until BeginReadBack or Close, and let
+//                    go at once when seen broken (for a reader too, who
+//                    then reads on), so that no one waits longer.
 //   WriteAt          pwritev, short writes resumed and EINTR retried
 //                    (write_loop.h); WriteCopiesAt hands the kernel up to
 //                    IOV_MAX copies per call, then starts the device write
 //                    of the range with sync_file_range and waits for the
 //                    range written before it.
 //   Sync             fdatasync.
+//   BeginDeviceRead  the block device /dev/block/MAJOR:MINOR of the file's
+//                    st_dev opened with O_DIRECT and checked to be that
+//                    device (st_rdev); ReadDeviceAt reads it only inside the
+//                    extents ReadLayout answered last (posix_extents.h).
 //   BeginReadBack    the file's cached pages dropped (posix_fadvise
 //                    POSIX_FADV_DONTNEED) and a second descriptor opened
 //                    with O_DIRECT where the file system allows it (see

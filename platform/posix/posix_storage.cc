@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/posix_extents.h"
 #include "platform/posix/sys_error.h"
 
 namespace quilvarden {
@@ -329,7 +330,30 @@ uint8_t StorageOfListed(const FileLocation& where) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || IdOfStat(st) != where.id) {
     return 0;
   }
-  return StorageOfDescriptor(fd);
+  return WithLayoutFacts(fd, StorageOfDescriptor(fd));
+}
+
+uint8_t WithLayoutFacts(int path_fd, uint8_t storage) {
+  // The descriptor's /proc name reaches exactly the file looked at; reading
+  // its map and marks needs a descriptor that is no O_PATH one.
+  const std::string proc_name = "/proc/self/fd/" + std::to_string(path_fd);
+  const int fd =
+      open(proc_name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    LastSysError();
+    return storage;
+  }
+  UniqueFd opened(fd);
+  FileLayout layout;
+  if (ReadExtents(fd, /*sync=*/false, &layout) == FsStatus::kOk) {
+    for (const FileExtent& extent : layout.extents) {
+      if ((extent.flags & kExtentShared) != 0) storage |= kStorageShared;
+    }
+  }
+  if (HasNoCopyOnWriteMark(fd)) {
+    storage &= static_cast<uint8_t>(~kStorageCopyOnWrite);
+  }
+  return storage;
 }
 
 }  // namespace quilvarden

@@ -49,9 +49,18 @@ uint8_t StorageOfDescriptor(int fd, const std::string& proc_root = "/proc",
                             const std::string& sys_root = "/sys");
 
 // The StorageKind bits of the listed file at `where`, reached as
-// Env::GetInfoAt reaches it (StorageOfDescriptor of that very file); 0 when
-// it is not found so.
+// Env::GetInfoAt reaches it (StorageOfDescriptor of that very file, then
+// WithLayoutFacts); 0 when it is not found so.
 uint8_t StorageOfListed(const FileLocation& where);
+
+// `storage` (the bits of the file open as `path_fd`, any descriptor) with
+// what the file's own map and marks say more: kStorageShared where an
+// extent is shared with another file or a snapshot, and without
+// kStorageCopyOnWrite where the file is marked to be written in place
+// (`chattr +C`). The file is opened for reading through the descriptor's
+// /proc name for the look; where that is refused, `storage` is answered
+// as it is.
+uint8_t WithLayoutFacts(int path_fd, uint8_t storage);
 
 // Reads a file that was written through another descriptor back from its
 // device: the cached pages are dropped first, and reads bypass the cache

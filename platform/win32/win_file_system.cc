@@ -9,6 +9,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win_beneath.h"
+#include "platform/win32/win_extents.h"
 
 namespace quilvarden {
 namespace {
@@ -161,6 +162,11 @@ class WinOverwriteFile final : public OverwriteFile {
   FsStatus Sync() override {
     if (!file_.valid()) return FsStatus::kIoError;
     return FlushFileBuffers(file_.get()) ? FsStatus::kOk : FsStatus::kIoError;
+  }
+
+  FsStatus ReadLayout(FileLayout* layout) override {
+    if (!file_.valid()) return FsStatus::kIoError;
+    return ReadRetrievalPointers(file_.get(), layout);
   }
 
   // The file is read through its own handle, so through the system's

@@ -27,6 +27,10 @@
 //                    written; WriteCopiesAt lays the copies side by side in
 //                    a buffer of up to 4 MiB per WriteFile.
 //   Sync             FlushFileBuffers of the file.
+//   ReadLayout       FlushFileBuffers, then FSCTL_GET_RETRIEVAL_POINTERS on
+//                    the opened handle (win_extents.h). Contended is never
+//                    true: the open shared nothing, so no other process
+//                    can open, cut or grow the file while it is open.
 //   BeginReadBack    reads through the file's own handle, so through the
 //                    system's cache: Windows drops no cached pages on
 //                    request, and the exclusive open leaves no room for a

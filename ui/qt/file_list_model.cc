@@ -100,7 +100,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment(index.column()));
     case Qt::ForegroundRole: {
-      const RowColours colours = RowColoursFor(row.attributes);
+      const RowColours colours = RowColoursFor(row.attributes, row.status);
       if (!colours.has_text) return QVariant();
       return QBrush(ToQColor(colours.text));
     }

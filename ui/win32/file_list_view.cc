@@ -99,9 +99,9 @@ LRESULT FileListView::RowCustomDraw(NMLVCUSTOMDRAW* draw) const {
     case CDDS_ITEMPREPAINT: {
       const size_t index = draw->nmcd.dwItemSpec;
       if (index >= files_.size()) return CDRF_DODEFAULT;
-      const uint32_t attributes = files_.row(index).attributes;
-      if (attributes == 0) return CDRF_DODEFAULT;
-      const RowColours colours = RowColoursFor(attributes);
+      const FileRow& row = files_.row(index);
+      const RowColours colours = RowColoursFor(row.attributes, row.status);
+      if (!colours.has_text && !colours.has_background) return CDRF_DODEFAULT;
       if (colours.has_text) draw->clrText = ToColorRef(colours.text);
       if (colours.has_background) {
         draw->clrTextBk = ToColorRef(colours.background);

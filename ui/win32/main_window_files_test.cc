@@ -14,6 +14,7 @@
 #include "core/window/option_rules.h"
 #include "gtest/gtest.h"
 #include "platform/win32/win_env.h"
+#include "test_support/listed_location.h"
 #include "test_support/scratch_settings.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/win32_test_support.h"
@@ -178,6 +179,19 @@ class FilesRunTest : public ::testing::Test {
   bool RunToDone() {
     return PumpUntil([&] { return Activity() == L"Done."; }, 30000);
   }
+  // The status a file every pass was written to shows on the test folder's
+  // file system (see FilledStatusAt): where the system cannot tell where a
+  // file's bytes lie (Wine), a deleted file's row stays.
+  RowStatus Filled() {
+    const std::wstring probe = folder.Sub(L".probe");
+    EXPECT_TRUE(WriteBytes(probe, "p"));
+    const RowStatus status = FilledStatusAt(f.used(), Narrow(probe));
+    DeleteFileW(probe.c_str());
+    return status;
+  }
+  int RowsLeftOfDeleted(int deleted) {
+    return Filled() == RowStatus::kFilled ? 0 : deleted;
+  }
 
   ScratchSettings scratch;
   TempFolder folder;
@@ -194,8 +208,8 @@ TEST_F(FilesRunTest, KillFillsAndRenamesEveryFileInPlace) {
   f.answers = {IDYES};
   Click(kIdKill);
   ASSERT_TRUE(RunToDone());
-  EXPECT_EQ(RowStatusText(0), Shown(RowStatus::kFilled));
-  EXPECT_EQ(RowStatusText(1), Shown(RowStatus::kFilled));
+  EXPECT_EQ(RowStatusText(0), Shown(Filled()));
+  EXPECT_EQ(RowStatusText(1), Shown(Filled()));
 
   const std::vector<std::wstring> names = TempFolder::Names(folder.path());
   ASSERT_EQ(names.size(), 2u);
@@ -222,7 +236,7 @@ TEST_F(FilesRunTest, DeleteFilesRemovesThem) {
   Click(kIdKill);
   ASSERT_TRUE(RunToDone());
   EXPECT_TRUE(TempFolder::Names(folder.path()).empty());
-  EXPECT_EQ(ItemCount(f.Control(kIdFileList)), 0);
+  EXPECT_EQ(ItemCount(f.Control(kIdFileList)), RowsLeftOfDeleted(1));
 }
 
 // With "Verify after writing" on, every file is read back from its open
@@ -238,7 +252,7 @@ TEST_F(FilesRunTest, AVerifiedKillReadsBackAndDeletesTheFiles) {
   f.answers = {IDYES};
   Click(kIdKill);
   ASSERT_TRUE(RunToDone());
-  EXPECT_EQ(ItemCount(f.Control(kIdFileList)), 0);
+  EXPECT_EQ(ItemCount(f.Control(kIdFileList)), RowsLeftOfDeleted(2));
   EXPECT_TRUE(TempFolder::Names(folder.path()).empty());
 }
 
@@ -258,7 +272,7 @@ TEST_F(FilesRunTest, ReadOnlyFilesAreKeptOrKilledAsAnswered) {
   f.answers = {IDYES, IDYES};
   Click(kIdKill);
   ASSERT_TRUE(RunToDone());
-  EXPECT_EQ(RowStatusText(0), Shown(RowStatus::kFilled));
+  EXPECT_EQ(RowStatusText(0), Shown(Filled()));
   EXPECT_FALSE(ReadBytes(folder.Sub(L"ro")).has_value());
   ASSERT_EQ(TempFolder::Names(folder.path()).size(), 1u);
 }
@@ -274,7 +288,7 @@ TEST_F(FilesRunTest, AFileHeldByAnotherProcessIsLeftAlone) {
     Click(kIdKill);
     ASSERT_TRUE(RunToDone());
     EXPECT_EQ(RowStatusText(0), L"Used by another process");
-    EXPECT_EQ(RowStatusText(1), Shown(RowStatus::kFilled));
+    EXPECT_EQ(RowStatusText(1), Shown(Filled()));
   }
   // Once the other process has let it go, the file is as it was.
   EXPECT_EQ(ReadBytes(folder.Sub(L"held")), "in use");
