@@ -12,6 +12,7 @@
 #include "core/cli/cli_status.h"
 #include "core/settings/settings_record.h"
 #include "gtest/gtest.h"
+#include "test_support/listed_location.h"
 #include "test_support/real_folder.h"
 
 namespace quilvarden {
@@ -68,8 +69,29 @@ class CliRunTest : public ::testing::Test {
     return status;
   }
 
+  // The status of a run whose files all had every pass written, on this
+  // file system: all destroyed where it tells where a file's bytes lie, and
+  // not all where it cannot tell (Wine), which a line names for each file.
+  int AllWritten() {
+    if (!all_written_) {
+      Write(".probe", "p");
+      const bool measured =
+          FilledStatusAt(folder_.env(), At(".probe")) == RowStatus::kFilled;
+      folder_.RemoveFile(At(".probe"));
+      all_written_ = measured ? kCliAllDestroyed : kCliSomeNotDone;
+    }
+    return *all_written_;
+  }
+  // What such a run says on standard error, as far as a test pins it.
+  void ExpectNoLines() {
+    if (AllWritten() == kCliAllDestroyed) {
+      EXPECT_EQ(console_.err, "");
+    }
+  }
+
   RealFolder folder_;
   RecordingConsole console_;
+  std::optional<int> all_written_;
 };
 
 const std::string kSecret = "the secret content of the file, to be destroyed";
@@ -97,7 +119,7 @@ TEST_F(CliRunTest, DeletesOrKeepsEachFileAsAsked) {
     options.passes = c.passes;
     options.delete_files = c.delete_files;
     options.message_on = c.message_on;
-    EXPECT_EQ(Run(options, {sub + "/f"}), kCliAllDestroyed) << console_.err;
+    EXPECT_EQ(Run(options, {sub + "/f"}), AllWritten()) << console_.err;
     EXPECT_FALSE(folder_.Exists(At(sub + "/f")));
     const std::optional<std::string> kept = Read(sub + "/00000001");
     if (c.delete_files) {
@@ -112,7 +134,7 @@ TEST_F(CliRunTest, DeletesOrKeepsEachFileAsAsked) {
                 c.message_on);
     }
   }
-  EXPECT_EQ(console_.err, "");  // off a terminal: nothing but errors
+  ExpectNoLines();  // off a terminal: nothing but errors
 }
 
 TEST_F(CliRunTest, RefusedPathsAreNamedAndLeftAsTheyAre) {
@@ -139,12 +161,12 @@ TEST_F(CliRunTest, RefusedPathsAreNamedAndLeftAsTheyAre) {
   CliOptions forced = plain;
   forced.force = true;
   forced.recursive = true;
-  EXPECT_EQ(Run(forced, {"ro", "tree"}), kCliAllDestroyed) << console_.err;
+  EXPECT_EQ(Run(forced, {"ro", "tree"}), AllWritten()) << console_.err;
   EXPECT_FALSE(folder_.Exists(At("ro")));
   EXPECT_FALSE(folder_.Exists(At("tree/a")));
   EXPECT_FALSE(folder_.Exists(At("tree/sub/b")));
   EXPECT_TRUE(folder_.Exists(At("tree/sub")));  // folders stay
-  EXPECT_EQ(console_.err, "");
+  ExpectNoLines();
 }
 
 TEST_F(CliRunTest, DryRunListsWithTheFactsAndTouchesNothing) {
@@ -182,14 +204,14 @@ TEST_F(CliRunTest, AtATerminalTheStartQuestionDecides) {
 
   console_.stops = 0;
   console_.answers = {" Y "};
-  EXPECT_EQ(Run(options, {"f"}), kCliAllDestroyed) << console_.err;
+  EXPECT_EQ(Run(options, {"f"}), AllWritten()) << console_.err;
   EXPECT_FALSE(folder_.Exists(At("f")));
   EXPECT_EQ(console_.questions, 3);
 
   // -y asks nothing.
   Write("g", kSecret);
   options.yes = true;
-  EXPECT_EQ(Run(options, {"g"}), kCliAllDestroyed);
+  EXPECT_EQ(Run(options, {"g"}), AllWritten());
   EXPECT_EQ(console_.questions, 3);
   EXPECT_FALSE(folder_.Exists(At("g")));
 }
@@ -240,7 +262,7 @@ TEST_F(CliRunTest, SinksHearEveryFileOnceWithItsListedPath) {
   EXPECT_EQ(run.Run(), kCliSomeNotDone);
   ASSERT_EQ(sink.ends.size(), 2u);
   EXPECT_EQ(sink.ends[0].row.path, At("a"));
-  EXPECT_TRUE(sink.ends[0].outcome.deleted);
+  EXPECT_TRUE(sink.ends[0].outcome.removed);
   EXPECT_EQ(sink.ends[1].row.path, At("b"));
   EXPECT_EQ(sink.ends[1].outcome.status, RowStatus::kReadOnly);
   EXPECT_EQ(sink.run_ends, 1);

@@ -8,10 +8,12 @@
 
 #include "core/controller/main_controller.h"
 #include "core/report/json_test_util.h"
+#include "core/report/run_report.h"
 #include "core/window/layout.h"
 #include "core/window/menu_commands.h"
 #include "gtest/gtest.h"
 #include "test_support/controller_world.h"
+#include "test_support/listed_location.h"
 #include "test_support/real_folder.h"
 
 namespace quilvarden {
@@ -52,6 +54,9 @@ TEST(ReportRealFilesTest, OddNamesComeBackFromTheSavedJsonByteForByte) {
   for (const std::string& path : paths) {
     ASSERT_TRUE(folder.WriteFile(path, "content")) << path;
   }
+  // What a filled file shows on this file system.
+  const std::string filled(
+      StatusKey(FilledStatusAt(folder.env(), paths.front())));
   ControllerWorld w(folder.env());
   w.controller.ListPaths(paths, false);
   ASSERT_TRUE(w.view.FinishListing(w.controller));
@@ -82,7 +87,7 @@ TEST(ReportRealFilesTest, OddNamesComeBackFromTheSavedJsonByteForByte) {
   for (size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(paths[i].substr(0, 200));
     EXPECT_EQ(NameOf(entries[i], "path"), paths[i]);
-    EXPECT_EQ(entries[i]["status"].text, "filled");
+    EXPECT_EQ(entries[i]["status"].text, filled);
     // Without "Delete files" the file keeps its new name, which its row
     // shows.
     EXPECT_EQ(NameOf(entries[i], "new_path"), w.files.row(i).path);

@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/win32/wide_text.h"
+#include "test_support/listed_location.h"
 #include "test_support/real_folder.h"
 #include "ui/win32/win32_api.h"
 
@@ -96,6 +97,18 @@ class ConsoleProgramTest : public ::testing::Test {
 
   std::string At(const std::string& name) { return files_.At(name); }
 
+  // The exit status of a run whose files all had every pass written, on
+  // the test folder's file system: 0 where the system tells where a file's
+  // bytes lie, 1 where it cannot tell (Wine), with a line for each file.
+  int AllWritten() {
+    const std::string probe = At(".probe");
+    EXPECT_TRUE(files_.WriteFile(probe, "p"));
+    const bool measured =
+        FilledStatusAt(files_.env(), probe) == quilvarden::RowStatus::kFilled;
+    files_.RemoveFile(probe);
+    return measured ? 0 : 1;
+  }
+
   RealFolder files_;
   RealFolder outputs_;
 };
@@ -107,15 +120,18 @@ TEST_F(ConsoleProgramTest, DestroysFilesAsAskedAndSaysSoByItsStatus) {
   // line and is destroyed under exactly that name.
   const std::string name = "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.txt";  // файл
   ASSERT_TRUE(files_.WriteFile(At(name), kSecret));
+  const int all_written = AllWritten();
   Ran ran = Run({"-u", "-y", name});
-  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.status, all_written) << ran.err;
   EXPECT_FALSE(files_.Exists(At(name)));
   EXPECT_FALSE(files_.Exists(At("00000001")));
-  EXPECT_EQ(ran.err, "");
+  if (all_written == 0) {
+    EXPECT_EQ(ran.err, "");
+  }
 
   ASSERT_TRUE(files_.WriteFile(At("kept"), kSecret));
   ran = Run({"--passes=2", "kept"});
-  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.status, all_written) << ran.err;
   EXPECT_FALSE(files_.Exists(At("kept")));
   const std::optional<std::string> left = files_.ReadFile(At("00000001"));
   ASSERT_TRUE(left.has_value());
@@ -146,7 +162,7 @@ TEST_F(ConsoleProgramTest, ReadOnlyFilesAndFoldersNeedTheirOptions) {
       << ran.out;
 
   ran = Run({"-ufr", "ro", "d"});
-  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.status, AllWritten()) << ran.err;
   EXPECT_FALSE(files_.Exists(At("ro")));
   EXPECT_FALSE(files_.Exists(At("d/sub/a")));
   EXPECT_TRUE(files_.Exists(At("d/sub")));

@@ -10,6 +10,7 @@
 #include "core/filelist/file_list.h"
 #include "core/report/json_test_util.h"
 #include "core/report/report_texts.h"
+#include "core/report/run_report.h"
 #include "core/window/menu_commands.h"
 #include "core/window/option_rules.h"
 #include "gtest/gtest.h"
@@ -344,6 +345,7 @@ TEST_F(LongRunTest, ExitAnsweredNoGoesOnAndYesClosesOnceTheFileIsLetGo) {
 // name and both forms, and writes the form chosen where it was told.
 TEST_F(FilesRunTest, SaveReportAsksTheSystemsDialogAndWritesTheChosenForm) {
   ASSERT_TRUE(WriteBytes(folder.Sub(L"Жук.txt"), "small"));
+  const std::string filled(StatusKey(Filled()));
   Drop({L"Жук.txt"});
   const auto greyed = [&] {
     return (GetMenuState(GetMenu(f.window->hwnd()), kCommandSaveReport,
@@ -394,7 +396,7 @@ TEST_F(FilesRunTest, SaveReportAsksTheSystemsDialogAndWritesTheChosenForm) {
   ASSERT_TRUE(JsonReader::Read(*saved, &json, &error)) << error;
   ASSERT_EQ(json["files"].items.size(), 1u);
   EXPECT_EQ(json["files"][0]["path"].text, Narrow(folder.Sub(L"Жук.txt")));
-  EXPECT_EQ(json["files"][0]["status"].text, "filled");
+  EXPECT_EQ(json["files"][0]["status"].text, filled);
   EXPECT_FALSE(json["user"].text.empty());
   EXPECT_FALSE(json["host"].text.empty());
 }
