@@ -47,8 +47,8 @@ constexpr std::array<std::string_view, kCount> kEnglish = {
     "      --version       show the version and exit\n"
     "\n"
     "Symbolic links are never followed and special files never opened.\n"
-    "Ctrl+C stops after the file in flight, which keeps its name; a second\n"
-    "Ctrl+C ends at once.\n"
+    "Ctrl+C stops the file in flight part way (it keeps its name) and starts\n"
+    "no other; a second Ctrl+C ends at once.\n"
     "\n"
     "Exit status: 0 when every file was destroyed as asked, 1 when some file\n"
     "was not, 2 for bad usage.\n",
@@ -74,7 +74,7 @@ constexpr std::array<std::string_view, kCount> kEnglish = {
     "%1 bytes",
     "read-only: skipped without -f",
     "has %1 names (hard links): its content is destroyed under every one",
-    "Stopping after the file in flight (Ctrl+C again ends at once)...",
+    "Stopping the file in flight part way (Ctrl+C again ends at once)...",
     "Ending at once: the file in flight is left as it is.",
     "%1 of %2 file(s) destroyed.",
     "the report could not be written to %1",
@@ -114,8 +114,9 @@ constexpr std::array<std::string_view, kCount> kRussian = {
     "      --version       показать версию и выйти\n"
     "\n"
     "По символьным ссылкам программа никогда не переходит, специальные файлы\n"
-    "никогда не открывает. Ctrl+C останавливает работу после текущего файла,\n"
-    "который сохраняет своё имя; повторное Ctrl+C завершает работу сразу.\n"
+    "никогда не открывает. Ctrl+C прерывает текущий файл на полпути (он\n"
+    "сохраняет своё имя), и другие файлы не начинаются; повторное Ctrl+C\n"
+    "завершает работу сразу.\n"
     "\n"
     "Код возврата: 0, если каждый файл уничтожен, как просили, 1, если\n"
     "какой-то нет, 2 при неверном использовании.\n",
@@ -141,7 +142,7 @@ constexpr std::array<std::string_view, kCount> kRussian = {
     "байт: %1",
     "только для чтения: без -f пропускается",
     "имён у файла (жёстких ссылок): %1; содержимое уничтожается под каждым",
-    "Остановка после текущего файла (повторное Ctrl+C завершит сразу)...",
+    "Текущий файл прерывается на полпути (повторное Ctrl+C завершит сразу)...",
     "Завершение сразу: текущий файл остаётся как есть.",
     "Уничтожено файлов: %1 из %2.",
     "не удалось записать отчёт в %1",
