@@ -142,6 +142,7 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (item == nullptr || item->CtlID != kIdMayRemainSwatch) return FALSE;
       DrawSwatchFace(item->hDC, item->rcItem,
                      LegendSwatchFace(kIdMayRemainSwatch));
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
       return TRUE;
     }
     case WM_CLOSE:
