@@ -125,7 +125,7 @@ WindowBox MainController::Placement(const std::vector<ScreenArea>& screens,
 
 void MainController::ShowTexts() {
   for (const MainControl& c : MainTemplate().controls) {
-    view_->SetControlText(c.id, texts_.slot(c.text_slot));
+    view_->SetControlText(c.id, MainControlText(c, texts_));
   }
   for (int i = 0; i < 3; ++i) {
     view_->SetColumnHeader(i, texts_.slot(kColumnHeaderSlots[i]));

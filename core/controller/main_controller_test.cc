@@ -84,9 +84,11 @@ TEST_P(ControllerTextsTest, AttachShowsEveryTextOfTheLanguage) {
   EXPECT_EQ(view_.language, language);
   EXPECT_EQ(view_.control_texts.size(), MainTemplate().controls.size());
   for (const MainControl& c : MainTemplate().controls) {
-    EXPECT_EQ(view_.control_texts[c.id], SlotText(language, c.text_slot))
+    EXPECT_EQ(view_.control_texts[c.id], MainControlText(c, Texts(language)))
         << c.id;
   }
+  EXPECT_EQ(view_.control_texts[kIdMayRemainLabel],
+            TextOf(language, OwnText::kLegendMayRemain));
   EXPECT_EQ(view_.headers[0], SlotText(language, kSlotFilenameHeader));
   EXPECT_EQ(view_.headers[1], SlotText(language, kSlotSizeHeader));
   EXPECT_EQ(view_.headers[2], SlotText(language, kSlotStatusHeader));
@@ -142,6 +144,8 @@ TEST_P(ControllerTextsTest, LanguageSwitchShowsEverythingAndStoresAtOnce) {
   EXPECT_EQ(view_.language, other);
   EXPECT_EQ(view_.menu_language, other);
   EXPECT_EQ(view_.control_texts[kIdKill], SlotText(other, kSlotKill));
+  EXPECT_EQ(view_.control_texts[kIdMayRemainLabel],
+            TextOf(other, OwnText::kLegendMayRemain));
   EXPECT_EQ(view_.headers[2], SlotText(other, kSlotStatusHeader));
   EXPECT_EQ(view_.files_total,
             std::string(SlotText(other, kSlotFilesPrefix)) + "0");

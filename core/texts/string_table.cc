@@ -118,6 +118,7 @@ constexpr std::string_view kOwnRussian[] = {
     "У этого файла есть другие имена (жёсткие ссылки): его содержимое будет "
     "уничтожено под всеми ними.",
     "Список ждёт файловую систему...",
+    "- может остаться на диске",
 };
 
 constexpr std::string_view kOwnEnglish[] = {
@@ -137,6 +138,7 @@ constexpr std::string_view kOwnEnglish[] = {
     "This file has other names (hard links): its content is destroyed under "
     "all of them.",
     "Listing waits for the file system...",
+    "- may remain on the device",
 };
 
 static_assert(std::size(kOwnRussian) == static_cast<size_t>(OwnText::kCount));

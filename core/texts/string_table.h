@@ -104,6 +104,9 @@ enum class OwnText : int {
   kTipHardLinks,  // a row's tooltip: the file has other names
   // Status-bar part 2: a drop's walk has waited for its file system.
   kActivityListingWaitsForFs,
+  // The legend of rows whose old content may remain on the device (or of
+  // which that cannot be told): "- may remain on the device".
+  kLegendMayRemain,
   kCount,
 };
 // The text `id` in `language`; empty for kCount.

@@ -212,7 +212,8 @@ TEST(OwnTextTest, BothLanguagesAndCountsAfterAColon) {
         id != OwnText::kStatusFilledNotRenamed &&
         id != OwnText::kStatusFilledNotDeleted &&
         id != OwnText::kConfirmLinksAfter && id != OwnText::kTipHardLinks &&
-        id != OwnText::kActivityListingWaitsForFs;
+        id != OwnText::kActivityListingWaitsForFs &&
+        id != OwnText::kLegendMayRemain;
     for (std::string_view text : {english, russian}) {
       EXPECT_EQ(text.size() >= 2 && text.substr(text.size() - 2) == ": ",
                 takes_count)
@@ -222,6 +223,25 @@ TEST(OwnTextTest, BothLanguagesAndCountsAfterAColon) {
   EXPECT_EQ(TextOf(Language::kEnglish, OwnText::kNotListedCaption),
             "Not listed");
   EXPECT_EQ(TextOf(Language::kEnglish, OwnText::kCount), "");
+}
+
+// The legend's labels read alike in each language: a dash, a space and the
+// words.
+TEST(OwnTextTest, TheLegendOfOldContentReadsAsTheOtherLegends) {
+  for (Language language : {Language::kEnglish, Language::kRussian}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    for (std::string_view legend :
+         {SlotText(language, kSlotReadOnlyLegend),
+          SlotText(language, kSlotHidden),
+          TextOf(language, OwnText::kLegendMayRemain)}) {
+      EXPECT_EQ(legend.substr(0, 2), "- ") << legend;
+      EXPECT_GT(legend.size(), 2u);
+    }
+  }
+  EXPECT_EQ(TextOf(Language::kEnglish, OwnText::kLegendMayRemain),
+            "- may remain on the device");
+  EXPECT_EQ(TextOf(Language::kRussian, OwnText::kLegendMayRemain),
+            "- может остаться на диске");
 }
 
 TEST(StringTableTest, ApplicationName) {

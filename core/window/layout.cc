@@ -7,8 +7,8 @@ namespace quilvarden {
 
 namespace {
 
-constexpr int kFirstId = kIdClearList;   // 1117
-constexpr int kLastId = kIdDeleteFiles;  // 1131
+constexpr int kFirstId = kFirstControlId;
+constexpr int kLastId = kLastControlId;
 
 // In pixels at standard metrics: the left edge of the "K I L L" button
 // relative to the client area's middle, and the offsets of its two
@@ -17,9 +17,15 @@ constexpr int kKillFromMiddle = 52;
 constexpr int kClearListFromKill = -126;
 constexpr int kExitFromKill = 125;
 // Left edges of the swatches, measured from the client area's right edge,
-// in pixels at standard metrics.
+// in pixels at standard metrics; the swatch of rows whose old content may
+// remain stands above the read-only one, on the line of the first check box.
 constexpr int kReadOnlySwatchFromRight = 212;
 constexpr int kHiddenSwatchFromRight = 85;
+constexpr int kMayRemainSwatchFromRight = kReadOnlySwatchFromRight;
+// Tops of the swatches, measured from the client area's bottom edge, in
+// pixels at standard metrics.
+constexpr int kLegendSwatchFromBottom = 121;
+constexpr int kMayRemainSwatchFromBottom = 139;
 
 bool InRange(int id) { return id >= kFirstId && id <= kLastId; }
 
@@ -78,10 +84,14 @@ LayoutRecord RunTimeControlRect(int id, int32_t width, int32_t height,
     case kIdTotalProgress:
       return {x(7), height - y(79), width - x(15), y(15)};
     case kIdReadOnlySwatch:
-      return {width - x(kReadOnlySwatchFromRight), height - y(121), x(18),
-              y(15)};
+      return {width - x(kReadOnlySwatchFromRight),
+              height - y(kLegendSwatchFromBottom), x(18), y(15)};
     case kIdHiddenSwatch:
-      return {width - x(kHiddenSwatchFromRight), height - y(121), x(18), y(15)};
+      return {width - x(kHiddenSwatchFromRight),
+              height - y(kLegendSwatchFromBottom), x(18), y(15)};
+    case kIdMayRemainSwatch:
+      return {width - x(kMayRemainSwatchFromRight),
+              height - y(kMayRemainSwatchFromBottom), x(18), y(15)};
     default:
       return {};
   }
@@ -145,6 +155,9 @@ std::vector<ControlPlacement> LayoutTable::ApplyLayout(
       {kIdReadOnlySwatch, X::kFromRight, -kReadOnlySwatchFromRight, true,
        Size::kKept},
       {kIdHiddenSwatch, X::kFromRight, -kHiddenSwatchFromRight, true,
+       Size::kKept},
+      {kIdMayRemainLabel, X::kPlusDw, 0, true, Size::kKept},
+      {kIdMayRemainSwatch, X::kFromRight, -kMayRemainSwatchFromRight, true,
        Size::kKept},
       {kIdStop, X::kPlusDw, 0, true, Size::kKept},
   };

@@ -26,7 +26,12 @@ enum ControlId : int {
   kIdHiddenSwatch = 1129,
   kIdTotalProgress = 1130,
   kIdDeleteFiles = 1131,
+  kIdMayRemainLabel = 1132,
+  kIdMayRemainSwatch = 1133,
 };
+// The lowest and highest identifier of a control; 1125 names none.
+constexpr int kFirstControlId = kIdClearList;
+constexpr int kLastControlId = kIdMayRemainSwatch;
 
 // The main window's template: its client size in dialog units.
 constexpr int kMainTemplateWidthUnits = 441;
@@ -94,7 +99,7 @@ struct ControlPlacement {
 
 // The rectangle, in client coordinates, of a control the main window makes
 // at run time rather than from its template (the file list, the two bars,
-// the two legend swatches), for a client area of `width` x `height` pixels
+// the three legend swatches), for a client area of `width` x `height` pixels
 // (at first the template's) of a dialog with `base`. Empty for any other
 // id.
 LayoutRecord RunTimeControlRect(int id, int32_t width, int32_t height,
@@ -125,8 +130,9 @@ class LayoutTable {
 
  private:
   DialogBaseUnits base_;
-  std::array<LayoutRecord, 15> records_{};
-  std::array<bool, 15> recorded_{};
+  static constexpr int kSlots = kLastControlId - kFirstControlId + 1;
+  std::array<LayoutRecord, kSlots> records_{};
+  std::array<bool, kSlots> recorded_{};
 };
 
 }  // namespace quilvarden

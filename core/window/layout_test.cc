@@ -27,6 +27,7 @@ LayoutTable ReferenceTable() {
       {kIdReadOnlyLabel, 315, 124, 60, 8},
       {kIdHiddenLabel, 400, 124, 60, 8},
       {kIdDeleteFiles, 8, 124, 200, 12},
+      {kIdMayRemainLabel, 315, 113, 125, 8},
   };
   LayoutTable table;
   for (const Du& d : kTemplate) {
@@ -39,6 +40,7 @@ LayoutTable ReferenceTable() {
   table.Record(kIdTotalProgress, {7, 322 - 79, 662 - 15, 15});
   table.Record(kIdReadOnlySwatch, {662 - 212, 322 - 121, 18, 15});
   table.Record(kIdHiddenSwatch, {662 - 85, 322 - 121, 18, 15});
+  table.Record(kIdMayRemainSwatch, {662 - 212, 322 - 139, 18, 15});
   table.Record(kIdStatusBar, {0, 300, 662, 22});
   return table;
 }
@@ -102,13 +104,16 @@ TEST(LayoutTableTest, RecordsOnlyKnownIdentifiers) {
   EXPECT_FALSE(table.Has(kIdKill));
   table.Record(kIdKill, {1, 2, 3, 4});
   table.Record(1116, {9, 9, 9, 9});
-  table.Record(1132, {9, 9, 9, 9});
+  table.Record(1134, {9, 9, 9, 9});
+  table.Record(kIdMayRemainSwatch, {5, 6, 7, 8});
   EXPECT_TRUE(table.Has(kIdKill));
   EXPECT_EQ(table.Get(kIdKill).x, 1);
   EXPECT_EQ(table.Get(kIdKill).height, 4);
   EXPECT_FALSE(table.Has(1116));
-  EXPECT_FALSE(table.Has(1132));
-  EXPECT_EQ(table.Get(1132).x, 0);
+  EXPECT_FALSE(table.Has(1134));
+  EXPECT_EQ(table.Get(1134).x, 0);
+  EXPECT_TRUE(table.Has(kIdMayRemainSwatch));
+  EXPECT_EQ(table.Get(kIdMayRemainSwatch).height, 8);
   EXPECT_FALSE(table.Has(kIdStop));
 }
 
@@ -132,6 +137,8 @@ TEST(LayoutTableTest, PlacementsComeInTableOrderAndSkipMissingControls) {
                                    kIdHiddenLabel,
                                    kIdReadOnlySwatch,
                                    kIdHiddenSwatch,
+                                   kIdMayRemainLabel,
+                                   kIdMayRemainSwatch,
                                    kIdStop};
   std::vector<int> ids;
   for (const ControlPlacement& p : table.ApplyLayout(800, 400, 12))
@@ -180,6 +187,8 @@ std::vector<Expected> ExpectedFor(int32_t w, int32_t h, int32_t x_1124) {
       {kIdHiddenLabel, true, 600 + dw, 202 + dh, false, 0, 0},
       {kIdReadOnlySwatch, true, w - 212, 201 + dh, false, 0, 0},
       {kIdHiddenSwatch, true, w - 85, 201 + dh, false, 0, 0},
+      {kIdMayRemainLabel, true, 473 + dw, 184 + dh, false, 0, 0},
+      {kIdMayRemainSwatch, true, w - 212, 183 + dh, false, 0, 0},
       {kIdStop, true, 564 + dw, 262 + dh, false, 0, 0},
   };
 }
@@ -215,6 +224,7 @@ TEST(RunTimeControlRectTest, TheControlsMadeAtRunTimeFitTheTemplate) {
       {kIdTotalProgress, {7, 243, 647, 15}},
       {kIdReadOnlySwatch, {450, 201, 18, 15}},
       {kIdHiddenSwatch, {577, 201, 18, 15}},
+      {kIdMayRemainSwatch, {450, 183, 18, 15}},
       {kIdExit, {}},  // a template control
   };
   const LayoutTable reference = ReferenceTable();
@@ -262,7 +272,7 @@ LayoutTable MappedTable(DialogBaseUnits base, int status_height) {
   const int32_t w = ReferenceClientWidth(base);
   const int32_t h = ReferenceClientHeight(base);
   for (int id : {kIdFileList, kIdFileProgress, kIdTotalProgress,
-                 kIdReadOnlySwatch, kIdHiddenSwatch}) {
+                 kIdReadOnlySwatch, kIdHiddenSwatch, kIdMayRemainSwatch}) {
     table.Record(id, RunTimeControlRect(id, w, h, base));
   }
   table.Record(kIdStatusBar, {0, h - status_height, w, status_height});
@@ -276,8 +286,9 @@ bool Overlap(const LayoutRecord& a, const LayoutRecord& b) {
 
 // Whatever the dialog's units, the layout keeps every control clear of
 // every other at the template's size, at the size a first start gives the
-// client area (the template's size less a frame, a caption and a menu bar)
-// and at a large size; the status bar ends at the client area's bottom
+// client area (the template's size less a frame, a caption and a menu bar),
+// at a large size and, at metrics no wider than the standard ones, at the
+// smallest window's; the status bar ends at the client area's bottom
 // edge and each swatch sits on the line of its label. At 6 x 12 the offsets
 // of standard metrics would put the file bar over "Delete files" and leave
 // the status bar 25 px above the bottom.
@@ -293,10 +304,17 @@ TEST(LayoutTableTest, NoControlOverlapsAnotherAtAnyMetrics) {
     const LayoutTable table = MappedTable(m.base, m.status_height);
     const int32_t rw = ReferenceClientWidth(m.base);
     const int32_t rh = ReferenceClientHeight(m.base);
+    // The client area of the smallest window (less a frame, a caption and a
+    // menu bar), where the template is no wider than at standard metrics.
+    const bool min_fits = m.base.x <= kStandardBaseUnits.x;
     const struct {
       int32_t w, h;
-    } kSizes[] = {{rw, rh}, {rw - 12, rh - 52}, {rw + 600, rh + 400}};
+    } kSizes[] = {{rw, rh},
+                  {rw - 12, rh - 52},
+                  {rw + 600, rh + 400},
+                  {kMinWindowWidth - 16, kMinWindowHeight - 60}};
     for (const auto& size : kSizes) {
+      if (size.w == kMinWindowWidth - 16 && !min_fits) continue;
       SCOPED_TRACE(testing::Message() << m.base.x << " x " << m.base.y << " at "
                                       << size.w << " x " << size.h);
       std::vector<LayoutRecord> placed;
@@ -309,7 +327,7 @@ TEST(LayoutTableTest, NoControlOverlapsAnotherAtAnyMetrics) {
         placed.push_back(r);
         ids.push_back(p.id);
       }
-      ASSERT_EQ(placed.size(), 14u);
+      ASSERT_EQ(placed.size(), 16u);
       for (size_t i = 0; i < placed.size(); ++i) {
         for (size_t j = i + 1; j < placed.size(); ++j) {
           EXPECT_FALSE(Overlap(placed[i], placed[j]))
@@ -328,7 +346,8 @@ TEST(LayoutTableTest, NoControlOverlapsAnotherAtAnyMetrics) {
       EXPECT_EQ(bar.y + bar.height, size.h);
       for (const auto& [swatch, label] :
            {std::pair{kIdReadOnlySwatch, kIdReadOnlyLabel},
-            std::pair{kIdHiddenSwatch, kIdHiddenLabel}}) {
+            std::pair{kIdHiddenSwatch, kIdHiddenLabel},
+            std::pair{kIdMayRemainSwatch, kIdMayRemainLabel}}) {
         const LayoutRecord s = at(swatch), l = at(label);
         EXPECT_LT(s.x + s.width, l.x);
         EXPECT_LE(s.y, l.y);
@@ -404,6 +423,7 @@ TEST(LayoutTableTest, MinimisedSizeIsPassedOnUnclamped) {
   EXPECT_EQ(list->height, -147);
   EXPECT_EQ(Find(p, kIdReadOnlySwatch)->x, -212);
   EXPECT_EQ(Find(p, kIdHiddenSwatch)->x, -85);
+  EXPECT_EQ(Find(p, kIdMayRemainSwatch)->x, -212);
   EXPECT_EQ(Find(p, kIdStop)->y, 262 - 322);
   EXPECT_EQ(Find(p, kIdStatusBar)->width, 0);
 }

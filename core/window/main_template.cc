@@ -41,6 +41,11 @@ const MainDialogTemplate kMain = {
         {kIdHiddenLabel, K::kLabel, kLabel, 400, 124, 60, 8, kSlotHidden},
         {kIdDeleteFiles, K::kCheckBox, kCheckBox, 8, 124, 200, 12,
          kSlotDeleteFiles},
+        // Above the read-only legend, on the line of the first check box;
+        // wide enough for its text in either language, and inside the
+        // client area.
+        {kIdMayRemainLabel, K::kLabel, kLabel, 315, 113, 125, 8, 0,
+         OwnText::kLegendMayRemain},
     }},
 };
 
@@ -53,6 +58,13 @@ const MainControl* MainTemplateControl(int id) {
     if (c.id == id) return &c;
   }
   return nullptr;
+}
+
+std::string MainControlText(const MainControl& c, const Texts& texts) {
+  if (c.own_text != OwnText::kCount) {
+    return std::string(TextOf(texts.language(), c.own_text));
+  }
+  return texts.slot(c.text_slot);
 }
 
 }  // namespace quilvarden

@@ -11,7 +11,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "core/texts/string_table.h"
 
 namespace quilvarden {
 
@@ -22,17 +25,20 @@ enum class MainControlKind : uint8_t {
 };
 
 // One control of the template. Its text is empty in the template; the window
-// sets it from `text_slot` of the current language's Texts (string_table.h)
-// when it is made and at every language switch.
+// sets it (MainControlText) when it is made and at every language switch:
+// from `text_slot` of the current language's Texts (string_table.h), or,
+// for a text the string table's slots do not hold, from `own_text`.
 struct MainControl {
   int id = 0;  // a ControlId of layout.h
   MainControlKind kind = MainControlKind::kLabel;
   uint32_t style = 0;  // window style bits, dialog_styles.h
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
   int text_slot = 0;
+  // kCount when the text is that of `text_slot`.
+  OwnText own_text = OwnText::kCount;
 };
 
-constexpr size_t kMainTemplateControlCount = 8;
+constexpr size_t kMainTemplateControlCount = 9;
 
 struct MainDialogTemplate {
   // The caption in the template; the window sets it again when it is made.
@@ -53,6 +59,9 @@ const MainDialogTemplate& MainTemplate();
 // The template's control with identifier `id`, or nullptr when the template
 // has none (a control made at run time, or no control at all).
 const MainControl* MainTemplateControl(int id);
+
+// The text control `c` shows in the language of `texts`.
+std::string MainControlText(const MainControl& c, const Texts& texts);
 
 }  // namespace quilvarden
 

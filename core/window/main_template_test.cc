@@ -15,7 +15,7 @@ constexpr int kAllControlIds[] = {
     kIdClearList,     kIdKill,        kIdStatusBar,      kIdFileProgress,
     kIdFileList,      kIdExit,        kIdStop,           kIdProcessReadOnly,
     kIdReadOnlyLabel, kIdHiddenLabel, kIdReadOnlySwatch, kIdHiddenSwatch,
-    kIdTotalProgress, kIdDeleteFiles,
+    kIdTotalProgress, kIdDeleteFiles, kIdMayRemainLabel, kIdMayRemainSwatch,
 };
 
 // At the template's size, in pixels, the client area is the reference size
@@ -71,17 +71,33 @@ TEST(MainTemplateTest, EveryControlIsMadeOnce) {
   EXPECT_EQ(MainTemplateControl(1125), nullptr);  // the one gap in the ids
 }
 
-// Each control's text is its own slot, with a text in both languages.
-TEST(MainTemplateTest, TextSlotsHoldTextsInBothLanguages) {
+// Each control's text is its own, from a slot or from the texts the slots
+// do not hold, in both languages.
+TEST(MainTemplateTest, EachControlHasItsOwnTextInBothLanguages) {
   std::set<int> slots;
+  std::set<OwnText> own;
+  std::set<std::string> english_texts;
   for (const MainControl& c : MainTemplate().controls) {
     SCOPED_TRACE(c.id);
-    ASSERT_GE(c.text_slot, 0);
-    ASSERT_LT(c.text_slot, kStringSlotCount);
-    EXPECT_TRUE(slots.insert(c.text_slot).second);
-    EXPECT_FALSE(SlotText(Language::kRussian, c.text_slot).empty());
-    EXPECT_FALSE(SlotText(Language::kEnglish, c.text_slot).empty());
+    if (c.own_text == OwnText::kCount) {
+      ASSERT_GE(c.text_slot, 0);
+      ASSERT_LT(c.text_slot, kStringSlotCount);
+      EXPECT_TRUE(slots.insert(c.text_slot).second);
+      EXPECT_EQ(MainControlText(c, Texts(Language::kRussian)),
+                SlotText(Language::kRussian, c.text_slot));
+    } else {
+      EXPECT_TRUE(own.insert(c.own_text).second);
+      EXPECT_EQ(MainControlText(c, Texts(Language::kRussian)),
+                TextOf(Language::kRussian, c.own_text));
+    }
+    const std::string english = MainControlText(c, Texts(Language::kEnglish));
+    EXPECT_FALSE(english.empty());
+    EXPECT_NE(english, MainControlText(c, Texts(Language::kRussian)));
+    EXPECT_TRUE(english_texts.insert(english).second) << english;
   }
+  EXPECT_EQ(MainControlText(*MainTemplateControl(kIdMayRemainLabel),
+                            Texts(Language::kEnglish)),
+            "- may remain on the device");
 }
 
 // The Qt window reads the kind, the resources the style: they must agree.

@@ -1,6 +1,7 @@
 #include "core/window/row_colours.h"
 
 #include "core/env.h"
+#include "core/window/layout.h"
 
 namespace quilvarden {
 
@@ -27,6 +28,19 @@ RowColours RowColoursFor(uint32_t attributes, RowStatus status) {
     colours.text = kPlacementUnknownText;
   }
   return colours;
+}
+
+SwatchFace LegendSwatchFace(int id) {
+  switch (id) {
+    case kIdReadOnlySwatch:
+      return {kReadOnlyColour, kReadOnlyColour};
+    case kIdHiddenSwatch:
+      return {kHiddenColour, kHiddenColour};
+    case kIdMayRemainSwatch:
+      return {kMayRemainText, kPlacementUnknownText};
+    default:
+      return {};
+  }
 }
 
 }  // namespace quilvarden

@@ -1,5 +1,6 @@
 // Colours of rows whose file was read-only or hidden when it was listed,
-// and of rows whose old content may remain on the device.
+// and of rows whose old content may remain on the device; the faces of the
+// legend's swatches that explain them.
 
 #ifndef QUILVARDEN_CORE_WINDOW_ROW_COLOURS_H_
 #define QUILVARDEN_CORE_WINDOW_ROW_COLOURS_H_
@@ -41,6 +42,20 @@ struct RowColours {
 // that status's colour whatever the attributes.
 RowColours RowColoursFor(uint32_t attributes,
                          RowStatus status = RowStatus::kQueued);
+
+// The face of a legend swatch: its left half in `left`, its right half in
+// `right` (the same colour for a swatch of one colour).
+struct SwatchFace {
+  Rgb left;
+  Rgb right;
+};
+
+// The face of the legend swatch `id` of layout.h: the read-only and the
+// hidden swatch show their rows' backgrounds; the swatch of rows whose old
+// content may remain shows the two text colours of such rows, that of rows
+// whose passes landed elsewhere on the left and that of rows of which it
+// cannot be told on the right. Both halves black for any other id.
+SwatchFace LegendSwatchFace(int id);
 
 }  // namespace quilvarden
 

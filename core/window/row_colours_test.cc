@@ -1,6 +1,7 @@
 #include "core/window/row_colours.h"
 
 #include "core/env.h"
+#include "core/window/layout.h"
 #include "gtest/gtest.h"
 
 namespace quilvarden {
@@ -75,6 +76,32 @@ TEST(RowColoursTest, ARowWhoseOldContentMayRemainHasItsOwnText) {
     }
     EXPECT_EQ(got.has_background, c.has_background);
   }
+}
+
+// Each swatch of the legend shows the colours of the rows it explains: the
+// backgrounds of read-only and hidden rows, and the text colours of both
+// kinds of row whose old content may remain, each beside the other.
+TEST(RowColoursTest, EachLegendSwatchShowsTheColoursOfItsRows) {
+  const RowColours moved = RowColoursFor(0, RowStatus::kOldContentMayRemain);
+  const RowColours unknown = RowColoursFor(0, RowStatus::kPlacementUnknown);
+  const struct {
+    int id;
+    Rgb left, right;
+  } kCases[] = {
+      {kIdReadOnlySwatch, RowColoursFor(kAttrReadOnly).background,
+       RowColoursFor(kAttrReadOnly).background},
+      {kIdHiddenSwatch, RowColoursFor(kAttrHidden).background,
+       RowColoursFor(kAttrHidden).background},
+      {kIdMayRemainSwatch, moved.text, unknown.text},
+      {kIdMayRemainLabel, kBlack, kBlack},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
+    const SwatchFace face = LegendSwatchFace(c.id);
+    EXPECT_TRUE(face.left == c.left);
+    EXPECT_TRUE(face.right == c.right);
+  }
+  EXPECT_FALSE(moved.text == unknown.text);
 }
 
 }  // namespace

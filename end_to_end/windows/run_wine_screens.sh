@@ -7,8 +7,9 @@
 # no control overlaps another and that the status bar spans the bottom edge:
 # as the window opens, after the window manager resized it and after it
 # maximised it. After each resize the screen itself must show the controls
-# drawn: text in "K I L L", in "Delete files" and in the status bar, and the
-# swatches in their colours. A screenshot of every step goes to ARTEFACTS.
+# drawn: text in "K I L L", in "Delete files", in the legend of old content
+# (ending inside its box) and in the status bar, and the swatches in their
+# colours. A screenshot of every step goes to ARTEFACTS.
 #   run_wine_screens.sh QUILVARDEN.exe WINDOW_DRIVER.exe PREFIX ARTEFACTS
 # PREFIX-fonts and PREFIX-stock are Wine prefixes of their own (made when
 # missing), never ~/.wine. Every process it starts is ended when it exits,
@@ -119,6 +120,19 @@ check_step() {
     [ "$id" = 1129 ] && want="srgb(176,222,255)"
     [ "$colour" = "$want" ] || fault "$name: swatch $id is $colour, not $want"
   done
+  # The swatch of rows whose old content may remain: their two text colours
+  # side by side; its label shows its text, which ends inside its box.
+  read -r l t r b <<<"$(drive rect 1133)"
+  for want in "$((l + 3)) srgb(192,0,0)" "$((r - 4)) srgb(160,96,0)"; do
+    colour=$(pixel "$shot" "${want%% *}" $(((t + b) / 2)))
+    [ "$colour" = "${want#* }" ] ||
+      fault "$name: swatch 1133 is $colour at x ${want%% *}, not ${want#* }"
+  done
+  read -r l t r b <<<"$(drive rect 1132)"
+  [ "$(dark_pixels "$shot" "$l" "$t" "$r" "$b")" -gt 10 ] ||
+    fault "$name: label 1132 shows no text"
+  [ "$(dark_pixels "$shot" $((r - 4)) "$t" "$r" "$b")" -eq 0 ] ||
+    fault "$name: the text of label 1132 runs to its box's edge"
   log "$name: $(head -2 <<<"$out" | tr '\n' ' ')checked"
 }
 

@@ -84,8 +84,8 @@ int Fail(const char* what) {
 }
 
 // The main window's controls, by identifier.
-constexpr int kControls[] = {1117, 1118, 1119, 1120, 1121, 1122, 1123,
-                             1124, 1126, 1127, 1128, 1129, 1130, 1131};
+constexpr int kControls[] = {1117, 1118, 1119, 1120, 1121, 1122, 1123, 1124,
+                             1126, 1127, 1128, 1129, 1130, 1131, 1132, 1133};
 constexpr int kStatusBar = 1119;
 
 RECT ClientRectOf(HWND window, HWND control) {

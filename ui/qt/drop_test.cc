@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -359,6 +360,14 @@ void DropTest::ReadOnlyAndHiddenRowsShowTheirColours() {
            Qc(kReadOnlyColour));
   QCOMPARE(w.Control(kIdHiddenSwatch)->palette().color(QPalette::Window),
            Qc(kHiddenColour));
+  // The swatch of rows whose old content may remain shows their two text
+  // colours side by side, inside its box.
+  const QImage face = w.Control(kIdMayRemainSwatch)->grab().toImage();
+  QCOMPARE(face.size(), QSize(18, 15));
+  QCOMPARE(face.pixelColor(4, 7), Qc(kMayRemainText));
+  QCOMPARE(face.pixelColor(13, 7), Qc(kPlacementUnknownText));
+  QCOMPARE(face.pixelColor(0, 7), face.pixelColor(17, 7));
+  QVERIFY(face.pixelColor(0, 7) != Qc(kMayRemainText));
 }
 
 void DropTest::DeleteKeyRemovesTheSelectedRowAndClearListEmptiesTheList() {

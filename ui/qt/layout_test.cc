@@ -63,6 +63,8 @@ void LayoutTest::ControlsSitAtTheTemplatePlaces() {
       {kIdTotalProgress, {7, 243, 647, 15}},
       {kIdReadOnlySwatch, {450, 201, 18, 15}},
       {kIdHiddenSwatch, {577, 201, 18, 15}},
+      {kIdMayRemainLabel, {473, 184, 188, 13}},
+      {kIdMayRemainSwatch, {450, 183, 18, 15}},
       {kIdStatusBar, {0, 322 - status_height, 662, status_height}},
   };
   for (const auto& e : expected) {
@@ -89,7 +91,7 @@ void LayoutTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
   MainWindow& w = *f.window;
   std::map<int, QRect> reference;
   w.ApplyLayout(662, 322);
-  for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
+  for (int id = kFirstControlId; id <= kLastControlId; ++id) {
     if (w.Control(id)) reference[id] = w.Control(id)->geometry();
   }
 
@@ -99,6 +101,8 @@ void LayoutTest::LayoutFollowsTheClientSizeWithoutAccumulating() {
   QCOMPARE(w.Control(kIdClearList)->pos(), QPoint(398 - 126, 267 + 178));
   QCOMPARE(w.Control(kIdExit)->pos(), QPoint(398 + 125, 267 + 178));
   QCOMPARE(w.Control(kIdHiddenSwatch)->pos(), QPoint(900 - 85, 201 + 178));
+  QCOMPARE(w.Control(kIdMayRemainSwatch)->pos(), QPoint(900 - 212, 183 + 178));
+  QCOMPARE(w.Control(kIdMayRemainLabel)->pos(), QPoint(473 + 238, 184 + 178));
   QCOMPARE(w.Control(kIdStop)->pos(), QPoint(564 + 238, 262 + 178));
   QCOMPARE(w.Control(kIdStatusBar)->width(), 900);
   QCOMPARE(w.Control(kIdStatusBar)->geometry().bottom(), 499);

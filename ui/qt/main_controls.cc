@@ -4,6 +4,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,6 +68,34 @@ QFrame* MakeSwatch(QWidget* parent, const Rgb& colour) {
   return swatch;
 }
 
+// A legend swatch whose face is two colours side by side, within its box.
+class TwoColourSwatch : public QFrame {
+ public:
+  TwoColourSwatch(QWidget* parent, const SwatchFace& face)
+      : QFrame(parent), face_(face) {
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      const QRect inside = contentsRect();
+      const int left_width = inside.width() / 2;
+      painter.fillRect(inside.x(), inside.y(), left_width, inside.height(),
+                       ToQColor(face_.left));
+      painter.fillRect(inside.x() + left_width, inside.y(),
+                       inside.width() - left_width, inside.height(),
+                       ToQColor(face_.right));
+    }
+    QFrame::paintEvent(event);
+  }
+
+ private:
+  SwatchFace face_;
+};
+
 QTableView* MakeList(QWidget* parent, FileListModel* model) {
   auto* list = new FileListView(parent);
   list->setModel(model);
@@ -119,6 +149,8 @@ MainControls MakeMainControls(QWidget* client, FileListModel* model) {
   place(MakeBar(client), kIdTotalProgress);
   place(MakeSwatch(client, kReadOnlyColour), kIdReadOnlySwatch);
   place(MakeSwatch(client, kHiddenColour), kIdHiddenSwatch);
+  place(new TwoColourSwatch(client, LegendSwatchFace(kIdMayRemainSwatch)),
+        kIdMayRemainSwatch);
 
   made.status = new PartsStatusBar(client);
   const int status_height =

@@ -131,6 +131,8 @@ void MainWindowTest::TextsOfEachLanguage() {
            Qs(SlotText(language, kSlotReadOnlyLegend)));
   QCOMPARE(static_cast<QLabel*>(w.Control(kIdHiddenLabel))->text(),
            Qs(SlotText(language, kSlotHidden)));
+  QCOMPARE(static_cast<QLabel*>(w.Control(kIdMayRemainLabel))->text(),
+           Qs(TextOf(language, OwnText::kLegendMayRemain)));
   QCOMPARE(HeaderText(w, 0), first_header);
   QCOMPARE(HeaderText(w, 1), Qs(SlotText(language, kSlotSizeHeader)));
   QCOMPARE(HeaderText(w, 2), Qs(SlotText(language, kSlotStatusHeader)));

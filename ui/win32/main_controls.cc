@@ -57,6 +57,9 @@ void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list,
   for (int id : {kIdReadOnlySwatch, kIdHiddenSwatch}) {
     MakeChild(dialog, instance, L"STATIC", WS_BORDER, id, place(id));
   }
+  // Its face is two colours, which the window draws (WM_DRAWITEM).
+  MakeChild(dialog, instance, L"STATIC", WS_BORDER | SS_OWNERDRAW,
+            kIdMayRemainSwatch, place(kIdMayRemainSwatch));
   const HWND status =
       MakeChild(dialog, instance, STATUSCLASSNAMEW, SBARS_SIZEGRIP,
                 kIdStatusBar, LayoutRecord{0, 0, 0, 0});
@@ -75,7 +78,7 @@ void MakeRunTimeControls(HWND dialog, HINSTANCE instance, FileListView* list,
 
 LayoutTable RecordLayout(HWND dialog, DialogBaseUnits base) {
   LayoutTable layout(base);
-  for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
+  for (int id = kFirstControlId; id <= kLastControlId; ++id) {
     const HWND control = GetDlgItem(dialog, id);
     if (control == nullptr) continue;
     RECT r{};

@@ -22,6 +22,21 @@ UINT_PTR TimerId(ViewTimer timer) {
   return timer == ViewTimer::kRunTick ? kTimerRunTick : kTimerProgressPoll;
 }
 
+// Fills `face`'s left half of `box` with its left colour and the rest with
+// its right one; the device context's background colour is left as it was.
+void DrawSwatchFace(HDC dc, const RECT& box, const SwatchFace& face) {
+  const LONG middle = box.left + (box.right - box.left) / 2;
+  const RECT halves[2] = {{box.left, box.top, middle, box.bottom},
+                          {middle, box.top, box.right, box.bottom}};
+  const COLORREF colours[2] = {ToColorRef(face.left), ToColorRef(face.right)};
+  const COLORREF old = GetBkColor(dc);
+  for (int i = 0; i < 2; ++i) {
+    SetBkColor(dc, colours[i]);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &halves[i], nullptr, 0, nullptr);
+  }
+  SetBkColor(dc, old);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE instance, MainController& controller)
@@ -121,6 +136,14 @@ INT_PTR MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                  ToColorRef(read_only ? kReadOnlyColour : kHiddenColour));
       return reinterpret_cast<INT_PTR>(read_only ? read_only_brush_
                                                  : hidden_brush_);
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (item == nullptr || item->CtlID != kIdMayRemainSwatch) return FALSE;
+      DrawSwatchFace(item->hDC, item->rcItem,
+                     LegendSwatchFace(kIdMayRemainSwatch));
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
     }
     case WM_CLOSE:
       Close();

@@ -64,7 +64,10 @@ TEST(LayoutTest, ControlsFollowEveryClientSizeWithoutDrift) {
               size.width - x(212));
     EXPECT_EQ(ClientRect(w, f.Control(kIdHiddenSwatch)).left,
               size.width - x(85));
-    for (int id : {kIdStop, kIdReadOnlyLabel, kIdHiddenLabel}) {
+    EXPECT_EQ(ClientRect(w, f.Control(kIdMayRemainSwatch)).left,
+              size.width - x(212));
+    for (int id : {kIdStop, kIdReadOnlyLabel, kIdHiddenLabel, kIdMayRemainLabel,
+                   kIdMayRemainSwatch}) {
       EXPECT_EQ(ClientRect(w, f.Control(id)).left, layout.Get(id).x + dw);
       EXPECT_EQ(ClientRect(w, f.Control(id)).top, layout.Get(id).y + dh);
     }
@@ -81,7 +84,7 @@ TEST(LayoutTest, ControlsFollowEveryClientSizeWithoutDrift) {
               layout.Get(kIdDeleteFiles).y + dh);
   }
   // Back at the reference size every control is where it was recorded.
-  for (int id = kIdClearList; id <= kIdDeleteFiles; ++id) {
+  for (int id = kFirstControlId; id <= kLastControlId; ++id) {
     // The status bar keeps to the real client area (next test).
     if (!layout.Has(id) || id == kIdStatusBar) continue;
     SCOPED_TRACE(id);
@@ -260,6 +263,37 @@ TEST(ColourTest, RowsAndSwatchesGetTheirColours) {
     GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof(described), &described);
     EXPECT_EQ(described.lbColor, swatch.colour);
     EXPECT_EQ(GetBkColor(dc), swatch.colour);
+  }
+  // The swatch of rows whose old content may remain draws its own face:
+  // their two text colours side by side.
+  {
+    const HWND swatch = f.Control(kIdMayRemainSwatch);
+    RECT inside{};
+    GetClientRect(swatch, &inside);
+    ASSERT_GT(inside.right, 8);
+    // A bitmap of the screen's colours: a memory context's own is of one
+    // bit.
+    const HDC screen = GetDC(nullptr);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, inside.right, 4);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    SetBkColor(dc, 0x123456);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.CtlID = kIdMayRemainSwatch;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = swatch;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, inside.right, 4};
+    EXPECT_EQ(SendMessageW(f.window->hwnd(), WM_DRAWITEM, kIdMayRemainSwatch,
+                           reinterpret_cast<LPARAM>(&item)),
+              TRUE);
+    EXPECT_EQ(GetPixel(dc, 1, 2), ToColorRef(kMayRemainText));
+    EXPECT_EQ(GetPixel(dc, inside.right - 2, 2),
+              ToColorRef(kPlacementUnknownText));
+    EXPECT_EQ(GetBkColor(dc), 0x123456u);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
   }
   // The legend labels keep the system's colours: the dialog's own brush.
   const LRESULT label_brush = SendMessageW(

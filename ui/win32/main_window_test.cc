@@ -25,6 +25,7 @@ struct LanguageTexts {
   const wchar_t* read_only_box;
   const wchar_t* read_only_legend;
   const wchar_t* hidden_legend;
+  const wchar_t* may_remain_legend;
   const wchar_t* delete_box;
   const wchar_t* files_prefix;
   const wchar_t* size_prefix;
@@ -41,6 +42,7 @@ const LanguageTexts kEnglish = {
     L"Process read-only files",
     L"- read-only",
     L"- hidden",
+    L"- may remain on the device",
     L"Delete files",
     L"Files: ",
     L"Size, bytes: ",
@@ -57,6 +59,7 @@ const LanguageTexts kRussian = {
     L"Обрабатывать файлы с меткой \"Только для чтения\"",
     L"- только чтение",
     L"- скрытый",
+    L"- может остаться на диске",
     L"Удалять файлы",
     L"Файлов: ",
     L"Размер, байт: ",
@@ -72,6 +75,7 @@ void ExpectTexts(Fixture& f, const LanguageTexts& t) {
   EXPECT_EQ(WindowText(f.Control(kIdProcessReadOnly)), t.read_only_box);
   EXPECT_EQ(WindowText(f.Control(kIdReadOnlyLabel)), t.read_only_legend);
   EXPECT_EQ(WindowText(f.Control(kIdHiddenLabel)), t.hidden_legend);
+  EXPECT_EQ(WindowText(f.Control(kIdMayRemainLabel)), t.may_remain_legend);
   EXPECT_EQ(WindowText(f.Control(kIdDeleteFiles)), t.delete_box);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(ColumnHeader(f.Control(kIdFileList), i), t.headers[i]);
@@ -155,6 +159,8 @@ TEST(MainWindowTest, TemplateControlsHaveTheirStyles) {
        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
       {kIdDeleteFiles, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
       {kIdReadOnlyLabel, WS_CHILD | WS_VISIBLE | SS_LEFT},
+      {kIdMayRemainLabel, WS_CHILD | WS_VISIBLE | SS_LEFT},
+      {kIdMayRemainSwatch, WS_CHILD | WS_VISIBLE | WS_BORDER | SS_OWNERDRAW},
   };
   for (const auto& c : kStyles) {
     SCOPED_TRACE(c.id);
