@@ -148,7 +148,7 @@ size_t ThreadKillWorker::Revoke() {
 
 bool ThreadKillWorker::BatchDue(const KillJob& job) {
   std::lock_guard<std::mutex> lock(mu_);
-  return Batchable(job) && !next_.empty() && !quit_ &&
+  return Batchable(job) && next_.size() >= 2 && !quit_ &&
          JoinsBatch(job, next_.front().job, 1, job.row.size);
 }
 
@@ -187,7 +187,10 @@ void ThreadKillWorker::Loop() {
           env_, fill_, job,
           [&](KillJob* next) {
             std::lock_guard<std::mutex> lock(mu_);
-            if (next_.empty() || quit_ || !control_.Clear() ||
+            // The last queued job is left for after the batch, so the
+            // worker stays busy while the window's thread applies the
+            // batch's outcomes and queues the next rows.
+            if (next_.size() < 2 || quit_ || !control_.Clear() ||
                 !JoinsBatch(job, next_.front().job, files, bytes)) {
               return false;
             }

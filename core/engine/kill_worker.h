@@ -145,7 +145,8 @@ class InlineKillWorker final : public KillWorker {
 // hands the outcome back through `post`. A small job followed in the queue
 // by small jobs of the same file system runs with them as one batch
 // (RunKillBatch): each is taken from the queue only as the batch reaches
-// it, and the outcomes are handed back in order when the batch ends. While a
+// it (the last queued job never), and the outcomes are handed back in
+// order when the batch ends. While a
 // job is in flight, `fill` is the thread's alone, and `env` is used from both
 // threads. The destructor stops the job in flight and waits for the thread to
 // let go of it: it returns only once the file system has answered the call
@@ -168,7 +169,7 @@ class ThreadKillWorker final : public KillWorker {
  private:
   void Loop();
   // Whether `job` begins a batch: it and the first queued job may share
-  // their flushes.
+  // their flushes, and a queued job remains for after the batch.
   bool BatchDue(const KillJob& job);
 
   Env& env_;
