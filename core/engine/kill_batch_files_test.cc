@@ -64,6 +64,9 @@ class CountingEnv : public ForwardingEnv {
 struct Ran {
   FileList files;
   std::vector<std::string> paths;
+  // What a filled file shows on the test folder's file system (see
+  // FilledStatusAt): where it cannot tell, a deleted file's row stays.
+  RowStatus filled = RowStatus::kFilled;
 };
 
 // Lists `count` files of 4 KiB in `folder` and runs them through the worker
@@ -82,6 +85,7 @@ void RunFiles(RealFolder& folder, CountingEnv& env, int count, int passes,
                           OriginOf(env, path));
     ran->paths.push_back(path);
   }
+  ran->filled = FilledStatusAt(folder.env(), ran->paths.front());
   FillPool fill(env);
   fill.BuildFillPool();
   FakeRunView view;
@@ -103,7 +107,8 @@ TEST(KillBatchFilesTest, DeletedSmallFilesShareTheirFlushes) {
   constexpr int kCount = 200;
   Ran ran;
   RunFiles(folder, env, kCount, 1, /*delete_files=*/true, &ran);
-  EXPECT_EQ(ran.files.size(), 0u);
+  EXPECT_EQ(ran.files.size(),
+            ran.filled == RowStatus::kFilled ? 0u : size_t{kCount});
   for (const std::string& path : ran.paths) {
     EXPECT_FALSE(folder.ReadFile(path).has_value()) << path;
   }
@@ -128,7 +133,7 @@ TEST(KillBatchFilesTest, KeptSmallFilesKeepTheirSizeAndTakeNamesInOrder) {
   ASSERT_EQ(ran.files.size(), static_cast<size_t>(kCount));
   for (size_t i = 0; i < ran.files.size(); ++i) {
     const FileRow& row = ran.files.row(i);
-    EXPECT_EQ(row.status, RowStatus::kFilled) << row.path;
+    EXPECT_EQ(row.status, ran.filled) << row.path;
     char name[9];
     std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(i + 1));
     EXPECT_EQ(row.path, folder.At(name));
