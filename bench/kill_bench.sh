@@ -42,10 +42,11 @@
 # measurement, not a test: it exits 0 once the rounds have run.
 #
 #   bench/kill_bench.sh [-r ROUNDS] [-s "GIB..."] [-d WORK_FOLDER]
-#                       [-b BUILD_FOLDER] [-p "root image"] [-q]
+#                       [-b BUILD_FOLDER] [-p "root image"] [-q] [-S]
 #
 # -s the sizes of the one-pass comparison against fio (default "1 4 8");
-# -p the places (default both); -q leaves out the small-file comparisons.
+# -p the places (default both); -q leaves out the small-file comparisons;
+# -S runs only the small-file comparisons.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,9 +54,10 @@ rounds=4
 sizes="1 4 8"
 places="root image"
 small=1
+large=1
 work_parent=${TMPDIR:-/var/tmp}
 build=${QV_BUILD_DIR:-$root/build}
-while getopts "r:s:d:b:p:q" opt; do
+while getopts "r:s:d:b:p:qS" opt; do
   case $opt in
     r) rounds=$OPTARG ;;
     s) sizes=$OPTARG ;;
@@ -63,6 +65,7 @@ while getopts "r:s:d:b:p:q" opt; do
     b) build=$OPTARG ;;
     p) places=$OPTARG ;;
     q) small=0 ;;
+    S) large=0; sizes="" ;;
     *) sed -n '/^#   bench/,/^# -p/p' "$0" >&2; exit 2 ;;
   esac
 done
@@ -191,11 +194,11 @@ for s in $sizes; do
   mib=$((s * 1024))
   comparisons+=("fio$s|$s GiB, 1 pass, kept vs fio O_DIRECT qd16|1.1|big_ours $mib|big_fio $mib")
 done
-comparisons+=(
+if [ "$large" -eq 1 ]; then comparisons+=(
   "dd|1 GiB, 1 pass, kept vs dd conv=notrunc,fsync|1.2|g1_ours_kept|g1_dd"
   "shred_u|1 GiB, 1 pass, deleted vs shred -n1 -u|0.8|g1_ours_u|g1_shred_u"
   "three|1 GiB, 3 passes, deleted vs shred -n3 -u|0.8|three_ours|three_shred"
-)
+); fi
 if [ "$small" -eq 1 ]; then
   comparisons+=(
     "s4k|2000 x 4 KiB, deleted vs shred -n1 --remove=unlink; vs find -delete|0.5|small_ours 2000 4096|small_shred 2000 4096|small_find 2000 4096"
@@ -242,7 +245,9 @@ done
 # The read-back's cost, on the first place: "plain verified dd" per round.
 verify_times=""
 vdir=${place_dir[${places%% *}]}
-for ((r = 0; r < rounds; r++)); do
+vrounds=$rounds
+[ "$large" -eq 1 ] || vrounds=0
+for ((r = 0; r < vrounds; r++)); do
   echo "verify round $((r + 1)) of $rounds" >&2
   if [ $((r % 2)) -eq 0 ]; then
     tp=$(g1_ours_kept "$vdir")
@@ -306,6 +311,7 @@ for place in $places; do
   done
 done
 
+if [ "$large" -eq 1 ]; then
 echo
 v_ratios=$(awk 'NF { printf "%.4f\n", ($2 - $1) / $3 }' <<<"$verify_times")
 v_med=$(median <<<"$v_ratios")
@@ -318,6 +324,7 @@ printf "%-6s %-66s %8.3f %8.3f %20s %6s %s\n" "${places%% *}" \
   "$(awk 'NF { print $3 }' <<<"$verify_times" | median)" \
   "$(stats <<<"$v_ratios")" "1.2" \
   "$(awk -v r="$v_med" 'BEGIN { print (r <= 1.2) ? "met" : "MISSED" }')"
+fi
 
 echo
 echo "How busy the machine was ($(nproc) CPUs), noted before each round and at the end:"

@@ -337,6 +337,23 @@ class OverwriteFile {
   virtual FsStatus Remove() = 0;
   // Whether Remove took the entry away (or marked it to go at Close).
   virtual bool removed() const = 0;
+
+  // Whether SyncFileSystem can be asked of this file. The default cannot.
+  virtual bool CanSyncFileSystem() const { return false; }
+  // Makes every byte written so far to every file of this file's file
+  // system, and every change of its folders, reach the device, with one
+  // flush of the device's cache for all of them: what Sync would do for
+  // each file, and SyncFolder for each folder, of that file system. kOk
+  // only when the system reported no failure of any write made since this
+  // file was opened, nor of the flush (a failure anywhere on that file
+  // system answers kIoError: the caller cannot tell whose bytes were lost).
+  // Also after Close, where the Env still can (kIoError where it cannot).
+  virtual FsStatus SyncFileSystem() { return FsStatus::kIoError; }
+  // As Remove, except that on kOk the folder's change (and an unsynced
+  // rename before it) may not yet have reached the device: SyncFileSystem
+  // or SyncFolder must be called before anyone is told of it. The default
+  // removes with the sync.
+  virtual FsStatus RemoveUnsynced() { return Remove(); }
 };
 
 // A dropped folder, held open for one walk, or a folder of its tree held

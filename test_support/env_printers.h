@@ -74,6 +74,8 @@ inline const char* FakeOpName(FakeOp op) {
       return "folder-sync";
     case FakeOp::kOpenTree:
       return "open-tree";
+    case FakeOp::kFileSystemSync:
+      return "fs-sync";
     case FakeOp::kOpenFolder:
       return "open-folder";
   }

@@ -280,7 +280,21 @@ class FakeOverwriteFile final : public OverwriteFile {
     return env_->Record(FakeOp::kRename, key, status, target);
   }
 
-  FsStatus Remove() override {
+  bool CanSyncFileSystem() const override { return env_->file_system_sync_; }
+
+  FsStatus SyncFileSystem() override {
+    if (!env_->file_system_sync_) return FsStatus::kIoError;
+    const FsStatus status = env_->Begin(FakeOp::kFileSystemSync, path_);
+    env_->Record(FakeOp::kFileSystemSync, path_, status);
+    if (status != FsStatus::kOk) return FsStatus::kIoError;
+    folder_unsynced_ = false;
+    return status;
+  }
+
+  FsStatus RemoveUnsynced() override { return Delete(/*sync=*/false); }
+  FsStatus Remove() override { return Delete(/*sync=*/true); }
+
+  FsStatus Delete(bool sync) {
     const std::string key = Here();
     FsStatus status = env_->Begin(FakeOp::kDelete, key);
     if (status == FsStatus::kOk) {
@@ -292,6 +306,10 @@ class FakeOverwriteFile final : public OverwriteFile {
         folder_->RemoveChild(name_);
         removed_ = true;
         env_->Record(FakeOp::kDelete, key, status);
+        if (!sync) {
+          folder_unsynced_ = true;
+          return FsStatus::kOk;
+        }
         return SyncFolderNow();
       }
     }

@@ -54,6 +54,9 @@ enum class FakeOp : uint8_t {
   // path; a failure leaves the name change made.
   kFolderSync,
   kOpenTree,
+  // OverwriteFile::SyncFileSystem, keyed by the path the file was opened
+  // at; a failure leaves every write and name change made.
+  kFileSystemSync,
   // FolderTree::OpenChild, keyed by the subfolder's path.
   kOpenFolder,
 };
@@ -163,6 +166,9 @@ class FakeEnv : public Env {
   uint64_t RawWriteCalls(const std::string& path) const;
   // Removes every fault and short-write setting.
   void ClearFaults();
+  // Whether opened files offer SyncFileSystem (CanSyncFileSystem); off
+  // until set.
+  void OfferFileSystemSync(bool offer) { file_system_sync_ = offer; }
 
   // The layouts OverwriteFile::ReadLayout of the file at `path` answers, one
   // per look in turn (over every handle opened on it from now on), the last
@@ -332,6 +338,7 @@ class FakeEnv : public Env {
   uint64_t next_inode_ = 2;
   uint64_t next_device_ = 2;
   std::map<std::pair<FakeOp, std::string>, Fault> faults_;
+  bool file_system_sync_ = false;
   std::vector<FakeEvent> events_;
   std::function<void(FakeOp, const std::string&)> hook_;
 

@@ -57,6 +57,11 @@ class ForwardingOverwriteFile : public OverwriteFile {
   FsStatus SyncFolder() override { return inner_->SyncFolder(); }
   FsStatus Remove() override { return inner_->Remove(); }
   bool removed() const override { return inner_->removed(); }
+  bool CanSyncFileSystem() const override {
+    return inner_->CanSyncFileSystem();
+  }
+  FsStatus SyncFileSystem() override { return inner_->SyncFileSystem(); }
+  FsStatus RemoveUnsynced() override { return inner_->RemoveUnsynced(); }
 
  private:
   std::unique_ptr<OverwriteFile> inner_;

@@ -63,9 +63,11 @@ TEST(RemovalRaceTest, FilesChangedAreExactlyTheRowsWithAResult) {
       view.RunPosted();
       view.Fire(ViewTimer::kRunTick);
       const unsigned roll = random() % 100;
-      if (roll < 20 && run.position() + 1 < files.size()) {
-        // The Delete key on the row just after the one being written.
-        const size_t index = run.position() + 1;
+      // The Delete key on a row ahead of the one being written: just after
+      // it, or further on, past the small files already started with it.
+      const size_t ahead = 1 + (roll % 2 == 0 ? 0 : random() % 96);
+      if (roll < 20 && run.position() + ahead < files.size()) {
+        const size_t index = run.position() + ahead;
         const std::string path = files.row(index).path;
         controller.RemoveRow(index);
         if (files.size() <= index || files.row(index).path != path) {

@@ -5,6 +5,7 @@
 #define QUILVARDEN_CORE_ENGINE_KILL_JOB_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/engine/device_facts.h"
@@ -76,6 +77,38 @@ struct KillJobOutcome {
 KillJobOutcome RunKillJob(Env& env, FillPool& fill, const KillJob& job,
                           const PassProgress& progress,
                           const KeepGoing& keep_going = {});
+
+// The steps of RunKillJob one by one, for callers that make the passes and
+// the name changes of many files durable together (see RunKillBatch).
+
+// Takes the read-only mark away when the job allows it, opens the file and
+// checks its holders. The opened file, or null with `*outcome` telling why
+// (the file was not written).
+std::unique_ptr<OverwriteFile> OpenKillJob(Env& env, const KillJob& job,
+                                           KillJobOutcome* outcome);
+
+// Applies what the passes came to: true when every pass reached the device
+// and the names are to be changed next (the status then says where the
+// passes landed); false when the outcome is final.
+bool ApplyPasses(const OverwriteResult& written, KillJobOutcome* outcome);
+
+// Name changes still to be made durable by the caller.
+struct NamesOwed {
+  bool names = false;    // the outcome holds only once SettleNames says so
+  std::string new_path;  // the name the file was given
+};
+
+// Renames the file (and deletes it, when the job asks) as RunKillJob does,
+// after ApplyPasses answered true. With `defer_sync` no folder is synced:
+// the caller makes every change of the answer durable (a file-system sync)
+// and then calls SettleNames.
+NamesOwed ChangeNames(Env& env, const KillJob& job, OverwriteFile& file,
+                      bool defer_sync, KillJobOutcome* outcome);
+
+// Makes `outcome` say what the sync of the owed name changes came to: as
+// it is when `synced`, else the row stays and says the change may not be
+// on the device.
+void SettleNames(const NamesOwed& owed, bool synced, KillJobOutcome* outcome);
 
 }  // namespace quilvarden
 

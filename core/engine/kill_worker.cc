@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <utility>
+#include <vector>
+
+#include "core/engine/kill_batch.h"
 
 namespace quilvarden {
 
@@ -143,6 +146,12 @@ size_t ThreadKillWorker::Revoke() {
   return count;
 }
 
+bool ThreadKillWorker::BatchDue(const KillJob& job) {
+  std::lock_guard<std::mutex> lock(mu_);
+  return Batchable(job) && next_.size() >= 2 && !quit_ &&
+         JoinsBatch(job, next_.front().job, 1, job.row.size);
+}
+
 void ThreadKillWorker::Loop() {
   KillJob job;
   Done done;
@@ -158,10 +167,57 @@ void ThreadKillWorker::Loop() {
       done_ = nullptr;
       busy_ = true;
     }
-    KillJobOutcome outcome = RunKillJob(
-        env_, fill_, job,
-        [this](uint64_t d, uint64_t size) { control_.Told(d, size); },
-        [this] { return control_.KeepGoing(); });
+    const PassProgress told = [this](uint64_t d, uint64_t size) {
+      control_.Told(d, size);
+    };
+    const KeepGoing keep_going = [this] { return control_.KeepGoing(); };
+    KillJobOutcome outcome;
+    if (BatchDue(job)) {
+      // Small files that follow each other share their flushes. Each job
+      // is taken from the queue, in one step with Revoke, only as the
+      // batch reaches it; outcomes are posted in order once the batch
+      // ends.
+      size_t files = 1;
+      uint64_t bytes = job.row.size;
+      std::vector<Done> dones;
+      dones.push_back(std::move(done));
+      done = nullptr;
+      size_t posted = 0;
+      RunKillBatch(
+          env_, fill_, job,
+          [&](KillJob* next) {
+            std::lock_guard<std::mutex> lock(mu_);
+            // The last queued job is left for after the batch, so the
+            // worker stays busy while the window's thread applies the
+            // batch's outcomes and queues the next rows.
+            if (next_.size() < 2 || quit_ || !control_.Clear() ||
+                !JoinsBatch(job, next_.front().job, files, bytes)) {
+              return false;
+            }
+            *next = std::move(next_.front().job);
+            dones.push_back(std::move(next_.front().done));
+            next_.pop_front();
+            ++files;
+            bytes += next->row.size;
+            return true;
+          },
+          [&](const KillJobOutcome& each) {
+            outcome = each;
+            // Every outcome but the last is posted here; the last goes as
+            // a single job's does, below.
+            if (posted + 1 < dones.size()) {
+              Done finished = std::move(dones[posted]);
+              post_.Post(
+                  [finished = std::move(finished), each] { finished(each); });
+            } else {
+              done = std::move(dones[posted]);
+            }
+            ++posted;
+          },
+          told, keep_going);
+    } else {
+      outcome = RunKillJob(env_, fill_, job, told, keep_going);
+    }
     // The queued job is taken, or not, in one step with Revoke: the run
     // control knows which from whether its Revoke found the job.
     have = false;

@@ -142,11 +142,15 @@ class InlineKillWorker final : public KillWorker {
 };
 
 // Runs each job on one thread of its own, made at the first Start, and
-// hands the outcome back through `post`. While a job is in flight, `fill`
-// is the thread's alone, and `env` is used from both threads. The
-// destructor stops the job in flight and waits for the thread to let go of
-// it: it returns only once the file system has answered the call under
-// way.
+// hands the outcome back through `post`. A small job followed in the queue
+// by small jobs of the same file system runs with them as one batch
+// (RunKillBatch): each is taken from the queue only as the batch reaches
+// it (the last queued job never), and the outcomes are handed back in
+// order when the batch ends. While a
+// job is in flight, `fill` is the thread's alone, and `env` is used from both
+// threads. The destructor stops the job in flight and waits for the thread to
+// let go of it: it returns only once the file system has answered the call
+// under way.
 class ThreadKillWorker final : public KillWorker {
  public:
   ThreadKillWorker(Env& env, FillPool& fill, UiPost& post)
@@ -164,6 +168,9 @@ class ThreadKillWorker final : public KillWorker {
 
  private:
   void Loop();
+  // Whether `job` begins a batch: it and the first queued job may share
+  // their flushes, and a queued job remains for after the batch.
+  bool BatchDue(const KillJob& job);
 
   Env& env_;
   FillPool& fill_;

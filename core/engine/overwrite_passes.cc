@@ -173,6 +173,16 @@ DeviceRead ReadDeviceBack(OverwriteFile& file, const FileLayout& layout,
 
 }  // namespace
 
+FsStatus WriteOnePass(OverwriteFile& file, FillPool& fill, uint64_t size,
+                      std::string_view message, const PassProgress& progress,
+                      const KeepGoing& keep_going, bool* stopped,
+                      bool* contended) {
+  fill.RefreshPassBuffer(PassBlockBytes(size, message.size()));
+  if (progress) progress(0, size);
+  return WritePass(file, fill.pass_buffer(), message, size, progress,
+                   keep_going, stopped, contended);
+}
+
 OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
                                 int passes, std::string_view message,
                                 const PassProgress& progress,
@@ -188,10 +198,8 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
     bool stopped = pass > 0 && keep_going && !keep_going();
     bool contended = false;
     if (!stopped) {
-      fill.RefreshPassBuffer(PassBlockBytes(result.size, message.size()));
-      if (progress) progress(0, result.size);
-      result.status = WritePass(*file, fill.pass_buffer(), message, result.size,
-                                progress, keep_going, &stopped, &contended);
+      result.status = WriteOnePass(*file, fill, result.size, message, progress,
+                                   keep_going, &stopped, &contended);
     }
     if (contended) {
       // Another process opened, cut or grew the file: what was written
@@ -219,6 +227,17 @@ OverwriteResult OverwritePasses(OverwriteFile& opened, FillPool& fill,
       return result;
     }
   }
+  return FinishPasses(*file, fill, result.size, before, before_known, message,
+                      keep_going, verify);
+}
+
+OverwriteResult FinishPasses(OverwriteFile& opened, FillPool& fill,
+                             uint64_t size, const FileLayout& before,
+                             bool before_known, std::string_view message,
+                             const KeepGoing& keep_going, bool verify) {
+  OverwriteResult result;
+  OverwriteFile* const file = &opened;
+  result.size = size;
   FileLayout after;
   if (before_known && file->ReadLayout(&after) == FsStatus::kOk) {
     result.device = CompareLayouts(before, after, result.size);

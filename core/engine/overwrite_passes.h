@@ -98,6 +98,32 @@ OverwriteResult OverwritePasses(OverwriteFile& file, FillPool& fill, int passes,
                                 const KeepGoing& keep_going = {},
                                 bool verify = false);
 
+// The pieces of OverwritePasses, for callers that sync many files' passes
+// with one flush (see RunKillBatch). Used in this order they write, check
+// and close exactly as OverwritePasses does; only the syncs are the
+// caller's.
+
+// Refreshes the pass block of `fill` as far as a pass over `size` bytes
+// reads it, then writes that pass over the opened `file` without syncing
+// it. kOk, or the failed write's status; `*stopped` is set when
+// `keep_going` said no after a write, `*contended` (and `*stopped`) when
+// the file told that another process came to it: nothing more was written
+// then.
+FsStatus WriteOnePass(OverwriteFile& file, FillPool& fill, uint64_t size,
+                      std::string_view message, const PassProgress& progress,
+                      const KeepGoing& keep_going, bool* stopped,
+                      bool* contended);
+
+// What OverwritePasses does once every pass of `file` is on the device:
+// reads the layout again and compares it with `before` (read before the
+// first pass; `before_known` false when that look failed), checks the size
+// and whether another process came, reads back when `verify` asks, and
+// closes the file. `size` is the file's size at the open.
+OverwriteResult FinishPasses(OverwriteFile& file, FillPool& fill, uint64_t size,
+                             const FileLayout& before, bool before_known,
+                             std::string_view message,
+                             const KeepGoing& keep_going, bool verify);
+
 // Bytes read back per ReadBackAt call.
 constexpr size_t kReadBackChunk = 4 << 20;
 

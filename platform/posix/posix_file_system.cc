@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +83,35 @@ FsStatus CheckNotBusy(int fd, const struct stat& st, HoldCheck* check,
   }
   if (result == 0 && lock.l_type != F_UNLCK) return FsStatus::kBusy;
   return FsStatus::kOk;
+}
+
+// Whether syncfs(2) through `fd` makes every write and folder change made
+// on its file system since `fd` was opened durable, and reports each one
+// that failed. Two things must hold. The file system's sync writes every
+// dirty page and inode, commits its log (or writes its metadata) and then
+// flushes the device's cache: ext2/3/4 (a journal commit, or a cache flush
+// of its own without a journal, as with barriers on), XFS (a log force) and
+// btrfs (a transaction commit) do; others are not relied on. And the kernel
+// reports through syncfs a failed write-back of any file of that file
+// system since the descriptor was opened, which it does from Linux 5.8 on
+// (earlier kernels answer success whatever was lost).
+bool SyncFsCovers(int fd) {
+  struct utsname name;
+  if (uname(&name) != 0) return false;
+  int major = 0;
+  int minor = 0;
+  if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return false;
+  if (major < 5 || (major == 5 && minor < 8)) return false;
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x9123683EUL:  // btrfs
+      return true;
+    default:
+      return false;
+  }
 }
 
 // An opened file and the folder it was opened in. The folder descriptor is
@@ -229,7 +260,28 @@ class PosixOverwriteFile final : public OverwriteFile {
     return status;
   }
 
-  FsStatus Remove() override {
+  bool CanSyncFileSystem() const override {
+    if (sync_fs_known_ == 0) {
+      sync_fs_known_ = fd_ >= 0 && SyncFsCovers(fd_) ? 1 : 2;
+    }
+    return sync_fs_known_ == 1;
+  }
+
+  // Through the file while it is open, else through its folder (which
+  // cannot when it was opened as a path only: kIoError then).
+  FsStatus SyncFileSystem() override {
+    if (!CanSyncFileSystem()) return FsStatus::kIoError;
+    const int fd = fd_ >= 0 ? fd_ : folder_.get();
+    while (syncfs(fd) != 0) {
+      const SysError error = LastSysError();
+      if (error.code == EINTR) continue;
+      return FsStatus::kIoError;
+    }
+    folder_unsynced_ = false;
+    return FsStatus::kOk;
+  }
+
+  FsStatus RemoveUnsynced() override {
     if (removed_) return FsStatus::kNotFound;
     const FsStatus still = StillThisFile();
     if (still != FsStatus::kOk) return still;
@@ -237,6 +289,13 @@ class PosixOverwriteFile final : public OverwriteFile {
       return LastSysError().status;
     }
     removed_ = true;
+    folder_unsynced_ = true;
+    return FsStatus::kOk;
+  }
+
+  FsStatus Remove() override {
+    const FsStatus unlinked = RemoveUnsynced();
+    if (unlinked != FsStatus::kOk) return unlinked;
     // One sync makes both the removal and an unsynced rename before it
     // reach the device.
     const FsStatus status = SyncFolderFd(folder_.get());
@@ -399,7 +458,8 @@ class PosixOverwriteFile final : public OverwriteFile {
   std::unique_ptr<ReadBackFile> read_back_;  // after BeginReadBack
   FileLayout last_layout_;                   // what ReadLayout answered last
   std::unique_ptr<DeviceReader> device_;     // after BeginDeviceRead
-  bool folder_unsynced_ = false;  // a rename's folder change is not synced
+  bool folder_unsynced_ = false;   // a rename's folder change is not synced
+  mutable int sync_fs_known_ = 0;  // SyncFsCovers: 0 not asked, 1 yes, 2 no
 };
 
 class PosixFolderTree final : public FolderTree {
