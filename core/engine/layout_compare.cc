@@ -5,7 +5,7 @@
 namespace quilvarden {
 namespace {
 
-// The part of `extent` below `size`; false when none is.
+// What of `extent` lies below `size`; false when none of it does.
 bool ClipTo(const FileExtent& extent, uint64_t size, uint64_t* begin,
             uint64_t* end) {
   *begin = extent.logical;
