@@ -5,11 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cli/cli_options.h"
-#include "core/cli/cli_run.h"
-#include "core/cli/cli_status.h"
-#include "core/cli/cli_texts.h"
-#include "core/cli/run_sinks.h"
+#include "core/cli/console_program.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win_console.h"
 #include "platform/win32/win_env.h"
@@ -40,39 +36,17 @@ int main() {
   if (argv != nullptr) LocalFree(argv);
   WinEnv env;
   WinConsole console;
-  const Language language = CliLanguage(env.UserDefaultLangId());
-  const ParsedCommandLine parsed = ParseCommandLine(args);
-  switch (parsed.action) {
-    case CliAction::kUsage:
-      console.Err(UsageErrorText(language, parsed));
-      return kCliBadUsage;
-    case CliAction::kHelp:
-      console.Out(HelpText(language));
-      return kCliAllDestroyed;
-    case CliAction::kVersion:
-      console.Out(CliLine(language, CliText::kVersion,
-                          {std::string(kCliProgramName), QV_VERSION}) +
-                  "\n");
-      return kCliAllDestroyed;
-    case CliAction::kRun:
-      break;
-  }
   const std::wstring folder = CurrentFolder();
-  std::vector<std::string> walk_paths;
-  for (const std::string& path : parsed.options.paths) {
-    std::wstring wide;
-    if (!Utf8ToWide(path, &wide)) {
-      walk_paths.push_back(path);
-      continue;
-    }
-    walk_paths.push_back(WideToUtf8(AbsoluteArgument(wide, folder)));
-  }
-  RunSinks sinks(env, console, parsed.options, language);
-  CliRun run(env, console, parsed.options, language, std::move(walk_paths),
-             sinks.sinks());
-  const int status = run.Run();
+  const ConsoleEnd end = RunConsoleProgram(
+      env, console, args,
+      [&folder](const std::string& path) {
+        std::wstring wide;
+        if (!Utf8ToWide(path, &wide)) return path;
+        return WideToUtf8(AbsoluteArgument(wide, folder));
+      },
+      QV_VERSION);
   // The worker still waits inside a call to the file system and cannot be
   // joined: the process ends here, as the window's second close ends it.
-  if (run.abandoned()) std::_Exit(status);
-  return status;
+  if (end.abandoned) std::_Exit(end.status);
+  return end.status;
 }

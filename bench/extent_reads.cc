@@ -26,6 +26,7 @@
 #include "core/engine/fill_pool.h"
 #include "core/engine/overwrite_passes.h"
 #include "platform/posix/posix_env.h"
+#include "test_support/forwarding_env.h"
 
 namespace quilvarden {
 namespace {
@@ -36,64 +37,37 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// An opened file that hands every call on and times its layout reads.
-class TimedLayout final : public OverwriteFile {
+// An opened file that hands every call on and times its layout reads and
+// its reads of the device.
+class TimedLayout final : public ForwardingOverwriteFile {
  public:
   TimedLayout(std::unique_ptr<OverwriteFile> inner, Clock::duration* spent,
               Clock::duration* device)
-      : inner_(std::move(inner)), spent_(spent), device_(device) {}
-  uint64_t size() const override { return inner_->size(); }
-  HoldCheck hold_check() const override { return inner_->hold_check(); }
-  const std::string& name() const override { return inner_->name(); }
-  FsStatus CurrentSize(uint64_t* size) override {
-    return inner_->CurrentSize(size);
-  }
-  FsStatus WriteAt(uint64_t offset, const uint8_t* data,
-                   size_t count) override {
-    return inner_->WriteAt(offset, data, count);
-  }
-  FsStatus WriteCopiesAt(uint64_t offset, const uint8_t* block,
-                         size_t block_size, size_t copies) override {
-    return inner_->WriteCopiesAt(offset, block, block_size, copies);
-  }
-  FsStatus Sync() override { return inner_->Sync(); }
+      : ForwardingOverwriteFile(std::move(inner)),
+        spent_(spent),
+        device_(device) {}
   FsStatus ReadLayout(FileLayout* layout) override {
     const Clock::time_point start = Clock::now();
-    const FsStatus status = inner_->ReadLayout(layout);
+    const FsStatus status = ForwardingOverwriteFile::ReadLayout(layout);
     *spent_ += Clock::now() - start;
     return status;
   }
-  bool Contended() override { return inner_->Contended(); }
   FsStatus BeginDeviceRead() override {
     const Clock::time_point start = Clock::now();
-    const FsStatus status = inner_->BeginDeviceRead();
+    const FsStatus status = ForwardingOverwriteFile::BeginDeviceRead();
     *device_ += Clock::now() - start;
     return status;
   }
   FsStatus ReadDeviceAt(uint64_t physical, uint8_t* data,
                         size_t count) override {
     const Clock::time_point start = Clock::now();
-    const FsStatus status = inner_->ReadDeviceAt(physical, data, count);
+    const FsStatus status =
+        ForwardingOverwriteFile::ReadDeviceAt(physical, data, count);
     *device_ += Clock::now() - start;
     return status;
   }
-  FsStatus BeginReadBack() override { return inner_->BeginReadBack(); }
-  FsStatus ReadBackAt(uint64_t offset, uint8_t* data, size_t count) override {
-    return inner_->ReadBackAt(offset, data, count);
-  }
-  FsStatus Close() override { return inner_->Close(); }
-  FsStatus RenameNoReplace(const std::string& name) override {
-    return inner_->RenameNoReplace(name);
-  }
-  FsStatus RenameNoReplaceUnsynced(const std::string& name) override {
-    return inner_->RenameNoReplaceUnsynced(name);
-  }
-  FsStatus SyncFolder() override { return inner_->SyncFolder(); }
-  FsStatus Remove() override { return inner_->Remove(); }
-  bool removed() const override { return inner_->removed(); }
 
  private:
-  std::unique_ptr<OverwriteFile> inner_;
   Clock::duration* spent_;
   Clock::duration* device_;
 };
