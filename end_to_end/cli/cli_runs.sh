@@ -169,7 +169,10 @@ says "$err" "Использование: quilvarden-kill" || fail "Russian usage
 # --- Ctrl+C from a real terminal, in the middle of a large file.
 
 # at_terminal PRESSES ARGS...: runs the program at a pty and, once the file
-# shows progress, types Ctrl+C PRESSES times. Sets $status, $log.
+# shows progress, types Ctrl+C PRESSES times. Sets $status, $log. Ctrl+C
+# reaches the whole foreground group, the shell that `script` starts too: the
+# shell is named, and it traps the signal (a trap is reset for the program it
+# starts) so that it lives to record the program's own exit status.
 at_terminal() {
   local presses=$1 status_file="$work/status"
   shift
@@ -183,8 +186,8 @@ at_terminal() {
     for _ in $(seq "$presses"); do printf '\003'; done
     # Input stays open until the program has ended, or for 15 s.
     for _ in $(seq 150); do [ -e "$status_file" ] && break; sleep 0.1; done
-  } | (cd "$work/case" && script -q -e -f -c \
-        "$(printf '%q ' "$prog" "$@"); echo \$? > $(printf '%q' "$status_file")" \
+  } | (cd "$work/case" && SHELL=/bin/sh script -q -e -f -c \
+        "trap : INT; $(printf '%q ' "$prog" "$@"); echo \$? > $(printf '%q' "$status_file")" \
         "$work/log" >/dev/null 2>&1)
   status=$(cat "$status_file" 2>/dev/null || echo none)
   log=$(tr -d '\r' <"$work/log")
@@ -227,7 +230,7 @@ says "$err" "big: left as it was when the program ended at once" ||
 # The start question at a terminal: answered no, nothing is touched.
 fresh; printf '%s' "$secret" >"$work/case/f"
 rm -f "$work/status"
-printf 'n\n' | (cd "$work/case" && script -q -e -f -c \
+printf 'n\n' | (cd "$work/case" && SHELL=/bin/sh script -q -e -f -c \
   "$(printf '%q ' "$prog" -u f); echo \$? > $(printf '%q' "$work/status")" \
   "$work/log" >/dev/null 2>&1)
 log=$(tr -d '\r' <"$work/log")
