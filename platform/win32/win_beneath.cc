@@ -292,23 +292,23 @@ FsStatus ListOpenFolder(HANDLE folder, uint64_t serial,
                 static_cast<uint64_t>(item->EndOfFile.QuadPart), &entry.info);
         entry.info.id = IdOf(static_cast<DWORD>(serial),
                              static_cast<uint64_t>(item->FileId.QuadPart));
-        bool keep = true;
         if (entry.info.kind == EntryKind::kRegular) {
-          // The listing tells no link count: the file itself does.
+          // The listing tells no link count: the file itself does. A file
+          // the listing names is kept even when it cannot be opened by that
+          // name (gone since, or a name the system lists but cannot open,
+          // as Wine's in a locale that is not UTF-8): its row then tells
+          // that it was not destroyed, where leaving it out would hide it.
           UniqueHandle file;
           FileInfo own;
-          const FsStatus opened = OpenBelow(
-              folder, name, FILE_READ_ATTRIBUTES, kShareAll,
-              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &file);
-          if (opened == FsStatus::kNotFound) {
-            keep = false;  // gone since the folder was read
-          } else if (opened == FsStatus::kOk &&
-                     DescribeHandle(file.get(), &own) == FsStatus::kOk &&
-                     own.id == entry.info.id) {
+          if (OpenBelow(folder, name, FILE_READ_ATTRIBUTES, kShareAll,
+                        FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT,
+                        &file) == FsStatus::kOk &&
+              DescribeHandle(file.get(), &own) == FsStatus::kOk &&
+              own.id == entry.info.id) {
             entry.info.link_count = own.link_count;
           }
         }
-        if (keep) entries->push_back(std::move(entry));
+        entries->push_back(std::move(entry));
       }
       if (item->NextEntryOffset == 0) break;
       at += item->NextEntryOffset;
