@@ -212,9 +212,14 @@ says "$log" "small: not started" || fail "Ctrl+C: small: said '$log'"
 fresh
 dd if=/dev/urandom of="$work/case/big" bs=1M count=64 status=none
 start=$(date +%s)
+head -c 65536 "$work/case/big" >"$work/head"
 (cd "$work/case" && exec "$prog" -y -u -n 1000 big >"$work/out" 2>"$work/err") &
 pid=$!
-sleep 0.5
+# The file is in flight once its first bytes have been overwritten.
+for _ in $(seq 100); do
+  cmp -s -n 65536 "$work/head" "$work/case/big" || break
+  sleep 0.1
+done
 kill -INT "$pid"; kill -TERM "$pid"
 wait "$pid"
 status=$?
