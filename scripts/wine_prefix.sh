@@ -71,6 +71,16 @@ case "$action" in
     quiet wine wineboot
     ;;
   stop)
+    # The keys the tests made for their settings, removed with their
+    # parents once every test has ended; the vendor's key only when nothing
+    # else is below it.
+    for root in HKCU HKLM; do
+      quiet wine reg delete "$root\\Software\\Tessmark\\QuilvardenTests" /f || true
+      if ! wine reg query "$root\\Software\\Tessmark" /s </dev/null 2>/dev/null |
+          tr -d '\r' | grep -qi '^HKEY_[A-Z_]*\\Software\\Tessmark\\'; then
+        quiet wine reg delete "$root\\Software\\Tessmark" /f || true
+      fi
+    done
     quiet wineserver -k || true
     quiet wineserver -w || true
     wine_forget_server

@@ -13,17 +13,13 @@ namespace quilvarden {
 constexpr wchar_t kTestKeysParent[] = L"Software\\Tessmark\\QuilvardenTests";
 
 // Removes `key` (below kTestKeysParent) with everything in it under HKCU and
-// HKLM, then its parents QuilvardenTests and Tessmark while no one else has
-// a key below them: RegDeleteKeyW never deletes a key that has subkeys.
+// HKLM. The parents stay while tests run: one removed while another test
+// makes a key below it would fail that test (ERROR_KEY_DELETED). The end
+// of the test session removes them (scripts/wine_prefix.sh).
 inline void RemoveTestKey(const std::wstring& key) {
   for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     RegDeleteTreeW(root, key.c_str());
     RegDeleteKeyW(root, key.c_str());
-    std::wstring parent = key;
-    for (int up = 0; up < 2; ++up) {
-      parent.resize(parent.rfind(L'\\'));
-      if (RegDeleteKeyW(root, parent.c_str()) != ERROR_SUCCESS) break;
-    }
   }
 }
 
