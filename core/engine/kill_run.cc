@@ -174,14 +174,6 @@ void KillRun::KillTimerTick() {
   if (!stop_requested_) KillStep();
 }
 
-DropReport KillRun::ListPaths(const std::vector<std::string>& paths,
-                              bool handed_off) {
-  const size_t first_new = files_.size();
-  const DropReport report = AcceptDrop(env_, files_, paths, settings_.language);
-  if (handed_off) HoldRowsFrom(first_new);
-  return report;
-}
-
 void KillRun::HoldRowsFrom(size_t first) {
   if (!running_) {
     // Not yet asked about by an open start confirmation: they wait too.

@@ -16,7 +16,6 @@
 #include "core/engine/run_view.h"
 #include "core/engine/update_pacer.h"
 #include "core/env.h"
-#include "core/filelist/drop_intake.h"
 #include "core/filelist/file_list.h"
 #include "core/settings/settings_record.h"
 
@@ -108,12 +107,6 @@ class KillRun {
   // Rows were appended that join a run under way (not held): a run that
   // waits for rows goes on with them.
   void RowsListed();
-
-  // Lists `paths` exactly as a drop of them (AcceptDrop, in the record's
-  // language). Files handed over by a second start (`handed_off`) are held
-  // as HoldRowsFrom says, before anything else can let the run go on; a drop
-  // onto the window joins a run in progress. Returns the drop's report.
-  DropReport ListPaths(const std::vector<std::string>& paths, bool handed_off);
 
   // The Delete key on row `index`, at any time: removes the row and keeps the
   // run position on the row that was next. A row whose file is being
