@@ -14,6 +14,7 @@
 #include "core/texts/outcome_texts.h"
 #include "core/texts/storage_texts.h"
 #include "core/texts/string_table.h"
+#include "core/texts/utf8.h"
 
 namespace quilvarden {
 namespace {
@@ -326,10 +327,7 @@ void CliRun::DrawProgress(bool force) {
   const size_t columns = std::max<size_t>(console_.Columns(), 20) - 1;
   std::string line = FormatProgressLine(language_, state, columns);
   // Padded to the width, so that no longer line drawn before shows behind.
-  size_t points = 0;
-  for (char c : line) {
-    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++points;
-  }
+  const size_t points = CountCodePoints(line);
   if (points < columns) line.append(columns - points, ' ');
   console_.Err("\r" + line);
   progress_shown_ = true;

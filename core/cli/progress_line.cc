@@ -6,17 +6,10 @@
 #include <cstdio>
 
 #include "core/cli/cli_texts.h"
+#include "core/texts/utf8.h"
 
 namespace quilvarden {
 namespace {
-
-size_t CodePoints(std::string_view text) {
-  size_t n = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xc0) != 0x80) ++n;
-  }
-  return n;
-}
 
 // The last `keep` code points of `text`.
 std::string_view LastCodePoints(std::string_view text, size_t keep) {
@@ -77,7 +70,7 @@ std::string FormatProgressLine(Language language, const ProgressState& state,
     line += "  " + ShortBytes(language, state.bytes_per_second) +
             (language == Language::kRussian ? "/с" : "/s");
   }
-  const size_t used = CodePoints(line);
+  const size_t used = CountCodePoints(line);
   if (used + 2 >= columns) {
     // Too narrow for a name: the front of the line, cut to the width.
     std::string cut;
@@ -93,7 +86,7 @@ std::string FormatProgressLine(Language language, const ProgressState& state,
   }
   const std::string shown = ShownPath(state.path, state.style);
   const size_t room = columns - used - 2;
-  if (CodePoints(shown) <= room) return line + "  " + shown;
+  if (CountCodePoints(shown) <= room) return line + "  " + shown;
   if (room <= 3) return line;
   // "..." then the end of the path, where its file name is.
   return line + "  ..." + std::string(LastCodePoints(shown, room - 3));

@@ -1,5 +1,5 @@
-// What both forms of the report share: names checked for UTF-8, moments
-// written as dates, and the status keys.
+// What both forms of the report share: moments written as dates, and the
+// storage keys.
 
 #ifndef QUILVARDEN_CORE_REPORT_REPORT_FORMAT_H_
 #define QUILVARDEN_CORE_REPORT_REPORT_FORMAT_H_
@@ -11,14 +11,6 @@
 #include "core/env.h"
 
 namespace quilvarden {
-
-// Whether `bytes` is well-formed UTF-8: no overlong forms, no surrogates,
-// nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes`; 0
-// when the first byte does not begin one.
-size_t Utf8SequenceLength(std::string_view bytes);
 
 // A moment as local date and time: "2026-12-25 16:10:16 UTC+01:00" with
 // `separator` ' ', or "2026-12-25T16:10:16+01:00" with 'T' (ISO 8601).

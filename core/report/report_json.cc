@@ -7,6 +7,7 @@
 #include "core/report/report_format.h"
 #include "core/report/report_texts.h"
 #include "core/report/run_report.h"
+#include "core/texts/utf8.h"
 
 namespace quilvarden {
 namespace {
@@ -16,7 +17,8 @@ namespace {
 void AppendString(std::string* out, std::string_view bytes) {
   out->push_back('"');
   while (!bytes.empty()) {
-    const size_t length = Utf8SequenceLength(bytes);
+    size_t length = 0;
+    DecodeUtf8(bytes, &length);
     if (length == 0) {
       out->append("\xEF\xBF\xBD");
       bytes.remove_prefix(1);

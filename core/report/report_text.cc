@@ -8,6 +8,7 @@
 #include "core/texts/group_digits.h"
 #include "core/texts/storage_texts.h"
 #include "core/texts/string_table.h"
+#include "core/texts/utf8.h"
 
 namespace quilvarden {
 namespace {
@@ -29,7 +30,8 @@ std::string ShownReportName(std::string_view bytes) {
   if (ShowsAsItIs(bytes)) return std::string(bytes);
   std::string out = "\"";
   while (!bytes.empty()) {
-    const size_t length = Utf8SequenceLength(bytes);
+    size_t length = 0;
+    DecodeUtf8(bytes, &length);
     const char c = bytes[0];
     if (length > 1) {
       out.append(bytes.substr(0, length));

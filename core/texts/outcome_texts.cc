@@ -7,6 +7,7 @@
 
 #include "core/texts/group_digits.h"
 #include "core/texts/storage_texts.h"
+#include "core/texts/utf8.h"
 
 namespace quilvarden {
 namespace {
@@ -91,40 +92,6 @@ constexpr std::string_view kRussian[] = {
 static_assert(std::size(kEnglish) == static_cast<size_t>(OutcomeText::kCount));
 static_assert(std::size(kRussian) == static_cast<size_t>(OutcomeText::kCount));
 
-// The code point of the valid UTF-8 sequence at the start of `text`, and its
-// length in `*length`; 0 in `*length` when the bytes there are not valid
-// UTF-8 (an overlong form, a surrogate, past U+10FFFF, cut short).
-uint32_t DecodeOne(std::string_view text, size_t* length) {
-  *length = 0;
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(0);
-  size_t count = 0;
-  uint32_t code = 0;
-  uint32_t least = 0;
-  if (lead < 0x80) {
-    *length = 1;
-    return lead;
-  } else if (lead >= 0xc2 && lead <= 0xdf) {
-    count = 2, code = lead & 0x1f, least = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    count = 3, code = lead & 0x0f, least = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    count = 4, code = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < count) return 0;
-  for (size_t i = 1; i < count; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-    code = code << 6 | (byte(i) & 0x3f);
-  }
-  if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-    return 0;
-  }
-  *length = count;
-  return code;
-}
-
 // Characters that change how the text around them is laid out or read
 // while showing nothing of their own.
 bool IsFormatting(uint32_t code) {
@@ -168,7 +135,7 @@ std::string ShownName(std::string_view name) {
   char escape[12];
   for (size_t i = 0; i < name.size();) {
     size_t length = 0;
-    const uint32_t code = DecodeOne(name.substr(i), &length);
+    const uint32_t code = DecodeUtf8(name.substr(i), &length);
     if (length == 0) {
       std::snprintf(escape, sizeof escape, "\\x%02x",
                     static_cast<unsigned>(static_cast<uint8_t>(name[i])));
