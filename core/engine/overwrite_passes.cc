@@ -98,6 +98,21 @@ bool MatchesPass(const uint8_t* got, uint64_t offset, size_t count,
   return true;
 }
 
+// One chunk of a read-back, page-aligned so that a platform may read into
+// it past its caches.
+class ReadBuffer {
+ public:
+  ReadBuffer() : raw_(new uint8_t[kReadBackChunk + kAlign]) {}
+  uint8_t* data() {
+    return raw_.get() +
+           (kAlign - reinterpret_cast<uintptr_t>(raw_.get()) % kAlign) % kAlign;
+  }
+
+ private:
+  static constexpr size_t kAlign = 4096;
+  std::unique_ptr<uint8_t[]> raw_;
+};
+
 // Reads the whole file back and compares it with the last pass. kOk when
 // every byte matched (or `*stopped` was set); kIoError for a read that
 // failed or bytes that differ.
@@ -108,12 +123,8 @@ FsStatus ReadBackPass(OverwriteFile& file, const uint8_t* block,
   if (status != FsStatus::kOk) return status;
   const size_t message_size =
       static_cast<size_t>(std::min<uint64_t>(message.size(), size));
-  // Page-aligned, so a platform may read into it past its caches.
-  constexpr size_t kAlign = 4096;
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[kReadBackChunk + kAlign]);
-  uint8_t* buffer =
-      raw.get() +
-      (kAlign - reinterpret_cast<uintptr_t>(raw.get()) % kAlign) % kAlign;
+  ReadBuffer read_buffer;
+  uint8_t* const buffer = read_buffer.data();
   for (uint64_t offset = 0; offset < size;) {
     const size_t count =
         static_cast<size_t>(std::min<uint64_t>(kReadBackChunk, size - offset));
@@ -143,11 +154,8 @@ DeviceRead ReadDeviceBack(OverwriteFile& file, const FileLayout& layout,
   }
   const size_t message_size =
       static_cast<size_t>(std::min<uint64_t>(message.size(), size));
-  constexpr size_t kAlign = 4096;
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[kReadBackChunk + kAlign]);
-  uint8_t* buffer =
-      raw.get() +
-      (kAlign - reinterpret_cast<uintptr_t>(raw.get()) % kAlign) % kAlign;
+  ReadBuffer read_buffer;
+  uint8_t* const buffer = read_buffer.data();
   for (const FileExtent& extent : layout.extents) {
     if (extent.logical >= size) continue;
     const uint64_t end = std::min(size, extent.logical + extent.length);
