@@ -12,19 +12,6 @@
 #include "ui/win32/command_line.h"
 #include "ui/win32/win32_api.h"
 
-namespace {
-
-std::wstring CurrentFolder() {
-  const DWORD size = GetCurrentDirectoryW(0, nullptr);
-  if (size == 0) return std::wstring();
-  std::wstring folder(size, L'\0');
-  const DWORD got = GetCurrentDirectoryW(size, folder.data());
-  folder.resize(got < size ? got : 0);
-  return folder;
-}
-
-}  // namespace
-
 int main() {
   using namespace quilvarden;
   std::vector<std::string> args;

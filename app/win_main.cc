@@ -10,19 +10,6 @@
 #include "ui/win32/command_line.h"
 #include "ui/win32/window_host.h"
 
-namespace {
-
-std::wstring CurrentFolder() {
-  const DWORD size = GetCurrentDirectoryW(0, nullptr);
-  if (size == 0) return std::wstring();
-  std::wstring folder(size, L'\0');
-  const DWORD got = GetCurrentDirectoryW(size, folder.data());
-  folder.resize(got < size ? got : 0);
-  return folder;
-}
-
-}  // namespace
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace quilvarden;
   const std::vector<std::string> paths =

@@ -15,6 +15,15 @@ bool IsDriveLetter(wchar_t c) {
 
 }  // namespace
 
+std::wstring CurrentFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring folder(size, L'\0');
+  const DWORD got = GetCurrentDirectoryW(size, folder.data());
+  folder.resize(got < size ? got : 0);
+  return folder;
+}
+
 std::wstring AbsoluteArgument(const std::wstring& argument,
                               const std::wstring& current_folder) {
   if (argument.size() >= 2 && IsSlash(argument[0]) && IsSlash(argument[1])) {

@@ -19,6 +19,9 @@ namespace quilvarden {
 std::wstring AbsoluteArgument(const std::wstring& argument,
                               const std::wstring& current_folder);
 
+// The process's current folder, empty when the system cannot say.
+std::wstring CurrentFolder();
+
 // Every argument after the program's name in `command_line` (split as the
 // system's own start-up code splits it), absolute, as UTF-8. Empty
 // arguments are left out.
