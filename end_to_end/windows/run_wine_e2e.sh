@@ -38,11 +38,7 @@ cleanup() {
 trap cleanup EXIT
 log() { echo "wine_e2e: $*"; }
 fail() { log "FAIL: $*"; shot failure; exit 1; }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local limit=$(($1 * 10)); shift
-  for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$(dirname "$0")/x_session.sh"
 drive() { wine "$driver" "$@" </dev/null 2>>"$tmp/driver.log"; }
 # A screenshot of the window titled $2 (the whole screen when none is).
 shot() {
@@ -52,14 +48,7 @@ shot() {
 }
 
 # The X server and the window manager.
-exec 9>"$tmp/display"
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 15 grep -q '^[0-9]' "$tmp/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$tmp/display")"
-openbox >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_x_session || fail "Xvfb did not start"
 
 # The prefix, with the X11 driver and Wine's own fonts; the About window's
 # faces are the metric-compatible Liberation ones. A prefix made before

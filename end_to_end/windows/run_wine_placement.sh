@@ -53,22 +53,11 @@ fail() {
   import -window root "$artefacts/placement-failure.png" 2>/dev/null
   exit 1
 }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local limit=$(($1 * 10)); shift
-  for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$(dirname "$0")/x_session.sh"
 drive() { wine "$driver" "$@" </dev/null 2>>"$tmp/driver.log" | tr -d '\r'; }
 
 # The X server and the window manager.
-exec 9>"$tmp/display"
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 15 grep -q '^[0-9]' "$tmp/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$tmp/display")"
-openbox >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_x_session || fail "Xvfb did not start"
 
 # The prefix, with the X11 driver and Wine's own fonts.
 if [ ! -f "$prefix/.qv_ready_v1" ]; then

@@ -49,22 +49,11 @@ trap cleanup EXIT
 log() { echo "wine_screens: $*"; }
 faults=0
 fault() { log "FAIL: $*"; faults=$((faults + 1)); }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local limit=$(($1 * 10)); shift
-  for _ in $(seq "$limit"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$(dirname "$0")/x_session.sh"
 drive() { wine "$driver" "$@" </dev/null 2>>"$tmp/driver.log" | tr -d '\r'; }
 
 # The X server and the window manager.
-exec 9>"$tmp/display"
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 15 grep -q '^[0-9]' "$tmp/display" || { log "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$tmp/display")"
-openbox >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+start_x_session || { log "FAIL: Xvfb did not start"; exit 1; }
 
 # make_prefix PREFIX WITH_FONTS: a prefix with the X11 driver, and Wine's
 # own fonts in its Fonts folder when WITH_FONTS is 1.
